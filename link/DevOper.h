@@ -1,0 +1,133 @@
+#pragma once
+// TDevOper: the one object through which the program talks to the pack
+// controllers. It builds request frames, moves them over the serial port,
+// validates and decodes the answers, and offers one operation per command.
+// Every command operation returns an 8-bit result code (ResultCode below).
+
+#include <QtGlobal>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <mutex>
+#include <span>
+
+class TComboBoxExt;
+
+namespace ResultCode {
+constexpr quint8 Success = 0x00;
+constexpr quint8 ChecksumError = 0x02;
+constexpr quint8 LengthChecksumError = 0x03;
+constexpr quint8 FormatError = 0x05;
+constexpr quint8 NoStartChar = 0x06;
+constexpr quint8 AddressError = 0x90;
+constexpr quint8 IncompleteFrame = 0xAD;
+constexpr quint8 TooShort = 0xAE;
+constexpr quint8 NoResponse = 0xAF;
+}
+
+namespace Frame {
+constexpr quint8 SOI = 0x7E;
+constexpr quint8 EOI = 0x0D;
+constexpr quint8 Version = 0x21;
+constexpr quint8 Cid1 = 0x46;
+constexpr int MinChars = 18;
+// Positions in the decoded response.
+constexpr int RtnPos = 4;
+constexpr int InfoPos = 7;
+}
+
+class TDevOper
+{
+public:
+    static constexpr int TxFrameSize = 500;
+    static constexpr int RxFrameSize = 2001;
+    static constexpr int TxTextSize = 1000;
+    static constexpr int RxTextSize = 4000;
+    static constexpr quint32 ReceivedCountLimit = 10000;
+
+    TDevOper() = default;
+    TDevOper(const TDevOper &) = delete;
+    TDevOper &operator=(const TDevOper &) = delete;
+
+    // ---- link state, rebuilt by every request ----
+    quint8 MinFrameChars = 0;
+    quint8 ProtocolVersion = 0;
+    std::array<quint8, TxFrameSize> TxFrame{};
+    qint32 TxFrameLen = 0;
+    std::array<quint8, RxFrameSize> RxFrame{};
+    quint32 RxFrameLen = 0;
+    std::array<char, TxTextSize> TxText{};
+    qint32 TxTextLen = 0;
+    std::array<char, RxTextSize> RxText{};
+    quint32 RxTextLen = 0;
+
+    // ---- frame building ----
+    void BeginFrame(quint8 address, quint8 cid1, quint8 cid2);
+    // Appends one byte; a byte past the 500-byte frame is dropped.
+    void PutByte(quint8 b);
+    void PutLength(quint16 lenid);
+    void PutWord(quint16 w);
+    quint16 FrameChecksum() const;
+    void PutEnd();
+    static quint8 LengthChecksum(quint16 lenid);
+    static char HexDigit(quint8 nibble);
+    static quint8 HexValue(char c);
+    void EncodeFrame();
+
+    // ---- response checking ----
+    quint8 CheckResponse(quint8 address);
+    void DecodeFrame();
+    quint16 TextChecksum(quint32 first, quint32 end) const;
+    void DeleteChars(quint32 count, quint32 start);
+
+    // ---- serial transport ----
+    void InitSerial(quint8 port);
+    bool OpenSerial(quint8 port);
+    int CloseSerial(quint8 port);
+    bool IsSerialOpen(quint8 port);
+    void FillSerialList(TComboBoxExt &combo, quint8 portToSelect);
+    // Sends TxFrame (encoded) on the current port and collects the reply in RxText.
+    void Exchange(int wait);
+
+    // ---- command skeleton ----
+    // Commands run one at a time: each command operation holds this lock from
+    // building its frame until its outputs are read. Any thread may call.
+    std::unique_lock<std::recursive_mutex> LockCommand() { return std::unique_lock(CommandMutex); }
+
+    // Builds a request with the given INFO bytes, exchanges it, checks and
+    // decodes the answer. Returns the check's result code; when it is 0 the
+    // answer is in RxFrame. The caller must hold LockCommand().
+    quint8 RunCommand(quint8 address, quint8 cid2, std::span<const quint8> info, int wait);
+    quint8 RunCommand(quint8 address, quint8 cid2, std::initializer_list<quint8> info, int wait)
+    {
+        return RunCommand(address, cid2, std::span<const quint8>(info.begin(), info.size()), wait);
+    }
+    // RTN byte of the decoded answer.
+    quint8 Rtn() const { return RxFrameLen > quint32(Frame::RtnPos) ? RxFrame[Frame::RtnPos] : 0; }
+    // Number of INFO bytes in the decoded answer (SOI..LENGTH before, CHKSUM and EOI after).
+    int InfoLength() const { return RxFrameLen >= 10 ? int(RxFrameLen) - 10 : 0; }
+
+private:
+    std::recursive_mutex CommandMutex;
+};
+
+// Reads fields of the decoded answer's INFO in order, big-endian. Never reads
+// past the received INFO: a field beyond it reads as 0 and sets Overrun().
+class TInfoReader
+{
+public:
+    explicit TInfoReader(const TDevOper &op, int start = 0) : Op(op), Pos(start) {}
+    quint8 Byte();
+    quint16 Word();
+    qint16 SignedWord() { return qint16(Word()); }
+    quint32 ULong();
+    qint32 Long() { return qint32(ULong()); }
+    void Skip(int count);
+    int Position() const { return Pos; }
+    bool Overrun() const { return Over; }
+
+private:
+    const TDevOper &Op;
+    int Pos;
+    bool Over = false;
+};

@@ -1,0 +1,3 @@
+#include "model/UPSDef.h"
+
+std::atomic<quint8> Port{1};

@@ -1,0 +1,27 @@
+#pragma once
+// The serial-port layer behind the COM_* functions (model/UPSInterface.h).
+//
+// All QSerialPort objects live in one I/O thread of their own, so the
+// functions can be called from any thread: each call is carried out in the
+// I/O thread while the caller waits. Port numbers 1..16 name ports; on
+// Windows number n is COMn, elsewhere the layer numbers the system's serial
+// ports plus device paths added by the user, and keeps the numbers in
+// "ports.ini" in the user's configuration folder so that a port keeps its
+// number from one start to the next.
+
+#include <QString>
+#include <QStringList>
+
+namespace SerialPorts {
+
+constexpr int MaxPorts = 16;
+
+// Extra device paths to offer besides the ports the system lists, read from
+// the environment variable VELMORA_PORTS (separated by ':' or ';') and from
+// the "Extra/Devices" list of ports.ini.
+QStringList ExtraDevices();
+
+// Closes every port and ends the I/O thread. Called when the application ends.
+void Shutdown();
+
+} // namespace SerialPorts
