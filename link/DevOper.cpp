@@ -241,6 +241,124 @@ void TInfoReader::Skip(int count)
 }
 
 // ---------------------------------------------------------------------------
+// Live-data commands
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr quint8 CidReadAnalogData = 0x42;
+constexpr quint8 CidReadAlarmState = 0x44;
+constexpr int WaitAnalogData = 2000;
+constexpr int WaitAlarmState = 1200;
+// A decoded answer needs at least this many bytes to hold an RTN and a LENGTH.
+constexpr quint32 MinAnswerBytes = 10;
+// Layout byte value that announces 15 balance bytes instead of 32.
+constexpr quint8 ShortBalanceLayout = 5;
+constexpr int ShortBalanceBytes = 15;
+constexpr int LongBalanceBytes = 32;
+
+// Stores a value just read from the answer only when the answer reached it,
+// so a short answer leaves the later fields as they were.
+template <typename Field, typename Value>
+void Take(const TInfoReader &in, Field &field, Value value)
+{
+    if (!in.Overrun())
+        field = Field(value);
+}
+
+// Reads `count` values with `read` and keeps the first ones that fit in `out`:
+// a pack that announces more cells or sensors than the record holds is read
+// past, so the fields after the list are still found.
+template <typename Out, typename Read>
+void TakeList(TInfoReader &in, int count, Out &out, Read read)
+{
+    for (int i = 0; i < count; ++i) {
+        const auto value = read();
+        if (i < int(out.size()))
+            Take(in, out[size_t(i)], value);
+    }
+}
+
+// The balance bytes form one big-endian bit field: bit k of it (k = 0 the
+// lowest bit of the last byte) is the balancing state of cell k + 1.
+void TakeBalance(TInfoReader &in, int byteCount, std::array<quint8, MaxCells> &balance)
+{
+    for (int q = 0; q < byteCount; ++q) {
+        const quint8 bits = in.Byte();
+        if (in.Overrun())
+            return;
+        const int firstCell = 8 * (byteCount - 1 - q);
+        for (int bit = 0; bit < 8 && firstCell + bit < MaxCells; ++bit)
+            balance[size_t(firstCell + bit)] = quint8((bits >> bit) & 1);
+    }
+}
+
+void DecodeAnalog(TInfoReader &in, RPackAnalog &rec)
+{
+    TakeList(in, in.Byte(), rec.CellVoltage, [&] { return in.Word(); });
+    TakeList(in, in.Byte(), rec.Temperature,
+             [&] { return Decimal4::FromInt(qint64(in.Word()) - 40); });
+    Take(in, rec.Current, Decimal4::FromScaled(in.SignedWord(), 100, 1000));
+    Take(in, rec.Voltage, Decimal4::FromScaled(in.Word(), 100, 1000));
+    Take(in, rec.RemainCapacity, Decimal4::FromScaled(in.Word(), 10, 1000));
+    const quint8 layout = in.Byte();
+    Take(in, rec.FullCapacity, Decimal4::FromScaled(in.Word(), 10, 1000));
+    Take(in, rec.CycleCount, in.Word());
+    Take(in, rec.SOC, in.Byte());
+    Take(in, rec.SOH, in.Byte());
+    if (!in.Overrun())
+        TakeBalance(in, layout == ShortBalanceLayout ? ShortBalanceBytes : LongBalanceBytes,
+                    rec.CellBalance);
+    Take(in, rec.OutsideVoltage, Decimal4::FromScaled(in.Word(), 100, 1000));
+    Take(in, rec.PositiveInsulation, float(in.Long()));
+    Take(in, rec.NegativeInsulation, float(in.Long()));
+    rec.UpdateTime = QDateTime::currentDateTime();
+}
+
+void DecodeAlarm(TInfoReader &in, RPackAlarm &rec)
+{
+    TakeList(in, in.Byte(), rec.CellState, [&] { return in.Byte(); });
+    TakeList(in, in.Byte(), rec.TemperatureState, [&] { return in.Byte(); });
+    Take(in, rec.CurrentState, in.Byte());
+    Take(in, rec.VoltageState, in.Byte());
+    in.Skip(1); // a byte the controller sends but nothing uses
+    TakeList(in, StatusBytes, rec.Status, [&] { return in.Byte(); });
+}
+
+// The common course of both live commands: ask, check, match the pack number,
+// then decode into the pack's record.
+template <typename Record, typename Decode>
+quint8 ReadLive(TDevOper &op, quint8 address, quint8 pack, quint8 cid2, int wait,
+                std::array<Record, MaxPacks> &records, Decode decode)
+{
+    const auto lock = op.LockCommand();
+    const quint8 code = op.RunCommand(address, cid2, {pack}, wait);
+    if (code != ResultCode::Success || op.RxFrameLen < MinAnswerBytes)
+        return code;
+    if (op.Rtn() != ResultCode::Success)
+        return op.Rtn();
+    TInfoReader in(op);
+    if (in.Byte() != pack || pack < 1 || pack > MaxPacks)
+        return ResultCode::Success; // another pack answered, or no record for it
+    decode(in, records[size_t(pack - 1)]);
+    return ResultCode::Success;
+}
+
+} // namespace
+
+quint8 TDevOper::ReadAnalogData(quint8 address, quint8 pack,
+                                std::array<RPackAnalog, MaxPacks> &records)
+{
+    return ReadLive(*this, address, pack, CidReadAnalogData, WaitAnalogData, records, DecodeAnalog);
+}
+
+quint8 TDevOper::ReadAlarmState(quint8 address, quint8 pack,
+                                std::array<RPackAlarm, MaxPacks> &records)
+{
+    return ReadLive(*this, address, pack, CidReadAlarmState, WaitAlarmState, records, DecodeAlarm);
+}
+
+// ---------------------------------------------------------------------------
 // Serial transport
 // ---------------------------------------------------------------------------
 

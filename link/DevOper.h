@@ -4,6 +4,8 @@
 // validates and decodes the answers, and offers one operation per command.
 // Every command operation returns an 8-bit result code (ResultCode below).
 
+#include "model/UPSDef.h"
+
 #include <QtGlobal>
 #include <array>
 #include <cstdint>
@@ -102,6 +104,17 @@ public:
     {
         return RunCommand(address, cid2, std::span<const quint8>(info.begin(), info.size()), wait);
     }
+    // ---- live data ----
+    // Ask pack number `pack` at `address` for its measurements (or its alarm
+    // state) and decode the answer into records[pack - 1]. Only the record of
+    // the pack that answered is written; an answer for another pack number, a
+    // pack number without a record (other than 1 and 2) or any failure leaves
+    // the records as they were. Values beyond the records' capacities are
+    // read past and dropped, and fields that a short answer does not reach
+    // keep their values. Returns the result code.
+    quint8 ReadAnalogData(quint8 address, quint8 pack, std::array<RPackAnalog, MaxPacks> &records);
+    quint8 ReadAlarmState(quint8 address, quint8 pack, std::array<RPackAlarm, MaxPacks> &records);
+
     // RTN byte of the decoded answer.
     quint8 Rtn() const { return RxFrameLen > quint32(Frame::RtnPos) ? RxFrame[Frame::RtnPos] : 0; }
     // Number of INFO bytes in the decoded answer (SOI..LENGTH before, CHKSUM and EOI after).
