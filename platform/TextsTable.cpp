@@ -74,17 +74,20 @@ void TTextsTable::parseLine(QByteArrayView line, int lineNo, std::optional<Secti
         const auto found = std::find_if(sectionNames.begin(), sectionNames.end(),
                                         [&](const SectionName &s) { return s.name == name; });
         if (found == sectionNames.end()) {
+            // Reported once here; its entries are skipped without more notes.
             issues << QStringLiteral("line %1: unknown section %2").arg(lineNo).arg(QString::fromUtf8(name));
-            section.reset();
+            section = Skipped;
         } else {
             section = found->section;
         }
         return;
     }
     if (!section) {
-        issues << QStringLiteral("line %1: entry outside a known section").arg(lineNo);
+        issues << QStringLiteral("line %1: entry before the first section").arg(lineNo);
         return;
     }
+    if (*section == Skipped)
+        return;
     // The number ends at the first TAB; a blank is accepted too, since an
     // editor may have turned the TAB into spaces.
     qsizetype sep = line.indexOf('\t');

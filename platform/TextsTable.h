@@ -39,6 +39,8 @@ public:
     const QStringList &Issues() const { return issues; }
 
 private:
+    // Section state while parsing: lines under an unknown section are skipped.
+    static constexpr Section Skipped = Section(SectionCount);
     void parseLine(QByteArrayView line, int lineNo, std::optional<Section> &section);
     void addEntry(Section section, QByteArrayView key, QByteArray text, int lineNo);
 
