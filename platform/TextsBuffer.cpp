@@ -5,23 +5,39 @@
 namespace TextsBuffer {
 
 namespace {
+
 bool isContinuationByte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
+
+// Bytes of the character that starts with lead (1 for a stray byte).
+qsizetype sequenceLength(char lead)
+{
+    const auto b = static_cast<unsigned char>(lead);
+    if (b >= 0xF0)
+        return 4;
+    if (b >= 0xE0)
+        return 3;
+    if (b >= 0xC0)
+        return 2;
+    return 1;
+}
+
 } // namespace
 
 qsizetype Utf8PrefixLength(QByteArrayView text, qsizetype maxBytes)
 {
-    if (maxBytes <= 0)
-        return 0;
-    if (text.size() <= maxBytes)
-        return text.size();
-    // The byte just past the cut belongs to the character being cut when it
-    // is a continuation byte; step back to that character's first byte.
-    qsizetype n = maxBytes;
-    while (n > 0 && isContinuationByte(text[n]))
-        --n;
+    const qsizetype n = std::min(text.size(), std::max<qsizetype>(maxBytes, 0));
+    // Find the first byte of the last character that starts before n, and
+    // drop that character when it does not end by n: either the cut falls
+    // inside it or the text itself ends in half a character.
+    qsizetype lead = n;
+    while (lead > 0 && n - lead < 4) {
+        --lead;
+        if (!isContinuationByte(text[lead]))
+            return lead + sequenceLength(text[lead]) <= n ? n : lead;
+    }
     return n;
 }
 

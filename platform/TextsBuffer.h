@@ -9,7 +9,7 @@
 namespace TextsBuffer {
 
 // Length of the longest start of a UTF-8 text that has at most maxBytes bytes
-// and ends on a character boundary.
+// and does not end in half a character (also when the text itself does).
 qsizetype Utf8PrefixLength(QByteArrayView text, qsizetype maxBytes);
 
 // Writes as much of text as fits into buffer (bufferSize bytes, NUL included),

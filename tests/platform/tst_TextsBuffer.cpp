@@ -33,6 +33,7 @@ void tst_TextsBuffer::copyCutsOnCharacterBoundaries_data()
     QTest::newRow("4-byte exact") << QByteArray("a😀😀") << 10 << QByteArray("a😀😀");
     QTest::newRow("4-byte cut") << QByteArray("ab😀😀") << 10 << QByteArray("ab😀");
     QTest::newRow("ascii cut") << QByteArray("0123456789") << 10 << QByteArray("012345678");
+    QTest::newRow("text ends in half a character") << QByteArray("ab\xE2\x84") << 10 << QByteArray("ab");
     QTest::newRow("empty") << QByteArray() << 10 << QByteArray();
     QTest::newRow("only NUL room") << QByteArray("℃") << 1 << QByteArray();
     QTest::newRow("no whole char fits") << QByteArray("℃") << 3 << QByteArray();
