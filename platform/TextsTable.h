@@ -16,7 +16,7 @@
 class TTextsTable
 {
 public:
-    enum Section { Language = 0, Alarm, Error, Unit };
+    enum Section : int { Language = 0, Alarm, Error, Unit };
     static constexpr int SectionCount = 4;
 
     // Longest texts the buffers of the text functions take whole; longer
