@@ -3,6 +3,7 @@
 // Both are implemented in platform/ on top of Qt; the rest of the program
 // calls only these functions.
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -34,3 +35,44 @@ QString COM_DeviceName(quint8 port);
 // Gives a device path that the system does not list (a pseudo-terminal, a
 // Bluetooth serial device) a port number and remembers it; 0 when all 16 are taken.
 quint8 COM_AddDevice(const QString &devicePath);
+
+// ---- Texts and password (platform/Texts.cpp, platform/PasswordStore.cpp) ----
+// Texts are UTF-8. Each text function writes a NUL-terminated text into the
+// caller's buffer, cut on a character boundary when it does not fit, and an
+// empty text when there is none for the number. May be called from any thread.
+
+// Status values of the VCI_* functions.
+namespace VciStatus {
+constexpr qint32 Ok = 0;
+constexpr qint32 NoText = 1;        // no text for the number; the buffer holds ""
+constexpr qint32 BadArgument = 2;   // null buffer or a length out of range
+constexpr qint32 NoPassword = 3;    // nothing stored (or the stored password is empty)
+constexpr qint32 StoreFailed = 4;   // the password file could not be read or written
+}
+
+// Later text calls answer in simplified Chinese, English or traditional Chinese.
+qint32 VCI_InitTextSimplified();
+qint32 VCI_InitTextEnglish();
+qint32 VCI_InitTextTraditional();
+// Language text by number into a 200-byte buffer (at most 199 bytes of text).
+qint32 VCI_GetLanguageText(quint16 number, char *buffer200);
+// Alarm text by the alarm number of a stored alarm record, 200-byte buffer;
+// numbers without a text of their own get the "unknown alarm" text.
+qint32 VCI_GetAlarmText(quint8 alarm, char *buffer200);
+// Error text by result code, 200-byte buffer; codes without a text of their
+// own get the "unknown error" text.
+qint32 VCI_GetErrorText(quint8 code, char *buffer200);
+// Unit text by unit code into a 10-byte buffer (at most 9 bytes of text).
+qint32 VCI_GetUnitText(quint8 unit, char *buffer10);
+
+// Copies the stored password (at most 20 bytes) and a NUL into a 21-byte
+// buffer. Ok when a password is stored, NoPassword when none is.
+qint32 VCI_ReadPwd(char *buffer21);
+// Stores the password held in a zero-filled 20-byte buffer. The text ends at
+// the first NUL or after 20 bytes; see platform/PasswordStore.h for len.
+// An empty password is refused (BadArgument) and the stored one kept.
+qint32 VCI_SavePwd(const char *buffer20, qint32 len);
+
+// Extension of the text layer: every language text number the data of a
+// language kind (0, 1, 2) defines, in ascending order; empty for other kinds.
+QList<quint16> VCI_ListLanguageTexts(quint8 kind);

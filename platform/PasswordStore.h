@@ -1,0 +1,24 @@
+#pragma once
+// The password store behind VCI_ReadPwd and VCI_SavePwd (model/UPSInterface.h).
+//
+// The password is kept as its bytes alone in the file "password" of the
+// user's configuration folder (<generic config>/velmora/), which only the
+// owner may read and write. No file, or an empty one, means nothing is stored.
+//
+// VCI_SavePwd takes the text of its 20-byte field up to the first NUL (all 20
+// bytes when there is none). Its len argument is checked (0 to 20) but does
+// not shorten the text: the field is zero-filled, so the NUL marks the end,
+// while a length one short of the field would silently drop the last
+// character of a 20-character password.
+
+#include <QString>
+
+namespace PasswordStore {
+
+// Bytes of a stored password at most (the caller's field size).
+constexpr qsizetype FieldSize = 20;
+
+// Full path of the password file for the current user.
+QString FilePath();
+
+} // namespace PasswordStore
