@@ -6,6 +6,7 @@
 
 #include "model/UPSDef.h"
 
+#include <QString>
 #include <QtGlobal>
 #include <array>
 #include <cstdint>
@@ -114,6 +115,43 @@ public:
     // keep their values. Returns the result code.
     quint8 ReadAnalogData(quint8 address, quint8 pack, std::array<RPackAnalog, MaxPacks> &records);
     quint8 ReadAlarmState(quint8 address, quint8 pack, std::array<RPackAlarm, MaxPacks> &records);
+
+    // ---- parameter block ----
+    // Reads the whole parameter block of `pack` into `set` (initialised from
+    // the catalogue by the caller); the set is written only after a valid answer.
+    quint8 ReadParameter(quint8 address, quint8 pack, RParameter &set);
+    // Sends the block built from `set`, with the restore flag as its last byte.
+    quint8 WriteParameter(quint8 address, const RParameter &set, bool restore);
+
+    // ---- configuration ----
+    quint8 ReadDateTime(quint8 address, RDeviceTime &time);
+    quint8 WriteDateTime(quint8 address, const RDeviceTime &time);
+    quint8 ReadDevInfo(quint8 address, QString &deviceName, quint16 &softwareVersion,
+                       QString &manufacturer);
+    quint8 ReadPackQuantity(quint8 address, quint8 &quantity);
+    quint8 WritePackQuantity(quint8 address, quint8 quantity);
+    quint8 WriteRecordTime(quint8 address, quint8 pack, quint8 startHour, quint8 startMinute,
+                           quint8 endHour, quint8 endMinute, quint16 intervalSeconds);
+    // `flags` is set to 0 before sending and holds the flags the controller reports back.
+    quint8 WriteEnableFlags(quint8 address, quint8 pack, quint8 sendFlags, quint8 &flags);
+    // Capacities in mAh; all three set to 0 before sending.
+    quint8 ReadCapacity(quint8 address, quint8 pack, qint32 &design, qint32 &full, qint32 &remain);
+    quint8 WriteCapacity(quint8 address, quint8 pack, quint32 design, quint32 full, quint32 remain);
+    quint8 WriteCycleCount(quint8 address, quint8 pack, quint16 cycles);
+    quint8 ReadBarCode(quint8 address, quint8 pack, QString &code);
+    quint8 WriteBarCode(quint8 address, quint8 pack, const QString &code);
+    // Capacity in Ah and energy in kWh; both set to 0 before sending.
+    quint8 ReadDischargeAccumulating(quint8 address, quint8 pack, Decimal4 &capacity, Decimal4 &energy);
+    quint8 WriteDischargeAccumulating(quint8 address, quint8 pack, Decimal4 capacity, Decimal4 energy);
+
+    // ---- stored records ----
+    // step: 0 start, 1 next, 2 repeat, 3 stop (answer not awaited for checking).
+    quint8 ReadWorkData(quint8 address, quint8 pack, quint8 step, quint8 &endFlag, quint8 &status,
+                        RHistoryRecord &record);
+    quint8 ReadAlarmData(quint8 address, quint8 pack, quint8 step, quint8 &endFlag, quint8 &status,
+                         RHistoryRecord &record);
+    quint8 DeleteWorkData(quint8 address, quint8 pack);
+    quint8 DeleteAlarmData(quint8 address, quint8 pack);
 
     // RTN byte of the decoded answer.
     quint8 Rtn() const { return RxFrameLen > quint32(Frame::RtnPos) ? RxFrame[Frame::RtnPos] : 0; }
