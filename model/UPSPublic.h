@@ -1,0 +1,70 @@
+#pragma once
+// Process-wide state: folders, the settings of BMS.ini, the pack selection,
+// the password and its unlock flag, the program's identity, and the four
+// process-wide objects, created by InitGlobals and freed by FreeGlobals.
+//
+// Values that the polling thread and the window thread both touch are atomic.
+
+#include "model/UPSDef.h"
+
+#include <QString>
+#include <atomic>
+#include <memory>
+
+class TTextOper;
+class TDevInfo;
+class TParameterInfo;
+class TStateInfo;
+
+extern QString AppPath;       // program folder (or the user's data folder), with a trailing '/'
+extern QString DataPath;      // AppPath + "Data"
+extern QString ParameterPath; // AppPath + "Parameter"
+extern std::atomic<quint8> TextKind;  // 0 simplified Chinese, 1 English, 2 traditional Chinese
+extern std::atomic<quint8> PackCount; // 1 or 2
+extern std::atomic<quint8> PackRead;  // pack address chosen in the pack list; 255 = "Auto"
+extern std::atomic<quint8> SelectedPack;    // 1 or 2; 0 = all
+extern std::atomic<quint8> SelectedAddress; // 255 = "Auto"
+extern QString Password;
+extern std::atomic<bool> Unlocked;
+extern std::atomic<quint8> ActivePage; // main tab shown; polling pauses above 2
+extern std::atomic<bool> NeedDeviceInfo;
+extern RSoftInfo SoftInfo;
+
+extern std::unique_ptr<TTextOper> TextOper;
+extern std::unique_ptr<TDevInfo> DevInfo;
+extern std::unique_ptr<TParameterInfo> ParameterInfo;
+extern std::unique_ptr<TStateInfo> StateInfo;
+
+constexpr const char *DefaultPassword = "QT741852";
+
+// Reads the settings and creates the process-wide objects.
+void InitGlobals();
+// Frees DevInfo, ParameterInfo, StateInfo and TextOper, in this order.
+void FreeGlobals();
+void MakeSoftInfo();
+
+QString ReadPassword();
+void SavePassword(const QString &text);
+
+// Waits ms milliseconds. On the window thread it keeps processing window
+// events meanwhile; on another thread it just lets the time pass.
+void Delay(int ms);
+
+QString DeviceTimeText(const RDeviceTime &time);
+
+// ---- BMS.ini ----
+// The folder that holds BMS.ini, Data and Parameter: the program's folder when
+// it can be written, else the user's data folder. VELMORA_HOME overrides both.
+QString ChooseAppPath();
+QString SettingsFile(); // AppPath + "BMS.ini"
+void ReadSettings();
+void WriteTextKind();
+void WritePackCount();
+void WritePackRead();
+void WritePort();
+
+// Clamps applied when the settings are read.
+quint8 ClampTextKind(qint64 value);
+quint8 ClampPackCount(qint64 value);
+quint8 ClampPackRead(qint64 value, quint8 packCount);
+quint8 ClampPort(qint64 value);

@@ -1,0 +1,187 @@
+// Settings and start-up globals: BMS.ini with its clamps, folders, password,
+// identity texts and the waiting routine.
+
+#include "model/DevInfo.h"
+#include "model/UPSPublic.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_UPSPublic : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void settingsClamps_data();
+    void settingsClamps();
+    void missingFileReadsOnes();
+    void writersWriteOneKeyEach();
+    void startUpCreatesFoldersAndObjects();
+    void passwordDefaultAndRoundTrip();
+    void identity();
+    void deviceTimeText();
+    void delayZeroProcessesPendingEvents();
+
+private:
+    void writeIni(const QMap<QString, QString> &keys);
+    QTemporaryDir home;
+    QTemporaryDir config;
+};
+
+void tst_UPSPublic::initTestCase()
+{
+    qputenv("VELMORA_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+}
+
+void tst_UPSPublic::cleanup()
+{
+    FreeGlobals();
+    QFile::remove(home.filePath("BMS.ini"));
+}
+
+void tst_UPSPublic::writeIni(const QMap<QString, QString> &keys)
+{
+    QSettings ini(home.filePath("BMS.ini"), QSettings::IniFormat);
+    for (auto it = keys.begin(); it != keys.end(); ++it)
+        ini.setValue("BMS/" + it.key(), it.value());
+}
+
+void tst_UPSPublic::settingsClamps_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("PackCount 0") << "PackCount" << "0" << 1;
+    QTest::newRow("PackCount 5") << "PackCount" << "5" << 2;
+    QTest::newRow("PackCount 258") << "PackCount" << "258" << 2;
+    QTest::newRow("PackCount 257") << "PackCount" << "257" << 1;
+    QTest::newRow("PackCount text") << "PackCount" << "two" << 1;
+    QTest::newRow("Port 0") << "Port" << "0" << 1;
+    QTest::newRow("Port 20") << "Port" << "20" << 16;
+    QTest::newRow("Port 7") << "Port" << "7" << 7;
+    QTest::newRow("Port fraction") << "Port" << "3.5" << 1;
+    QTest::newRow("TextKind 7") << "TextKind" << "7" << 0;
+    QTest::newRow("TextKind 2") << "TextKind" << "2" << 2;
+    QTest::newRow("TextKind empty") << "TextKind" << "" << 1;
+}
+
+void tst_UPSPublic::settingsClamps()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(int, expected);
+    writeIni({{key, value}});
+    InitGlobals();
+    const int read = key == "PackCount" ? PackCount.load() : key == "Port" ? Port.load() : TextKind.load();
+    QCOMPARE(read, expected);
+}
+
+void tst_UPSPublic::missingFileReadsOnes()
+{
+    InitGlobals();
+    QCOMPARE(TextKind.load(), quint8(1));
+    QCOMPARE(PackCount.load(), quint8(1));
+    QCOMPARE(PackRead.load(), quint8(1));
+    QCOMPARE(Port.load(), quint8(1));
+
+    // PackRead depends on the PackCount just read; 255 always stays.
+    FreeGlobals();
+    writeIni({{"PackCount", "1"}, {"PackRead", "2"}});
+    InitGlobals();
+    QCOMPARE(PackRead.load(), quint8(1));
+    FreeGlobals();
+    writeIni({{"PackCount", "1"}, {"PackRead", "255"}});
+    InitGlobals();
+    QCOMPARE(PackRead.load(), quint8(255));
+    FreeGlobals();
+    writeIni({{"PackCount", "2"}, {"PackRead", "2"}});
+    InitGlobals();
+    QCOMPARE(PackRead.load(), quint8(2));
+}
+
+void tst_UPSPublic::writersWriteOneKeyEach()
+{
+    InitGlobals();
+    PackCount = 2;
+    WritePackCount();
+    {
+        QSettings ini(home.filePath("BMS.ini"), QSettings::IniFormat);
+        QCOMPARE(ini.value("BMS/PackCount").toString(), QString("2"));
+        QVERIFY(!ini.contains("BMS/Port"));
+    }
+    Port = 9;
+    WritePort();
+    TextKind = 0;
+    WriteTextKind();
+    PackRead = 255;
+    WritePackRead();
+    QSettings ini(home.filePath("BMS.ini"), QSettings::IniFormat);
+    QCOMPARE(ini.value("BMS/Port").toString(), QString("9"));
+    QCOMPARE(ini.value("BMS/TextKind").toString(), QString("0"));
+    QCOMPARE(ini.value("BMS/PackRead").toString(), QString("255"));
+    QCOMPARE(ini.value("BMS/PackCount").toString(), QString("2"));
+}
+
+void tst_UPSPublic::startUpCreatesFoldersAndObjects()
+{
+    InitGlobals();
+    QCOMPARE(AppPath, QDir(home.path()).absolutePath() + "/");
+    QVERIFY(QFileInfo(DataPath).isDir());
+    QVERIFY(QFileInfo(ParameterPath).isDir());
+    QCOMPARE(DataPath, AppPath + "Data");
+    QVERIFY(TextOper && DevInfo && ParameterInfo && StateInfo);
+    QVERIFY(DevInfo->DevOper);
+    QCOMPARE(DevInfo->GetParameters(2).PackNo, quint8(2));
+    QVERIFY(NeedDeviceInfo);
+    QVERIFY(!Unlocked);
+    QCOMPARE(SelectedPack.load(), quint8(0));
+    FreeGlobals();
+    QVERIFY(!TextOper && !DevInfo && !ParameterInfo && !StateInfo);
+}
+
+void tst_UPSPublic::passwordDefaultAndRoundTrip()
+{
+    InitGlobals();
+    QCOMPARE(Password, QString("QT741852"));
+    SavePassword("  secret7 ");
+    QCOMPARE(ReadPassword(), QString("  secret7 "));
+    FreeGlobals();
+    InitGlobals();
+    QCOMPARE(Password, QString("secret7"));
+    SavePassword("abcdefghijklmnopqrst"); // 20 characters, all kept
+    QCOMPARE(ReadPassword(), QString("abcdefghijklmnopqrst"));
+}
+
+void tst_UPSPublic::identity()
+{
+    InitGlobals();
+    MakeSoftInfo();
+    QCOMPARE(SoftInfo.Title, QString("VELMORA (256 x 48) "));
+    QCOMPARE(SoftInfo.Version, QString("V3.81 2022-11-10"));
+    QVERIFY(!SoftInfo.Text515.isEmpty());
+}
+
+void tst_UPSPublic::deviceTimeText()
+{
+    QCOMPARE(DeviceTimeText(RDeviceTime{2022, 11, 10, 8, 5, 9}), QString("2022-11-10 08:05:09"));
+    QCOMPARE(DeviceTimeText(RDeviceTime{}), QString("0000-00-00 00:00:00"));
+}
+
+void tst_UPSPublic::delayZeroProcessesPendingEvents()
+{
+    bool ran = false;
+    QMetaObject::invokeMethod(this, [&] { ran = true; }, Qt::QueuedConnection);
+    Delay(0);
+    QVERIFY(ran);
+    QElapsedTimer clock;
+    clock.start();
+    Delay(50);
+    QVERIFY(clock.elapsed() >= 45);
+}
+
+QTEST_GUILESS_MAIN(tst_UPSPublic)
+#include "tst_UPSPublic.moc"
