@@ -148,7 +148,7 @@ quint8 TDevOper::ReadDevInfo(quint8 address, QString &deviceName, quint16 &softw
     // is then not taken (never the checksum byte in its place).
     TInfoReader in(*this);
     deviceName = ReadText(in, DeviceNameChars);
-    softwareVersion = in.Word();
+    in.Keep(softwareVersion, in.Word());
     manufacturer = ReadText(in, ManufacturerChars);
     return ResultCode::Success;
 }

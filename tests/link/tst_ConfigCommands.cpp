@@ -6,7 +6,9 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 // A command run against the link; returns its result code.
 using Command = std::function<quint8(TDevOper &)>;
@@ -67,6 +69,7 @@ private slots:
     void shortAnswers();
     void failures_data();
     void failures();
+    void twoThreads();
 
 private:
     // Runs every read and the enable-flags command into `out`; returns their codes.
@@ -340,6 +343,31 @@ void tst_ConfigCommands::failures()
     expected.design = expected.full = expected.remain = 0;
     expected.capacity = expected.energy = Decimal4();
     QVERIFY(out == expected);
+}
+
+void tst_ConfigCommands::twoThreads()
+{
+    // The polling thread and the window share the one link: commands from two
+    // threads run one after the other, each getting its own answer.
+    const QByteArray capacity = QByteArray::fromHex("01 01F4 03E8 0001");
+    const QByteArray quantity = QByteArray::fromHex("02");
+    link.answerBy([=](quint8 cid2) { return cid2 == 0xE5 ? capacity : quantity; });
+    constexpr int Rounds = 300;
+    std::atomic<int> wrong{0};
+    std::thread other([&] {
+        for (int i = 0; i < Rounds; ++i) {
+            qint32 a = 0, b = 0, c = 0;
+            if (link.op.ReadCapacity(1, 1, a, b, c) != 0 || a != 5000 || b != 10000 || c != 10)
+                ++wrong;
+        }
+    });
+    for (int i = 0; i < Rounds; ++i) {
+        quint8 q = 0;
+        if (link.op.ReadPackQuantity(1, q) != 0 || q != 2)
+            ++wrong;
+    }
+    other.join();
+    QCOMPARE(wrong.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ConfigCommands)

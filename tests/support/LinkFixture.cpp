@@ -34,6 +34,16 @@ void LinkFixture::answerWith(const QByteArray &info, quint8 rtn)
     });
 }
 
+void LinkFixture::answerBy(std::function<QByteArray(quint8 cid2)> info)
+{
+    responder->setHandler([info](const QByteArray &request) {
+        const QByteArray head = QByteArray::fromHex(request.mid(1, 8)); // VER ADR CID1 CID2
+        if (head.size() < 4)
+            return QByteArray();
+        return FrameText::response(quint8(head[1]), 0, info(quint8(head[3])));
+    });
+}
+
 void LinkFixture::answerText(const QByteArray &text)
 {
     responder->setHandler([text](const QByteArray &) { return text; });

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <memory>
 
 class LinkFixture
@@ -19,6 +20,9 @@ public:
     // Every request is answered with one valid frame from the requested
     // address carrying `info` and the RTN `rtn`.
     void answerWith(const QByteArray &info, quint8 rtn = 0);
+    // Every request is answered with a valid frame carrying the INFO that
+    // `info` gives for the request's CID2.
+    void answerBy(std::function<QByteArray(quint8 cid2)> info);
     // Every request is answered with exactly these characters (none: silence).
     void answerText(const QByteArray &text);
 
