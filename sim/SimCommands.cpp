@@ -197,7 +197,10 @@ RSimCommandResult Run(TSimPack &pack, quint8 cid2, const QByteArray &info, qint6
         if (!ownPack(pack, packNo))
             return invalid();
         pack.ControlFlags = in.Byte();
-        return ok(QByteArray{char(packNo), char(pack.ControlFlags)});
+        QByteArray answer;
+        answer.append(char(packNo));
+        answer.append(char(pack.ControlFlags));
+        return ok(answer);
     }
     case 0xE7: {
         if (!ownPack(pack, in.Byte()))

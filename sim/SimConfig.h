@@ -59,6 +59,7 @@ struct TSimFaultConfig
     std::array<double, SimFaultCount> Rates{};
     quint8 ErrorRtn = 0x04;
     int SlowMs = 300;
+    int TruncateTo = 0; // characters a truncated answer keeps; 0: two thirds of it
 };
 
 struct TSimConfig

@@ -146,7 +146,7 @@ RSimReply TSimEngine::ApplyFaults(RSimReply reply, const TSimPack &pack, const Q
     if (has(TSimFault::BadChecksum))
         text = TSimFaults::CorruptChecksum(text);
     if (has(TSimFault::Truncated))
-        text = TSimFaults::Truncate(text);
+        text = TSimFaults::Truncate(text, Faults.TruncateTo());
     if (has(TSimFault::NoiseBefore))
         text.prepend(TSimFaults::Noise(Rng));
     if (has(TSimFault::NoiseAfter))
@@ -331,6 +331,12 @@ void TSimEngine::SetSlowMs(int ms)
 {
     std::lock_guard lock(Mutex);
     Faults.SetSlowMs(ms);
+}
+
+void TSimEngine::SetTruncateTo(int chars)
+{
+    std::lock_guard lock(Mutex);
+    Faults.SetTruncateTo(chars);
 }
 
 void TSimEngine::ClearFaults()

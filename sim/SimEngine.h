@@ -70,6 +70,7 @@ public:
     void SetFaultRate(TSimFault fault, double rate);
     void SetErrorRtn(quint8 rtn);
     void SetSlowMs(int ms);
+    void SetTruncateTo(int chars);
     void ClearFaults();
 
     // ---- counts of requests that reached a present pack ----

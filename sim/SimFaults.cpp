@@ -56,10 +56,10 @@ QByteArray TSimFaults::CorruptChecksum(const QByteArray &frame)
     return out;
 }
 
-QByteArray TSimFaults::Truncate(const QByteArray &frame)
+QByteArray TSimFaults::Truncate(const QByteArray &frame, int keep)
 {
-    const qsizetype keep = std::max<qsizetype>(1, frame.size() * 2 / 3);
-    return frame.left(std::min(keep, frame.size() - 1));
+    const qsizetype wanted = keep > 0 ? keep : frame.size() * 2 / 3;
+    return frame.left(std::max<qsizetype>(1, std::min(wanted, frame.size() - 1)));
 }
 
 QString SimFaultName(TSimFault fault)

@@ -30,6 +30,8 @@ public:
     void SetErrorRtn(quint8 rtn) { Config.ErrorRtn = rtn; }
     int SlowMs() const { return Config.SlowMs; }
     void SetSlowMs(int ms) { Config.SlowMs = ms; }
+    int TruncateTo() const { return Config.TruncateTo; }
+    void SetTruncateTo(int chars) { Config.TruncateTo = chars; }
 
     // Faults for one request.
     TSimFaultSet Decide(std::mt19937 &rng);
@@ -38,8 +40,9 @@ public:
     static QByteArray Noise(std::mt19937 &rng);
     // The frame with a CHKSUM that does not match its text.
     static QByteArray CorruptChecksum(const QByteArray &frame);
-    // The first two thirds of the frame (at least one character), without its CR.
-    static QByteArray Truncate(const QByteArray &frame);
+    // The first `keep` characters of the frame (0: two thirds of it), never
+    // its CR; at least one character.
+    static QByteArray Truncate(const QByteArray &frame, int keep);
 
 private:
     TSimFaultConfig Config;

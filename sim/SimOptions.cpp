@@ -127,6 +127,7 @@ bool Parse(const QStringList &arguments, RSimOptions &o, QString &message, QStri
                  + faultNames() + ".", "kind[=rate]");
     add("error-rtn", "RTN sent by the error-rtn fault (default 0x04).", "code");
     add("slow-ms", "Extra delay of the slow fault in ms (default 300).", "ms");
+    add("truncate-to", "Characters the truncated fault keeps (default two thirds of the answer).", "n");
     add("prefill-data", "Data records stored per pack at the start.", "n");
     add("prefill-alarms", "Alarm records stored per pack at the start.", "n");
     add("record-interval", "Data record interval in seconds until one is written (default 60, 0 off).", "s");
@@ -174,6 +175,7 @@ bool Parse(const QStringList &arguments, RSimOptions &o, QString &message, QStri
     int rtn = e.Faults.ErrorRtn;
     if (!intOption(p, "error-rtn", 1, 255, rtn, error)
         || !intOption(p, "slow-ms", 0, 60000, e.Faults.SlowMs, error)
+        || !intOption(p, "truncate-to", 0, 4000, e.Faults.TruncateTo, error)
         || !intOption(p, "prefill-data", 0, TSimHistory::DefaultCapacity, e.PrefillData, error)
         || !intOption(p, "prefill-alarms", 0, TSimHistory::DefaultCapacity, e.PrefillAlarms, error)
         || !intOption(p, "record-interval", 0, 65535, e.RecordIntervalS, error)
