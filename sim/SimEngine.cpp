@@ -50,6 +50,7 @@ TSimEngine::TSimEngine(const TSimConfig &config)
         pack->Clock.Set(start, NowMs);
         SimPhysics::Init(*pack, Rng);
         SimAlarms::Evaluate(*pack); // the starting state is not an event
+        RecordData(*pack);
         Packs.push_back(std::move(pack));
     }
     for (const auto &pack : Packs)
@@ -121,6 +122,7 @@ RSimReply TSimEngine::Answer(TSimPack &pack, const RSimRequest &req, QByteArray 
     Refresh(pack);
     const RSimCommandResult result = SimCommands::Run(pack, req.Cid2, req.Info, NowMs);
     Refresh(pack);
+    RecordData(pack); // a new clock or record window starts its interval now
     reply.Rtn = result.Rtn;
     if (result.Rtn == SimRtn::Success)
         info = result.Info;

@@ -37,11 +37,15 @@ TSimFaultSet TSimFaults::Decide(std::mt19937 &rng)
 
 QByteArray TSimFaults::Noise(std::mt19937 &rng)
 {
+    // Line garbage that can never be read as part of a frame: no hex digit,
+    // no "~" and no CR, so the answer's outcome does not hang on the draw.
+    static constexpr char Garbage[] = "\x00\xFF\x80\xC0gGhHkKxXyz!#*.:;?@_|";
+    static const QByteArray Alphabet(Garbage, sizeof Garbage - 1);
     const int count = std::uniform_int_distribution<int>(1, 8)(rng);
-    std::uniform_int_distribution<int> printable(0x20, 0x7D); // below "~"
+    std::uniform_int_distribution<int> pick(0, int(Alphabet.size()) - 1);
     QByteArray noise;
     for (int i = 0; i < count; ++i)
-        noise.append(char(printable(rng)));
+        noise.append(Alphabet[pick(rng)]);
     return noise;
 }
 

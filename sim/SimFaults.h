@@ -36,7 +36,7 @@ public:
     // Faults for one request.
     TSimFaultSet Decide(std::mt19937 &rng);
 
-    // One to eight printable characters that are neither "~" nor CR.
+    // One to eight characters of line garbage (no hex digit, "~" or CR).
     static QByteArray Noise(std::mt19937 &rng);
     // The frame with a CHKSUM that does not match its text.
     static QByteArray CorruptChecksum(const QByteArray &frame);
