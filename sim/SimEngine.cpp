@@ -281,6 +281,7 @@ void TSimEngine::Prefill(quint8 address, int dataRecords, int alarmRecords)
     // A scratch pack of the same build walks through charge and discharge.
     TSimPack scratch(pack->Config);
     scratch.CellOffsetMv = pack->CellOffsetMv;
+    scratch.CellSocOffset = pack->CellSocOffset;
     scratch.TemperatureC = pack->TemperatureC;
     const auto at = [&](int k, int total) {
         const double phase = double(k) / std::max(1, total);

@@ -106,7 +106,8 @@ public:
     double PhaseSeconds = 0.0;
     double ModelSeconds = 0.0;
     double CycleDischargeAh = 0.0;
-    std::array<double, Sim::MaxCells> CellOffsetMv{};
+    std::array<double, Sim::MaxCells> CellOffsetMv{};  // measuring spread
+    std::array<double, Sim::MaxCells> CellSocOffset{}; // charge imbalance, % (shows at the knees)
     std::array<double, Sim::MaxTemperatures> SensorOffsetC{};
     QDateTime NextRecordAt; // controller time of the next periodic data record
 

@@ -98,9 +98,9 @@ void stepBalancing(TSimPack &p, double dt)
     for (int i = 0; i < n; ++i) {
         const auto at = std::size_t(i);
         p.Balancing[at] = active && p.CellMv[at] - minMv > k.Millivolts(24);
-        // Bleeding a cell pulls it towards the others.
+        // Bleeding a cell takes charge from it, towards the others.
         if (p.Balancing[at])
-            p.CellOffsetMv[at] -= 0.02 * dt;
+            p.CellSocOffset[at] -= 0.002 * dt;
     }
 }
 
@@ -132,9 +132,10 @@ void step(TSimPack &p, double dt, std::mt19937 &rng)
     p.PhaseSeconds += dt;
     nextPhase(p);
     stepCharge(p, dt, rng);
+    // Cells drift apart slowly; balancing pulls them together again.
     for (int i = 0; i < p.Cells(); ++i) {
-        double &offset = p.CellOffsetMv[std::size_t(i)];
-        offset = std::clamp(offset + uniform(rng, -0.01, 0.01) * dt, -15.0, 15.0);
+        double &offset = p.CellSocOffset[std::size_t(i)];
+        offset = std::clamp(offset + uniform(rng, -0.0003, 0.0003) * dt, -3.0, 3.0);
     }
     SimPhysics::UpdateCellVoltages(p, rng);
     stepBalancing(p, dt);
@@ -164,10 +165,11 @@ double OpenCircuitMv(double soc)
 
 void UpdateCellVoltages(TSimPack &p, std::mt19937 &rng)
 {
-    const double ocv = OpenCircuitMv(p.Soc());
+    const double soc = p.Soc();
     const double drop = p.CurrentA * CellResistanceMohm * 100.0 / p.DesignAh;
     for (int i = 0; i < p.Cells(); ++i) {
         const auto at = std::size_t(i);
+        const double ocv = OpenCircuitMv(soc + p.CellSocOffset[at]);
         const double mv = ocv + drop + p.CellOffsetMv[at] + uniform(rng, -0.5, 0.5);
         p.CellMv[at] = quint16(std::clamp(std::lround(mv), 0L, 65535L));
     }
@@ -175,8 +177,10 @@ void UpdateCellVoltages(TSimPack &p, std::mt19937 &rng)
 
 void Init(TSimPack &p, std::mt19937 &rng)
 {
-    for (int i = 0; i < p.Cells(); ++i)
-        p.CellOffsetMv[std::size_t(i)] = uniform(rng, -6.0, 6.0);
+    for (int i = 0; i < p.Cells(); ++i) {
+        p.CellOffsetMv[std::size_t(i)] = uniform(rng, -2.0, 2.0);
+        p.CellSocOffset[std::size_t(i)] = uniform(rng, -2.5, 2.5);
+    }
     for (int i = 0; i < p.Temperatures(); ++i) {
         const auto at = std::size_t(i);
         p.SensorOffsetC[at] = uniform(rng, -0.8, 0.8);
