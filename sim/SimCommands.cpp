@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QTime>
+#include <QTimeZone>
 #include <array>
 #include <utility>
 
@@ -90,7 +91,8 @@ RSimCommandResult writeDateTime(TSimPack &pack, TRequestReader in, qint64 nowMs)
     const QDate date(year, month, day);
     if (!date.isValid() || !QTime::isValid(hour, minute, second))
         return invalid();
-    pack.Clock.Set(QDateTime(date, QTime(hour, minute, second)), nowMs);
+    // Plain calendar fields: no local time zone (and no time-zone lookup) involved.
+    pack.Clock.Set(QDateTime(date, QTime(hour, minute, second), QTimeZone::utc()), nowMs);
     pack.NextRecordAt = {}; // the record timer starts again from the new time
     return ok();
 }

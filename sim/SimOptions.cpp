@@ -38,15 +38,15 @@ bool perPack(const QCommandLineParser &p, const QString &name, int lo, int hi, s
     return true;
 }
 
-bool parseFault(const QString &spec, TSimFaultConfig &faults, QString &error)
+bool parseFault(const QString &text, TSimFaultConfig &faults, QString &error)
 {
-    const QStringList parts = spec.split('=');
+    const QStringList parts = text.split('=');
     double rate = 1.0;
     bool ok = true;
     if (parts.size() == 2)
         rate = parts[1].toDouble(&ok);
     if (parts.size() > 2 || !ok || rate < 0.0 || rate > 1.0) {
-        error = QStringLiteral("--fault %1: write KIND or KIND=RATE with a rate from 0 to 1").arg(spec);
+        error = QStringLiteral("--fault %1: write KIND or KIND=RATE with a rate from 0 to 1").arg(text);
         return false;
     }
     for (int i = 0; i < SimFaultCount; ++i)
@@ -97,18 +97,12 @@ bool intOption(const QCommandLineParser &p, const QString &name, int lo, int hi,
     return true;
 }
 
-} // namespace
-
-namespace SimOptions {
-
-bool Parse(const QStringList &arguments, RSimOptions &o, QString &message, QString &error)
+void declareOptions(QCommandLineParser &p)
 {
-    QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "Plays the battery pack controllers of one serial bus on a pseudo-terminal.\n"
         "Prints the device path on the first line of standard output and serves\n"
         "until interrupted (SIGINT or SIGTERM)."));
-    const QCommandLineOption help = p.addHelpOption();
     const auto add = [&p](const QString &name, const QString &text, const QString &value = {}) {
         p.addOption(QCommandLineOption(name, text, value));
     };
@@ -136,21 +130,10 @@ bool Parse(const QStringList &arguments, RSimOptions &o, QString &message, QStri
     add("start-time", "Controller clock at the start, yyyy-MM-dd hh:mm:ss (default now).", "time");
     add("seed", "Seed of the random generator (default 1).", "n");
     add("verbose", "Print every request and answer on standard error.");
+}
 
-    if (!p.parse(arguments)) {
-        error = p.errorText();
-        return false;
-    }
-    if (p.isSet(help)) {
-        message = p.helpText();
-        return false;
-    }
-    if (!p.positionalArguments().isEmpty()) {
-        error = QStringLiteral("unexpected argument %1").arg(p.positionalArguments().first());
-        return false;
-    }
-
-    TSimConfig &e = o.Engine;
+bool applyPackOptions(const QCommandLineParser &p, TSimConfig &e, QString &error)
+{
     if (p.isSet("packs") && !parsePacks(p.value("packs"), e.Packs, error))
         return false;
     const auto packOption = [&](const QString &name, int lo, int hi, auto apply) {
@@ -161,30 +144,35 @@ bool Parse(const QStringList &arguments, RSimOptions &o, QString &message, QStri
             apply(e.Packs[i], values[i]);
         return true;
     };
-    if (!packOption("cells", 1, Sim::MaxCells, [](TSimPackConfig &c, int v) { c.Cells = v; })
-        || !packOption("temps", 0, Sim::MaxTemperatures, [](TSimPackConfig &c, int v) { c.Temperatures = v; })
-        || !packOption("layout", 0, 255, [](TSimPackConfig &c, int v) { c.Layout = quint8(v); })
-        || !packOption("frame-version", 0, 255, [](TSimPackConfig &c, int v) { c.Version = quint8(v); })
-        || !packOption("capacity", 1, 655, [](TSimPackConfig &c, int v) { c.DesignCapacityAh = v; })
-        || !packOption("soc", 0, 100, [](TSimPackConfig &c, int v) { c.InitialSoc = v; }))
-        return false;
+    return packOption("cells", 1, Sim::MaxCells, [](TSimPackConfig &c, int v) { c.Cells = v; })
+        && packOption("temps", 0, Sim::MaxTemperatures, [](TSimPackConfig &c, int v) { c.Temperatures = v; })
+        && packOption("layout", 0, 255, [](TSimPackConfig &c, int v) { c.Layout = quint8(v); })
+        && packOption("frame-version", 0, 255, [](TSimPackConfig &c, int v) { c.Version = quint8(v); })
+        && packOption("capacity", 1, 655, [](TSimPackConfig &c, int v) { c.DesignCapacityAh = v; })
+        && packOption("soc", 0, 100, [](TSimPackConfig &c, int v) { c.InitialSoc = v; });
+}
 
-    for (const QString &spec : p.values("fault"))
-        if (!parseFault(spec, e.Faults, error))
+bool applyFaultOptions(const QCommandLineParser &p, TSimFaultConfig &f, QString &error)
+{
+    for (const QString &text : p.values("fault"))
+        if (!parseFault(text, f, error))
             return false;
-    int rtn = e.Faults.ErrorRtn;
+    int rtn = f.ErrorRtn;
     if (!intOption(p, "error-rtn", 1, 255, rtn, error)
-        || !intOption(p, "slow-ms", 0, 60000, e.Faults.SlowMs, error)
-        || !intOption(p, "truncate-to", 0, 4000, e.Faults.TruncateTo, error)
-        || !intOption(p, "prefill-data", 0, TSimHistory::DefaultCapacity, e.PrefillData, error)
+        || !intOption(p, "slow-ms", 0, 60000, f.SlowMs, error)
+        || !intOption(p, "truncate-to", 0, 4000, f.TruncateTo, error))
+        return false;
+    f.ErrorRtn = quint8(rtn);
+    return true;
+}
+
+bool applyModelOptions(const QCommandLineParser &p, TSimConfig &e, QString &error)
+{
+    int seed = int(e.Seed);
+    if (!intOption(p, "prefill-data", 0, TSimHistory::DefaultCapacity, e.PrefillData, error)
         || !intOption(p, "prefill-alarms", 0, TSimHistory::DefaultCapacity, e.PrefillAlarms, error)
         || !intOption(p, "record-interval", 0, 65535, e.RecordIntervalS, error)
-        || !intOption(p, "turnaround", 0, 10000, o.Server.TurnaroundMs, error)
-        || !intOption(p, "baud", 50, 4000000, o.Server.Baud, error))
-        return false;
-    e.Faults.ErrorRtn = quint8(rtn);
-    int seed = int(e.Seed);
-    if (!intOption(p, "seed", 0, 2147483647, seed, error))
+        || !intOption(p, "seed", 0, 2147483647, seed, error))
         return false;
     e.Seed = quint32(seed);
     if (p.isSet("time-scale")) {
@@ -203,8 +191,43 @@ bool Parse(const QStringList &arguments, RSimOptions &o, QString &message, QStri
         }
     }
     e.Hold = p.isSet("hold");
-    o.Server.Pacing = !p.isSet("fast");
-    o.Server.LinkPath = p.value("link");
+    return true;
+}
+
+bool applyServerOptions(const QCommandLineParser &p, RSimServerOptions &s, QString &error)
+{
+    if (!intOption(p, "turnaround", 0, 10000, s.TurnaroundMs, error)
+        || !intOption(p, "baud", 50, 4000000, s.Baud, error))
+        return false;
+    s.Pacing = !p.isSet("fast");
+    s.LinkPath = p.value("link");
+    return true;
+}
+
+} // namespace
+
+namespace SimOptions {
+
+bool Parse(const QStringList &arguments, RSimOptions &o, QString &message, QString &error)
+{
+    QCommandLineParser p;
+    const QCommandLineOption help = p.addHelpOption();
+    declareOptions(p);
+    if (!p.parse(arguments)) {
+        error = p.errorText();
+        return false;
+    }
+    if (p.isSet(help)) {
+        message = p.helpText();
+        return false;
+    }
+    if (!p.positionalArguments().isEmpty()) {
+        error = QStringLiteral("unexpected argument %1").arg(p.positionalArguments().first());
+        return false;
+    }
+    if (!applyPackOptions(p, o.Engine, error) || !applyFaultOptions(p, o.Engine.Faults, error)
+        || !applyModelOptions(p, o.Engine, error) || !applyServerOptions(p, o.Server, error))
+        return false;
     o.Verbose = p.isSet("verbose");
     return true;
 }

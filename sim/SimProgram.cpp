@@ -35,7 +35,12 @@ void logExchange(const QByteArray &request, const RSimReply &reply)
     QByteArray line = "<- " + request.trimmed() + "\n";
     if (!reply.Echo.isEmpty())
         line += "   (echo)\n";
-    line += reply.Text.isEmpty() ? QByteArray("-> (silent)\n") : "-> " + reply.Text.trimmed() + "\n";
+    if (!reply.ForUs)
+        line += "-> (no pack answers at this address)\n";
+    else if (reply.Text.isEmpty())
+        line += "-> (silent)\n";
+    else
+        line += "-> " + reply.Text.trimmed() + "\n";
     std::fputs(line.constData(), stderr);
 }
 
