@@ -169,17 +169,6 @@ std::optional<int> RequestInfoSize(quint8 cid2)
     return std::nullopt;
 }
 
-const std::vector<quint8> &All()
-{
-    static const std::vector<quint8> all = [] {
-        std::vector<quint8> v;
-        for (const RCommand &c : Table)
-            v.push_back(c.Cid2);
-        return v;
-    }();
-    return all;
-}
-
 RSimCommandResult Run(TSimPack &pack, quint8 cid2, const QByteArray &info, qint64 nowMs)
 {
     TRequestReader in(info);

@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <optional>
-#include <vector>
 
 struct RSimCommandResult
 {
@@ -18,9 +17,6 @@ namespace SimCommands {
 
 // Request INFO size of a command; nothing for a CID2 the controller does not know.
 std::optional<int> RequestInfoSize(quint8 cid2);
-
-// The CID2 values of the command table, in table order.
-const std::vector<quint8> &All();
 
 // Carries out a known command with a request INFO of the right size on the
 // addressed pack. `nowMs` is the engine's clock. A pack number other than
