@@ -61,8 +61,14 @@ void TThreadPack::Update(const std::function<void(TPollWindow &)> &call, bool ev
         return;
     // The window keeps processing events while it waits for this thread to end,
     // so a blocking call here is always carried out (or dropped with the window).
+    // An update still queued when the stop request came is dropped on arrival.
     QMetaObject::invokeMethod(
-        window, [this, &call] { call(View); }, Qt::BlockingQueuedConnection);
+        window,
+        [this, &call, evenWhenStopping] {
+            if (evenWhenStopping || !Stopping())
+                call(View);
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 void TThreadPack::run()
