@@ -72,13 +72,16 @@ void TLiveGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                               const QModelIndex &index) const
 {
     painter->fillRect(option.rect, index.data(Qt::BackgroundRole).value<QColor>());
-    const QString text = index.data(Qt::DisplayRole).toString();
+    QString text = index.data(Qt::DisplayRole).toString();
     if (text.isEmpty())
         return;
     const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
     QRect area = option.rect;
     if (alignment & Qt::AlignRight)
         area.adjust(0, 0, -LiveGrid::RightMargin, 0);
+    // A caption longer than its column (some languages) ends in "…" rather than being cut.
+    const QFontMetrics metrics(option.font);
+    text = metrics.elidedText(text, Qt::ElideRight, area.width() - 2);
     painter->save();
     painter->setFont(option.font);
     painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());

@@ -79,7 +79,7 @@ QGroupBox *groupWith(const QString &caption, QWidget *content)
 {
     auto *group = new QGroupBox(caption);
     auto *layout = new QVBoxLayout(group);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(3, 2, 3, 3);
     layout->addWidget(content);
     return group;
 }
@@ -192,7 +192,7 @@ QWidget *TMainForm::BuildPortStrip()
     Shape1->setFixedSize(20, 20);
     GroupCommunication = groupWith(QStringLiteral("通信"), Shape1);
     GroupCommunication->layout()->setAlignment(Shape1, Qt::AlignCenter);
-    GroupCommunication->setFixedWidth(70);
+    GroupCommunication->setFixedWidth(100);
     layout->addWidget(GroupCommunication);
 
     GroupSerial = new QGroupBox(QStringLiteral("串口"));

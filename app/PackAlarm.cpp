@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -99,9 +100,10 @@ void TFramePackAlarm::AddBox(QGroupBox *group, StatusFlag flag, FlagStyle style,
     const StatusFlagInfo *info = infoOf(flag);
     if (!info)
         return;
-    auto *box = new QCheckBox(info->Caption.toString(), group);
+    auto *box = new QCheckBox(group);
     box->setGeometry(ColumnLefts[column - 1], RowTops[row - 1], BoxWidth, BoxHeight);
     box->setFocusPolicy(Qt::NoFocus);
+    SetCaption(*box, info->Caption.toString());
     SetCaptionColour(*box, ClearColour);
     Indicators.push_back({info, style, box});
 }
@@ -113,7 +115,18 @@ void TFramePackAlarm::ApplyTexts()
     AlarmGroup->setTitle(texts.GetText(TextId::GroupAlarmState));
     ProtectGroup->setTitle(texts.GetText(TextId::GroupProtectState));
     for (const Indicator &i : Indicators)
-        i.Box->setText(texts.GetText(quint16(i.Info->TextId)));
+        SetCaption(*i.Box, texts.GetText(quint16(i.Info->TextId)));
+}
+
+void TFramePackAlarm::SetCaption(QCheckBox &box, const QString &caption)
+{
+    // Captions longer than the box (some languages) end in "…"; the whole
+    // caption shows as the box's tool tip.
+    const QStyle *style = box.style();
+    const int room = BoxWidth - style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &box)
+                     - style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &box) - 2;
+    box.setText(box.fontMetrics().elidedText(caption, Qt::ElideRight, room));
+    box.setToolTip(caption);
 }
 
 void TFramePackAlarm::ShowFlags(const RPackAlarm &alarm)

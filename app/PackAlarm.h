@@ -43,6 +43,7 @@ private:
     QGroupBox *AddGroup(const QString &caption, int top, int height);
     void AddBox(QGroupBox *group, StatusFlag flag, FlagStyle style, int column, int row);
     static void SetCaptionColour(QCheckBox &box, const QColor &colour);
+    static void SetCaption(QCheckBox &box, const QString &caption);
 
     QGroupBox *SystemGroup;
     QGroupBox *AlarmGroup;

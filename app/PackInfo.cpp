@@ -108,6 +108,9 @@ TFramePackInfo::TFramePackInfo(QWidget *parent) : QWidget(parent), View(new QTab
     View->setModel(&Values);
     LiveGrid::SetUp(*View, Widths);
     View->setEnabled(false); // the grid takes no input
+    // Ten rows fit the frame: no scroll bars.
+    View->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    View->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void TFramePackInfo::ResetGrid()

@@ -191,12 +191,16 @@ void tst_PackAlarm::textsFollowLanguage()
     panel.ApplyTexts();
     QCOMPARE(panel.Groups()[0]->title(), QString("System state"));
     QCOMPARE(panel.Groups()[2]->title(), QString("Protection state"));
-    const QString shortCircuit = panel.Box(Flag::ShortCircuitProtect)->text();
-    QVERIFY(!shortCircuit.isEmpty());
-    QCOMPARE(shortCircuit, TTextOper().GetText(20532));
+    // A caption too long for its box ends in "…" and shows whole as the tool tip.
+    const QCheckBox *longest = panel.Box(Flag::DischargeHighTempProtect);
+    QCOMPARE(longest->toolTip(), TTextOper().GetText(20543));
+    QVERIFY(longest->text().endsWith(QChar(0x2026)));
+    QVERIFY(longest->fontMetrics().horizontalAdvance(longest->text()) < 140);
+    QCOMPARE(panel.Box(Flag::CfetOn)->text(), QString("CFET on"));
     TTextOper().SetLanguage(0);
     panel.ApplyTexts();
     QCOMPARE(panel.Box(Flag::ShortCircuitProtect)->text(), QString("短路保护"));
+    QCOMPARE(panel.Box(Flag::ShortCircuitProtect)->toolTip(), QString("短路保护"));
     QCOMPARE(panel.Box(Flag::CfetFaultAlarm)->text(), QString("CFET 错误告警"));
 }
 
