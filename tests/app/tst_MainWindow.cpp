@@ -169,6 +169,11 @@ void tst_MainWindow::startsInSimplifiedChinese()
     QCOMPARE(itemsOf(*form->ComboBoxExt2), QStringList{"01"});
     QCOMPARE(form->PageControl2->count(), 1);
     QCOMPARE(form->PageControl2->tabText(0), QString("PackNo.01"));
+    QCOMPARE(form->PageControl2->tabPosition(), QTabWidget::South);
+    QCOMPARE(form->StatusPanel[0]->width(), 150);
+    QCOMPARE(form->StatusPanel[1]->width(), 100);
+    QCOMPARE(form->StatusPanel[2]->width(), 200);
+    QVERIFY(form->StatusPanel[3]->width() >= 50);
 
     // The port last used is opened and polling starts.
     QVERIFY(!form->ComboBoxExt1->isEnabled());
@@ -356,6 +361,17 @@ void tst_MainWindow::lockButton()
     QTest::mouseClick(form->BtnPack, Qt::LeftButton);
     QVERIFY(form->ComboBoxExt2->isEnabled());
     QCOMPARE(form->BtnPack->text(), QString("锁定"));
+    QVERIFY(form->PollingRunning()); // polling goes on with the selection
+
+    // Escape presses the lock button, Enter the port button, wherever the focus is.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->Edit1->setFocus();
+    QTest::keyClick(form->Edit1, Qt::Key_Escape);
+    QVERIFY(!form->ComboBoxExt2->isEnabled());
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    QVERIFY(!DevInfo->IsSerialOpen(Port));
+    QCOMPARE(form->BtnCom->text(), QString("打开串口"));
 }
 
 void tst_MainWindow::passwordField()
