@@ -1,0 +1,397 @@
+// The real-time log page: columns and titles, which records it takes, the
+// row limit with its file, file names that never overwrite, saving at a
+// page's end, and the export menu.
+
+#include "AnalogSample.h"
+#include "app/MessageBox.h"
+#include "app/RealTimeData.h"
+#include "model/DevInfo.h"
+#include "model/TextIds.h"
+#include "model/UPSPublic.h"
+
+#include <QAction>
+#include <QDir>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QDateTime SaveTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+
+// The lines of a log file, without the byte-order mark and line ends.
+QStringList fileLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+class tst_RealTimeData : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void columns();
+    void languageTitles();
+    void recordsTaken_data();
+    void recordsTaken();
+    void rowsGrowAndFollowTheNewest();
+    void rowTexts();
+    void eachPageLogsItsOwnPack();
+    void rowLimitWritesTheFileAndRestarts();
+    void rowLimitKeepsTheLogWhenTheFileFails();
+    void savesInOneSecondNeverOverwrite();
+    void emptyLogWritesNothing();
+    void pagesFreedAtShutdownWriteOneFilePerPack();
+    void exportAsksFirstAndReportsAnEmptyLog();
+
+private:
+    QStringList dataFiles() const;
+    QTemporaryDir home;
+    QTemporaryDir config;
+    std::unique_ptr<TFrameRealTimeData> page;
+    QStringList messages;
+};
+
+void tst_RealTimeData::initTestCase()
+{
+    qputenv("VELMORA_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    InitGlobals();
+}
+
+void tst_RealTimeData::init()
+{
+    TextOper->SetLanguage(0);
+    QDir(DataPath).removeRecursively();
+    QDir().mkpath(DataPath);
+    messages.clear();
+    SetMessageBoxHook([this](QMessageBox::Icon, const QString &text, bool) {
+        messages << text;
+        return int(QMessageBox::Ok);
+    });
+    page = std::make_unique<TFrameRealTimeData>(1);
+    page->resize(800, 400);
+    page->show();
+}
+
+void tst_RealTimeData::cleanup()
+{
+    page.reset();
+    SetMessageBoxHook({});
+}
+
+void tst_RealTimeData::cleanupTestCase()
+{
+    FreeGlobals();
+}
+
+QStringList tst_RealTimeData::dataFiles() const
+{
+    return QDir(DataPath).entryList({"*.csv"}, QDir::Files, QDir::Name);
+}
+
+void tst_RealTimeData::columns()
+{
+    const QAbstractItemModel *model = page->Grid()->model();
+    QCOMPARE(model->columnCount(), 318);
+    QCOMPARE(model->rowCount(), 0);
+
+    struct Column { int column; QString title; int width; };
+    const QList<Column> expected{
+        {0, "PackNo", 50},
+        {1, "时间", 110},
+        {2, TextOper->GetText(TextId::PackVoltage) + "(V)", 80},
+        {3, TextOper->GetText(TextId::PackCurrent) + "(A)", 80},
+        {4, "SOC%", 45},
+        {5, "SOH%", 45},
+        {6, TextOper->GetText(TextId::RemainCapacity) + "(Ah)", 110},
+        {7, TextOper->GetText(TextId::DesignCapacity) + "(Ah)", 100},
+        {8, TextOper->GetText(TextId::CycleCount), 60},
+        {9, TextOper->GetText(TextId::LowestVoltage) + "(mV)", 80},
+        {10, TextOper->GetText(TextId::HighestVoltage) + "(mV)", 80},
+        {11, TextOper->GetText(TextId::OutsideVoltage) + "(V)", 100},
+        {12, TextOper->GetText(TextId::PositiveInsulation) + "(kΩ)", 120},
+        {13, TextOper->GetText(TextId::NegativeInsulation) + "(kΩ)", 120},
+        {14, "T1(℃)", 40},
+        {61, "T48(℃)", 40},
+        {62, "V01(mV)", 55},
+        {71, "V10(mV)", 55},
+        {317, "V256(mV)", 55},
+    };
+    const QHeaderView *header = page->Grid()->horizontalHeader();
+    for (const Column &c : expected) {
+        QCOMPARE(model->headerData(c.column, Qt::Horizontal).toString(), c.title);
+        QCOMPARE(header->sectionSize(c.column), c.width);
+    }
+    QCOMPARE(page->ExportAction()->text(), QString("导出"));
+    QVERIFY(page->Grid()->actions().contains(page->ExportAction()));
+    QCOMPARE(page->Grid()->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+    page->AppendRecord(AnalogSample::Pack(1));
+    QCOMPARE(page->Grid()->rowHeight(0), 25);
+}
+
+void tst_RealTimeData::languageTitles()
+{
+    TextOper->SetLanguage(1);
+    page->ApplyTexts();
+    const QAbstractItemModel *model = page->Grid()->model();
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), TextOper->GetText(TextId::ColumnTime));
+    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), TextOper->GetText(TextId::PackVoltage) + "(V)");
+    QVERIFY(model->headerData(2, Qt::Horizontal).toString() != QString("总电压(V)"));
+    QCOMPARE(model->headerData(14, Qt::Horizontal).toString(), QString("T1(℃)"));
+    QCOMPARE(page->ExportAction()->text(), TextOper->GetText(TextId::ButtonExport));
+}
+
+void tst_RealTimeData::recordsTaken_data()
+{
+    QTest::addColumn<quint8>("packNo");
+    QTest::addColumn<qint64>("voltageRaw"); // ten-thousandths of a volt
+    QTest::addColumn<int>("cell1");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("cleared record of a silent pack") << quint8(1) << qint64(0) << 0 << false;
+    QTest::newRow("voltage under 0.001 V, cell 1 at 0") << quint8(1) << qint64(9) << 0 << false;
+    QTest::newRow("voltage 0.001 V") << quint8(1) << qint64(10) << 0 << true;
+    QTest::newRow("cell 1 only") << quint8(1) << qint64(0) << 3300 << true;
+    QTest::newRow("normal record") << quint8(1) << qint64(532000) << 3300 << true;
+    QTest::newRow("another pack's record") << quint8(2) << qint64(532000) << 3300 << false;
+}
+
+void tst_RealTimeData::recordsTaken()
+{
+    QFETCH(quint8, packNo);
+    QFETCH(qint64, voltageRaw);
+    QFETCH(int, cell1);
+    QFETCH(bool, taken);
+    RPackAnalog r = TDevInfo::ClearAnalog(packNo);
+    r.Voltage = Decimal4::FromRaw(voltageRaw);
+    r.CellVoltage[0] = quint16(cell1);
+    page->AppendRecord(r);
+    QCOMPARE(page->Model().RecordCount(), taken ? 1 : 0);
+    QCOMPARE(page->LogPack(), taken ? packNo : quint8(0));
+}
+
+void tst_RealTimeData::rowsGrowAndFollowTheNewest()
+{
+    const QAbstractItemModel *model = page->Grid()->model();
+    page->AppendRecord(AnalogSample::Pack(1, 16, 4, 0));
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(page->Grid()->currentIndex().row(), 0);
+    for (int step = 1; step < 40; ++step)
+        page->AppendRecord(AnalogSample::Pack(1, 16, 4, step));
+    QCOMPARE(model->rowCount(), 40);
+    QCOMPARE(page->Grid()->currentIndex().row(), 39);
+    QCOMPARE(model->index(39, 8).data().toString(), QString("39"));
+    // The newest row is scrolled into view.
+    const QRect newest = page->Grid()->visualRect(model->index(39, 0));
+    QVERIFY(page->Grid()->viewport()->rect().contains(newest.center()));
+}
+
+void tst_RealTimeData::rowTexts()
+{
+    RPackAnalog r = AnalogSample::Pack(1, 16, 4, 0);
+    r.Voltage = Decimal4::FromScaled(532, 1, 10);
+    r.Current = Decimal4::FromScaled(-105, 1, 10);
+    r.SOC = 75;
+    r.SOH = 99;
+    r.RemainCapacity = Decimal4::FromScaled(7542, 1, 100);
+    r.FullCapacity = Decimal4::FromScaled(10000, 1, 100);
+    r.CycleCount = 312;
+    r.CellVoltage.fill(0);
+    r.CellVoltage[4] = 3301;
+    r.CellVoltage[5] = 3340;
+    r.CellVoltage[6] = 3305;
+    r.OutsideVoltage = Decimal4::FromScaled(535, 1, 10);
+    r.PositiveInsulation = 2'500'000.0f;
+    r.NegativeInsulation = 1'234'560.0f;
+    r.Temperature[0] = Decimal4::FromInt(25);
+    r.Temperature[47] = Decimal4::FromInt(-5);
+    r.CellVoltage[255] = 3302;
+    page->AppendRecord(r);
+
+    // A record with voltage but no cell voltages shows "0" as its extremes.
+    RPackAnalog noCells = TDevInfo::ClearAnalog(1);
+    noCells.Voltage = Decimal4::FromInt(50);
+    page->AppendRecord(noCells);
+
+    const QStringList expected{"01", "2024-03-05 14:07:09", "53.200", "-10.500", "75", "99",
+                               "75.420", "100.000", "312", "3301>05", "3340>06", "53.500",
+                               "2500.0", "1234.6", "25.0"};
+    const QAbstractItemModel *model = page->Grid()->model();
+    for (int column = 0; column < expected.size(); ++column)
+        QCOMPARE(model->index(0, column).data().toString(), expected[column]);
+    QCOMPARE(model->index(0, 61).data().toString(), QString("-5.0"));
+    QCOMPARE(model->index(0, 62).data().toString(), QString("0"));
+    QCOMPARE(model->index(0, 66).data().toString(), QString("3301"));
+    QCOMPARE(model->index(0, 317).data().toString(), QString("3302"));
+    QCOMPARE(model->index(1, 9).data().toString(), QString("0"));
+    QCOMPARE(model->index(1, 10).data().toString(), QString("0"));
+}
+
+void tst_RealTimeData::eachPageLogsItsOwnPack()
+{
+    TFrameRealTimeData second(2);
+    for (int step = 0; step < 6; ++step) {
+        // "Auto": the polled records of both packs reach both pages.
+        const RPackAnalog one = AnalogSample::Pack(1, 16, 4, step);
+        const RPackAnalog two = AnalogSample::Pack(2, 16, 4, step);
+        for (TFrameRealTimeData *p : {page.get(), &second}) {
+            p->AppendRecord(one);
+            p->AppendRecord(two);
+        }
+    }
+    QCOMPARE(page->Model().RecordCount(), 6);
+    QCOMPARE(second.Model().RecordCount(), 6);
+    for (int row = 0; row < 6; ++row) {
+        QCOMPARE(page->Model().CellText(row, 0), QString("01"));
+        QCOMPARE(second.Model().CellText(row, 0), QString("02"));
+    }
+    QCOMPARE(second.LogPack(), quint8(2));
+    QVERIFY(second.SaveLogAt(SaveTime));
+    QCOMPARE(dataFiles(), QStringList{"2_20240305140709.csv"});
+}
+
+void tst_RealTimeData::rowLimitWritesTheFileAndRestarts()
+{
+    for (int step = 0; step < 5000; ++step)
+        page->AppendRecord(AnalogSample::Pack(1, 16, 4, step));
+    QCOMPARE(page->Model().RecordCount(), 5000);
+    QVERIFY(dataFiles().isEmpty());
+
+    page->AppendRecord(AnalogSample::Pack(1, 16, 4, 5000));
+    const QStringList files = dataFiles();
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(QRegularExpression("^1_\\d{14}\\.csv$").match(files[0]).hasMatch(), qPrintable(files[0]));
+
+    const QStringList lines = fileLines(QDir(DataPath).filePath(files[0]));
+    QCOMPARE(lines.size(), 1 + 5000 + 1);
+    QVERIFY(lines[0].startsWith("PackNo,时间,"));
+    QCOMPARE(lines[0].count(','), 317);
+    for (int step : {0, 1, 2500, 4999}) {
+        const QStringList cells = lines[1 + step].split(',');
+        QCOMPARE(cells.size(), 318);
+        QCOMPARE(cells[0], QString("01"));
+        QCOMPARE(cells[8], QString::number(step)); // cycle count = step: the order is kept
+    }
+    QCOMPARE(lines.last(), QString(317, ','));
+
+    // The grid restarted with the 5001st record in row 1.
+    QCOMPARE(page->Grid()->model()->rowCount(), 1);
+    QCOMPARE(page->Model().CellText(0, 8), QString("5000"));
+    QCOMPARE(page->Grid()->currentIndex().row(), 0);
+}
+
+void tst_RealTimeData::rowLimitKeepsTheLogWhenTheFileFails()
+{
+    // A plain file where the Data folder should be: no log file can be made.
+    QDir(DataPath).removeRecursively();
+    {
+        QFile blocker(DataPath);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    for (int step = 0; step < 5002; ++step)
+        page->AppendRecord(AnalogSample::Pack(1, 16, 4, step));
+    QCOMPARE(page->Model().RecordCount(), 5002);
+    QCOMPARE(page->Grid()->model()->rowCount(), 5002);
+    QVERIFY(!page->SaveLog());
+
+    // Once the folder can be made again, the next record takes the whole log to the file.
+    QVERIFY(QFile::remove(DataPath));
+    page->AppendRecord(AnalogSample::Pack(1, 16, 4, 5002));
+    const QStringList files = dataFiles();
+    QCOMPARE(files.size(), 1);
+    const QStringList lines = fileLines(QDir(DataPath).filePath(files[0]));
+    QCOMPARE(lines.size(), 1 + 5002 + 1);
+    QCOMPARE(lines[5002].split(',')[8], QString("5001"));
+    QCOMPARE(page->Model().RecordCount(), 1);
+    QCOMPARE(page->Model().CellText(0, 8), QString("5002"));
+}
+
+void tst_RealTimeData::savesInOneSecondNeverOverwrite()
+{
+    for (int step = 0; step < 3; ++step)
+        page->AppendRecord(AnalogSample::Pack(1, 16, 4, step));
+    QVERIFY(page->SaveLogAt(SaveTime));
+    QCOMPARE(page->Grid()->model()->rowCount(), 0);
+    QCOMPARE(page->LogPack(), quint8(0));
+    for (int step = 3; step < 5; ++step)
+        page->AppendRecord(AnalogSample::Pack(1, 16, 4, step));
+    QVERIFY(page->SaveLogAt(SaveTime));
+    page->AppendRecord(AnalogSample::Pack(1, 16, 4, 5));
+    QVERIFY(page->SaveLogAt(SaveTime));
+
+    QCOMPARE(dataFiles(), (QStringList{"1_20240305140709.csv", "1_20240305140709_1.csv",
+                                        "1_20240305140709_2.csv"}));
+    const QStringList first = fileLines(QDir(DataPath).filePath("1_20240305140709.csv"));
+    const QStringList second = fileLines(QDir(DataPath).filePath("1_20240305140709_1.csv"));
+    QCOMPARE(first.size(), 1 + 3);
+    QCOMPARE(second.size(), 1 + 2);
+    QCOMPARE(second[1].split(',')[8], QString("3"));
+    QCOMPARE(second[2].split(',')[1], QString("2024-03-05 14:07:13"));
+}
+
+void tst_RealTimeData::emptyLogWritesNothing()
+{
+    QVERIFY(page->SaveLogAt(SaveTime));
+    page->AppendRecord(TDevInfo::ClearAnalog(1));
+    QVERIFY(page->SaveLog());
+    QVERIFY(dataFiles().isEmpty());
+}
+
+void tst_RealTimeData::pagesFreedAtShutdownWriteOneFilePerPack()
+{
+    auto second = std::make_unique<TFrameRealTimeData>(2);
+    for (int step = 0; step < 10; ++step) {
+        page->AppendRecord(AnalogSample::Pack(1, 16, 4, step));
+        second->AppendRecord(AnalogSample::Pack(2, 16, 4, step));
+    }
+    // The window saves the first page; the second is freed without a save.
+    QVERIFY(page->SaveLog());
+    page.reset();
+    second.reset();
+    const QStringList files = dataFiles();
+    QCOMPARE(files.size(), 2);
+    QVERIFY(files[0].startsWith("1_"));
+    QVERIFY(files[1].startsWith("2_"));
+    for (const QString &name : files)
+        QCOMPARE(fileLines(QDir(DataPath).filePath(name)).size(), 11);
+}
+
+void tst_RealTimeData::exportAsksFirstAndReportsAnEmptyLog()
+{
+    SetMessageBoxHook([this](QMessageBox::Icon, const QString &text, bool question) {
+        messages << text;
+        return int(question ? QMessageBox::Cancel : QMessageBox::Ok);
+    });
+    page->ExportAction()->trigger();
+    QCOMPARE(messages, QStringList{TextOper->GetText(TextId::AskExport)});
+
+    messages.clear();
+    SetMessageBoxHook([this](QMessageBox::Icon, const QString &text, bool) {
+        messages << text;
+        return int(QMessageBox::Ok);
+    });
+    page->ExportAction()->trigger();
+    QCOMPARE(messages, (QStringList{TextOper->GetText(TextId::AskExport),
+                                    TextOper->GetText(TextId::NoDataToExport)}));
+    QVERIFY(!QDir(AppPath + "Excel").exists());
+}
+
+QTEST_MAIN(tst_RealTimeData)
+#include "tst_RealTimeData.moc"
