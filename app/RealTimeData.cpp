@@ -8,18 +8,39 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int RowHeight = 25;
+constexpr int TextPadding = 12;
 
 // A record of a silent pack: the model clears voltage and cells when a pack does not answer.
 bool isCleared(const RPackAnalog &record)
 {
     return record.Voltage < Decimal4::FromRaw(10) && record.CellVoltage[0] == 0;
+}
+
+// The widest text a column shows in practice.
+QString widestValue(int column)
+{
+    switch (column) {
+    case 0: return QStringLiteral("00");
+    case 1: return QStringLiteral("0000-00-00 00:00:00");
+    case 4:
+    case 5: return QStringLiteral("100");
+    case 8: return QStringLiteral("65535");
+    case 9:
+    case 10: return QStringLiteral("0000>000");
+    case 12:
+    case 13: return QStringLiteral("00000.0");
+    default: return QStringLiteral("-000.000");
+    }
 }
 
 } // namespace
@@ -34,6 +55,7 @@ TFrameRealTimeData::TFrameRealTimeData(quint8 pack, QWidget *parent)
     StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     StringGrid1->verticalHeader()->setMinimumSectionSize(RowHeight);
     StringGrid1->verticalHeader()->setDefaultSectionSize(RowHeight);
+    StringGrid1->horizontalHeader()->setHighlightSections(false);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setWordWrap(false);
     N1->setObjectName(QStringLiteral("N1"));
@@ -61,6 +83,7 @@ void TFrameRealTimeData::ResetGrid()
     QHeaderView *header = StringGrid1->horizontalHeader();
     for (int column = 0; column < TRealTimeModel::ColumnCount; ++column)
         header->resizeSection(column, TRealTimeModel::ColumnWidth(column));
+    FitTitledColumns();
     ApplyTexts();
 }
 
@@ -70,6 +93,23 @@ void TFrameRealTimeData::ApplyTexts()
         return;
     N1->setText(TextOper->GetText(TextId::ButtonExport));
     GridModel->ApplyTexts();
+    FitTitledColumns();
+}
+
+// Columns 0 to 13 keep their design width unless their title or value in
+// the current language and font would be cut off.
+void TFrameRealTimeData::FitTitledColumns()
+{
+    QHeaderView *header = StringGrid1->horizontalHeader();
+    const QFontMetrics titles = header->fontMetrics();
+    const QFontMetrics cells = StringGrid1->fontMetrics();
+    for (int column = 0; column < TRealTimeModel::TitledColumns; ++column) {
+        const QString title = GridModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int width = std::max({TRealTimeModel::ColumnWidth(column),
+                                    titles.horizontalAdvance(title) + TextPadding,
+                                    cells.horizontalAdvance(widestValue(column)) + TextPadding});
+        header->resizeSection(column, width);
+    }
 }
 
 void TFrameRealTimeData::AppendRecord(const RPackAnalog &record)

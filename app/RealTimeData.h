@@ -64,6 +64,7 @@ public:
 private:
     bool WriteLog(const QDateTime &now);
     void FollowNewestRow();
+    void FitTitledColumns();
 
     quint8 Pack;
     quint8 LastPackNo = 0;

@@ -12,11 +12,9 @@ static_assert(TRealTimeModel::ColumnCount == TRealTimeModel::FixedColumns + Anal
 namespace {
 
 // Widths of columns 0 to 13; temperature columns are 40 wide, cell columns 55.
-constexpr std::array<int, 14> LeadingWidths{50, 110, 80, 80, 45, 45, 110, 100, 60, 80, 80, 100, 120, 120};
+constexpr std::array<int, TRealTimeModel::TitledColumns> LeadingWidths{50, 110, 80, 80, 45, 45, 110, 100, 60, 80, 80, 100, 120, 120};
 constexpr int TemperatureWidth = 40;
 constexpr int CellWidth = 55;
-// Columns 0 to 13 take language texts; the rest keep their titles.
-constexpr int TranslatedColumns = 14;
 
 constexpr int item(int column) { return column - TRealTimeModel::FixedColumns; }
 
@@ -44,9 +42,9 @@ void TRealTimeModel::ApplyTexts()
     if (!TextOper)
         return;
     Header[1] = TextOper->GetText(TextId::ColumnTime);
-    for (int column = FixedColumns; column < TranslatedColumns; ++column)
+    for (int column = FixedColumns; column < TitledColumns; ++column)
         Header[column] = AnalogItems::LogHeader(item(column));
-    emit headerDataChanged(Qt::Horizontal, 0, TranslatedColumns - 1);
+    emit headerDataChanged(Qt::Horizontal, 0, TitledColumns - 1);
 }
 
 void TRealTimeModel::Append(const RPackAnalog &record)
@@ -96,7 +94,7 @@ QString TRealTimeModel::CellText(int row, int column) const
 
 int TRealTimeModel::ColumnWidth(int column)
 {
-    if (column >= 0 && column < TranslatedColumns)
+    if (column >= 0 && column < TitledColumns)
         return LeadingWidths[size_t(column)];
     return item(column) < AnalogItems::FirstCell ? TemperatureWidth : CellWidth;
 }

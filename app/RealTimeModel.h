@@ -25,6 +25,8 @@ class TRealTimeModel : public QAbstractTableModel
 public:
     static constexpr int FixedColumns = 2;
     static constexpr int ColumnCount = 318;
+    // Columns 0 to 13 take language texts; the rest keep their titles.
+    static constexpr int TitledColumns = 14;
 
     explicit TRealTimeModel(QObject *parent = nullptr);
 

@@ -33,6 +33,7 @@ private slots:
     void strayPackNumberIsIgnored();
     void rowColoursAndAlignment();
     void languageSwitch();
+    void screenshot();
 
 private:
     QString cell(int gridRow, int column) const;
@@ -100,10 +101,16 @@ void tst_PackDataMonitor::layoutFollowsPackCount()
     // A fresh layout shows no values until the packs are shown again.
     QCOMPARE(cell(1, 3), QString());
 
+    // The design widths, wider only where the font would cut a text off.
     const QHeaderView *header = frame->Grid()->horizontalHeader();
     const QList<int> widths{35, 100, 32, 60, 60};
-    for (int column = 0; column < model->columnCount(); ++column)
-        QCOMPARE(header->sectionSize(column), widths[column]);
+    const QFontMetrics metrics = frame->Grid()->fontMetrics();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        QVERIFY(header->sectionSize(column) >= widths[column]);
+        QVERIFY(header->sectionSize(column) <= std::max(widths[column], 200));
+        QVERIFY(header->sectionSize(column) > header->fontMetrics().horizontalAdvance(cell(0, column)));
+    }
+    QVERIFY(header->sectionSize(3) > metrics.horizontalAdvance("3301>256"));
 }
 
 void tst_PackDataMonitor::fixedColumns()
@@ -260,6 +267,19 @@ void tst_PackDataMonitor::languageSwitch()
     QVERIFY(cell(0, 0) != QString("序号"));
     QCOMPARE(cell(3, 1), QString("SOC"));
     QCOMPARE(cell(0, 3), QString("PackNo.01"));
+}
+
+// Not a check: with VELMORA_SCREENSHOTS set to a folder, saves parallel.png
+// there, two packs with realistic values.
+void tst_PackDataMonitor::screenshot()
+{
+    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS");
+    if (folder.isEmpty())
+        QSKIP("VELMORA_SCREENSHOTS not set");
+    frame->resize(1180, 600);
+    frame->ShowPack(AnalogSample::Pack(1, 16, 4, 312));
+    frame->ShowPack(AnalogSample::Pack(2, 16, 4, 187));
+    QVERIFY(frame->grab().save(QDir(folder).filePath("parallel.png")));
 }
 
 QTEST_MAIN(tst_PackDataMonitor)

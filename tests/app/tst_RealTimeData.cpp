@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QDir>
 #include <QHeaderView>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -59,6 +60,7 @@ private slots:
     void emptyLogWritesNothing();
     void pagesFreedAtShutdownWriteOneFilePerPack();
     void exportAsksFirstAndReportsAnEmptyLog();
+    void screenshot();
 
 private:
     QStringList dataFiles() const;
@@ -134,11 +136,18 @@ void tst_RealTimeData::columns()
         {71, "V10(mV)", 55},
         {317, "V256(mV)", 55},
     };
+    // The design widths, wider only where the font would cut a title or value off.
     const QHeaderView *header = page->Grid()->horizontalHeader();
     for (const Column &c : expected) {
         QCOMPARE(model->headerData(c.column, Qt::Horizontal).toString(), c.title);
-        QCOMPARE(header->sectionSize(c.column), c.width);
+        if (c.column < 14) {
+            QVERIFY(header->sectionSize(c.column) >= c.width);
+            QVERIFY(header->sectionSize(c.column) > header->fontMetrics().horizontalAdvance(c.title));
+        } else {
+            QCOMPARE(header->sectionSize(c.column), c.width);
+        }
     }
+    QVERIFY(header->sectionSize(1) > page->Grid()->fontMetrics().horizontalAdvance("2024-03-05 14:07:09"));
     QCOMPARE(page->ExportAction()->text(), QString("导出"));
     QVERIFY(page->Grid()->actions().contains(page->ExportAction()));
     QCOMPARE(page->Grid()->contextMenuPolicy(), Qt::ActionsContextMenu);
@@ -157,6 +166,11 @@ void tst_RealTimeData::languageTitles()
     QVERIFY(model->headerData(2, Qt::Horizontal).toString() != QString("总电压(V)"));
     QCOMPARE(model->headerData(14, Qt::Horizontal).toString(), QString("T1(℃)"));
     QCOMPARE(page->ExportAction()->text(), TextOper->GetText(TextId::ButtonExport));
+    // Longer titles widen their columns.
+    const QHeaderView *header = page->Grid()->horizontalHeader();
+    for (int column = 0; column < 14; ++column)
+        QVERIFY(header->sectionSize(column)
+                > header->fontMetrics().horizontalAdvance(model->headerData(column, Qt::Horizontal).toString()));
 }
 
 void tst_RealTimeData::recordsTaken_data()
@@ -391,6 +405,30 @@ void tst_RealTimeData::exportAsksFirstAndReportsAnEmptyLog()
     QCOMPARE(messages, (QStringList{TextOper->GetText(TextId::AskExport),
                                     TextOper->GetText(TextId::NoDataToExport)}));
     QVERIFY(!QDir(AppPath + "Excel").exists());
+}
+
+// Not a check: with VELMORA_SCREENSHOTS set to a folder, saves log.png there:
+// the log pages of two packs with their tabs at the bottom, as the window
+// holds them, pack 1's page after a minute of polling.
+void tst_RealTimeData::screenshot()
+{
+    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS");
+    if (folder.isEmpty())
+        QSKIP("VELMORA_SCREENSHOTS not set");
+    QTabWidget pages;
+    pages.setTabPosition(QTabWidget::South);
+    for (quint8 pack : {1, 2}) {
+        auto *log = new TFrameRealTimeData(pack);
+        pages.addTab(log, QStringLiteral("PackNo.%1").arg(pack, 2, 10, QLatin1Char('0')));
+        for (int step = 0; step < 40; ++step)
+            log->AppendRecord(AnalogSample::Pack(pack, 16, 4, step * 2));
+    }
+    pages.resize(1180, 580);
+    pages.show();
+    QVERIFY(pages.grab().save(QDir(folder).filePath("log.png")));
+    // The pages go with the tab control; their logs are not wanted here.
+    for (auto *log : pages.findChildren<TFrameRealTimeData *>())
+        QVERIFY(log->SaveLog());
 }
 
 QTEST_MAIN(tst_RealTimeData)
