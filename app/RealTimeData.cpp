@@ -1,9 +1,10 @@
 #include "app/RealTimeData.h"
 
-#include "app/GridExport.h"
+#include "model/CsvFile.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
+#include "pages/FileDialogs.h"
 
 #include <QAction>
 #include <QDir>
@@ -149,12 +150,12 @@ bool TFrameRealTimeData::WriteLog(const QDateTime &now)
 {
     if (!QDir().mkpath(DataPath))
         return false;
-    return SaveGridFile(*GridModel, LogFileName(DataPath, LastPackNo, now)).isEmpty();
+    return SaveGrid(*GridModel, LogFileName(DataPath, LastPackNo, now)).Result == RGridWrite::Written;
 }
 
 void TFrameRealTimeData::N1Click()
 {
-    ExportGridFile(this, *GridModel, AppPath);
+    ExportGrid(this, *GridModel, AppPath);
 }
 
 QString TFrameRealTimeData::LogFileName(const QString &folder, quint8 pack, const QDateTime &now)

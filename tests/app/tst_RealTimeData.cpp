@@ -3,19 +3,27 @@
 // page's end, and the export menu.
 
 #include "AnalogSample.h"
-#include "app/MessageBox.h"
 #include "app/RealTimeData.h"
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/UPSPublic.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -35,6 +43,58 @@ QStringList fileLines(const QString &path)
         lines.removeLast();
     return lines;
 }
+
+// Answers the modal dialogs that come up, in order: a button for a message
+// box (its text is kept), a file name for a save dialog. A dialog beyond the
+// answers given is cancelled and counted.
+class ModalAnswers : public QObject
+{
+public:
+    using Answer = std::variant<QMessageBox::StandardButton, QString>;
+
+    explicit ModalAnswers(std::vector<Answer> answers) : Pending(std::move(answers))
+    {
+        connect(&Poll, &QTimer::timeout, this, &ModalAnswers::AnswerShown);
+        Poll.start(10);
+    }
+
+    bool Done() const { return Pending.empty() && Unexpected == 0; }
+
+    QStringList Texts;
+
+private:
+    void AnswerShown()
+    {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || dialog == Answered)
+            return;
+        Answered = dialog;
+        if (Pending.empty()) {
+            ++Unexpected;
+            dialog->reject();
+            return;
+        }
+        const Answer answer = Pending.front();
+        Pending.erase(Pending.begin());
+        if (auto *box = qobject_cast<QMessageBox *>(dialog);
+            box && std::holds_alternative<QMessageBox::StandardButton>(answer)) {
+            Texts << box->text();
+            box->button(std::get<QMessageBox::StandardButton>(answer))->click();
+        } else if (auto *files = qobject_cast<QFileDialog *>(dialog);
+                   files && std::holds_alternative<QString>(answer)) {
+            files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(std::get<QString>(answer));
+            QMetaObject::invokeMethod(files, "accept");
+        } else {
+            ++Unexpected;
+            dialog->reject();
+        }
+    }
+
+    QTimer Poll;
+    QPointer<QDialog> Answered;
+    std::vector<Answer> Pending;
+    int Unexpected = 0;
+};
 
 } // namespace
 
@@ -60,6 +120,7 @@ private slots:
     void emptyLogWritesNothing();
     void pagesFreedAtShutdownWriteOneFilePerPack();
     void exportAsksFirstAndReportsAnEmptyLog();
+    void exportWritesTheShownLog();
     void screenshot();
 
 private:
@@ -67,7 +128,6 @@ private:
     QTemporaryDir home;
     QTemporaryDir config;
     std::unique_ptr<TFrameRealTimeData> page;
-    QStringList messages;
 };
 
 void tst_RealTimeData::initTestCase()
@@ -82,11 +142,6 @@ void tst_RealTimeData::init()
     TextOper->SetLanguage(0);
     QDir(DataPath).removeRecursively();
     QDir().mkpath(DataPath);
-    messages.clear();
-    SetMessageBoxHook([this](QMessageBox::Icon, const QString &text, bool) {
-        messages << text;
-        return int(QMessageBox::Ok);
-    });
     page = std::make_unique<TFrameRealTimeData>(1);
     page->resize(800, 400);
     page->show();
@@ -95,7 +150,6 @@ void tst_RealTimeData::init()
 void tst_RealTimeData::cleanup()
 {
     page.reset();
-    SetMessageBoxHook({});
 }
 
 void tst_RealTimeData::cleanupTestCase()
@@ -389,22 +443,37 @@ void tst_RealTimeData::pagesFreedAtShutdownWriteOneFilePerPack()
 
 void tst_RealTimeData::exportAsksFirstAndReportsAnEmptyLog()
 {
-    SetMessageBoxHook([this](QMessageBox::Icon, const QString &text, bool question) {
-        messages << text;
-        return int(question ? QMessageBox::Cancel : QMessageBox::Ok);
-    });
-    page->ExportAction()->trigger();
-    QCOMPARE(messages, QStringList{TextOper->GetText(TextId::AskExport)});
+    {
+        ModalAnswers answers({QMessageBox::Cancel});
+        page->ExportAction()->trigger();
+        QCOMPARE(answers.Texts, QStringList{TextOper->GetText(TextId::AskExport)});
+        QVERIFY(answers.Done());
+    }
 
-    messages.clear();
-    SetMessageBoxHook([this](QMessageBox::Icon, const QString &text, bool) {
-        messages << text;
-        return int(QMessageBox::Ok);
-    });
+    ModalAnswers empty({QMessageBox::Ok, QMessageBox::Ok});
     page->ExportAction()->trigger();
-    QCOMPARE(messages, (QStringList{TextOper->GetText(TextId::AskExport),
-                                    TextOper->GetText(TextId::NoDataToExport)}));
-    QVERIFY(!QDir(AppPath + "Excel").exists());
+    QCOMPARE(empty.Texts, (QStringList{TextOper->GetText(TextId::AskExport),
+                                       TextOper->GetText(TextId::NoDataToExport)}));
+    QVERIFY(empty.Done());
+}
+
+void tst_RealTimeData::exportWritesTheShownLog()
+{
+    for (int step = 0; step < 3; ++step)
+        page->AppendRecord(AnalogSample::Pack(1, 16, 4, step));
+    const QString target = QDir(home.path()).filePath("export.csv");
+    ModalAnswers answers({QMessageBox::Ok, target, QMessageBox::Ok});
+    page->ExportAction()->trigger();
+    QVERIFY(answers.Done());
+    QCOMPARE(answers.Texts.size(), 2);
+    QVERIFY(answers.Texts[1].startsWith(TextOper->GetText(TextId::OperationSucceeded) + "*****"));
+
+    const QStringList lines = fileLines(target);
+    QCOMPARE(lines.size(), 1 + 3);
+    QCOMPARE(lines[0].split(',').size(), 318);
+    QCOMPARE(lines[3].split(',')[1], QString("2024-03-05 14:07:11"));
+    // Exporting leaves the log as it was.
+    QCOMPARE(page->Model().RecordCount(), 3);
 }
 
 // Not a check: with VELMORA_SCREENSHOTS set to a folder, saves log.png there:
