@@ -2,7 +2,6 @@
 
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
 
 namespace {
 
@@ -12,17 +11,18 @@ MessageBoxHook &hook()
     return current;
 }
 
-QString caption()
+QString defaultCaption()
 {
-    const QString text = TextOper ? TextOper->GetText(TextId::MessageCaption) : QString();
-    return text.isEmpty() ? QStringLiteral("信息提示") : text;
+    // TTextOper keeps no state, so a local one answers in the current language
+    // even before the process-wide objects exist or after they are freed.
+    return TTextOper().GetText(TextId::MessageCaption);
 }
 
-int run(QWidget *parent, const QString &text, bool question)
+int run(QWidget *parent, const QString &caption, const QString &text, bool question)
 {
     if (hook())
         return hook()(QMessageBox::Information, text, question);
-    QMessageBox box(QMessageBox::Information, caption(), text,
+    QMessageBox box(QMessageBox::Information, caption, text,
                     question ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, parent);
     box.setDefaultButton(question ? QMessageBox::Cancel : QMessageBox::Ok);
     return box.exec();
@@ -32,15 +32,20 @@ int run(QWidget *parent, const QString &text, bool question)
 
 void ShowInfo(QWidget *parent, const QString &text)
 {
-    run(parent, text, false);
+    run(parent, defaultCaption(), text, false);
+}
+
+void ShowInfo(QWidget *parent, const QString &caption, const QString &text)
+{
+    run(parent, caption, text, false);
 }
 
 bool AskOkCancel(QWidget *parent, const QString &text)
 {
-    return run(parent, text, true) == QMessageBox::Ok;
+    return run(parent, defaultCaption(), text, true) == QMessageBox::Ok;
 }
 
-void SetMessageBoxHook(MessageBoxHook newHook)
+void SetMessageBoxHook(MessageBoxHook h)
 {
-    hook() = std::move(newHook);
+    hook() = std::move(h);
 }
