@@ -4,9 +4,12 @@
 #include "app/MessageBox.h"
 #include "app/PackAlarm.h"
 #include "app/PackCellVoltage.h"
+#include "app/PackDataMonitor.h"
 #include "app/PackHead.h"
 #include "app/PackInfo.h"
 #include "app/PackTemperature.h"
+#include "app/PwdModify.h"
+#include "app/RealTimeData.h"
 #include "app/StartPort.h"
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
@@ -114,6 +117,10 @@ void TMainForm::BuildWindow()
         Pages[i] = i == 0 ? BuildLiveMonitor() : new QWidget;
         PageControl1->addTab(Pages[i], QString::fromUtf16(TabCaptions[i].Text));
     }
+    FramePackDataMonitor1 = new TFramePackDataMonitor(Pages[1]);
+    auto *monitorLayout = new QVBoxLayout(Pages[1]);
+    monitorLayout->setContentsMargins(0, 0, 0, 0);
+    monitorLayout->addWidget(FramePackDataMonitor1);
     PageControl2 = new QTabWidget(Pages[2]);
     PageControl2->setTabPosition(QTabWidget::South);
     auto *logLayout = new QVBoxLayout(Pages[2]);
@@ -514,6 +521,7 @@ void TMainForm::ApplyTexts()
     FramePackInfo1->ApplyTexts();
     FramePackCellVoltage1->ApplyTexts();
     FramePackAlarm1->ApplyTexts();
+    FramePackDataMonitor1->ApplyTexts();
     BtnCom->setText(text(DevInfo->IsSerialOpen(Port) ? TextId::ButtonClosePort : TextId::ButtonOpenPort));
     BtnPack->setText(text(ComboBoxExt2->isEnabled() ? TextId::ButtonLock : TextId::ButtonUnlock));
 }
@@ -532,7 +540,7 @@ void TMainForm::PageControl1Change(int index)
         break;
     case 2:
         ApplyLogTexts();
-        if (LogViews.size() != PackCount && SelectedPack >= 1)
+        if (Logs.size() != PackCount && SelectedPack >= 1)
             PageControl2->setCurrentIndex(SelectedPack - 1);
         break;
     case 3:
@@ -702,7 +710,7 @@ bool TMainForm::FormCloseQuery()
 void TMainForm::RebuildLogPages()
 {
     ApplyLogTexts();
-    if (LogViews.size() == PackCount)
+    if (Logs.size() == PackCount)
         return;
     SaveLogs();
     while (PageControl2->count() > 0) {
@@ -710,47 +718,49 @@ void TMainForm::RebuildLogPages()
         PageControl2->removeTab(PageControl2->count() - 1);
         delete page;
     }
-    LogViews.clear();
+    Logs.clear();
     for (int pack = 1; pack <= PackCount; ++pack) {
-        QWidget *view = CreateLogView(pack);
+        TFrameRealTimeData *view = CreateLogView(pack);
         PageControl2->addTab(view, QStringLiteral("PackNo.%1").arg(pack, 2, 10, QLatin1Char('0')));
-        LogViews.append(view);
+        Logs.append(view);
     }
 }
 
-QWidget *TMainForm::CreateLogView(int pack)
+TFrameRealTimeData *TMainForm::CreateLogView(int pack)
 {
-    // The real-time log frame of the pack is hosted here: created, filling its
-    // page, and reset.
-    Q_UNUSED(pack);
-    return new QWidget;
+    auto *view = new TFrameRealTimeData(quint8(pack));
+    view->ResetGrid();
+    return view;
 }
 
 void TMainForm::ApplyLogTexts()
 {
-    // Each real-time log frame takes its language texts here.
+    for (TFrameRealTimeData *view : Logs)
+        view->ApplyTexts();
 }
 
 void TMainForm::AppendToLog(const RPackAnalog &record)
 {
     // The record goes to the log page whose number is the record's pack number.
-    if (record.PackNo < 1 || record.PackNo > LogViews.size())
-        return;
+    if (record.PackNo >= 1 && record.PackNo <= Logs.size())
+        Logs[record.PackNo - 1]->AppendRecord(record);
 }
 
 void TMainForm::SaveLogs()
 {
-    // Each real-time log frame writes its log to its file in the Data folder here.
+    for (TFrameRealTimeData *view : Logs)
+        view->SaveLog();
 }
 
 void TMainForm::ResetMonitorGrid()
 {
-    // The parallel monitor frame on tab 1 lays out its grid afresh here.
+    FramePackDataMonitor1->ResetGrid();
 }
 
 void TMainForm::ShowMonitor()
 {
-    // The parallel monitor frame shows the analog record of packs 1..PackCount here.
+    for (int pack = 1; pack <= PackCount; ++pack)
+        FramePackDataMonitor1->ShowPack(DevInfo->GetAnalog(quint8(pack)));
 }
 
 void TMainForm::ShowParameterPage()
@@ -791,7 +801,9 @@ void TMainForm::PrepareAlarmDataPage()
 
 QString TMainForm::RunPasswordDialog()
 {
-    // The password dialog is opened modally here; it returns the new password
-    // or an empty text when the user cancelled.
-    return PasswordDialog ? PasswordDialog(this) : QString();
+    // The new password, or an empty text when the user cancelled.
+    if (PasswordDialog)
+        return PasswordDialog(this);
+    TPwdModifyForm dialog(this);
+    return dialog.Execute();
 }

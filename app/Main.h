@@ -27,9 +27,11 @@ class QRadioButton;
 class QTabWidget;
 class TFramePackAlarm;
 class TFramePackCellVoltage;
+class TFramePackDataMonitor;
 class TFramePackHead;
 class TFramePackInfo;
 class TFramePackTemperature;
+class TFrameRealTimeData;
 
 class TMainForm : public QMainWindow, public TPollWindow
 {
@@ -73,8 +75,10 @@ public:
     QString StatusText(int panel) const;
     bool PollingRunning() const;
     bool IsShutDown() const { return ShutDown; }
-    // Replaces the password dialog: returns the new password, or empty when
-    // the user cancelled. The default opens no dialog and returns empty.
+    // The real-time log pages, one per pack, in page order.
+    const QList<TFrameRealTimeData *> &LogViews() const { return Logs; }
+    // Replaces the password dialog (tests): returns the new password, or
+    // empty when the user cancelled. By default the dialog opens.
     void SetPasswordDialog(std::function<QString(QWidget *)> dialog) { PasswordDialog = std::move(dialog); }
 
     // ---- controls ----
@@ -86,6 +90,7 @@ public:
     TFramePackTemperature *FramePackTemperature1 = nullptr;
     TFramePackCellVoltage *FramePackCellVoltage1 = nullptr;
     TFramePackAlarm *FramePackAlarm1 = nullptr;
+    TFramePackDataMonitor *FramePackDataMonitor1 = nullptr; // tab 1
     QGroupBox *GroupBattery = nullptr;
     QGroupBox *GroupTemperature = nullptr;
     QGroupBox *GroupCellVoltage = nullptr;
@@ -140,7 +145,7 @@ private:
 
     // ---- places where the frames of the other tab pages are hosted ----
     void RebuildLogPages();
-    QWidget *CreateLogView(int pack);
+    TFrameRealTimeData *CreateLogView(int pack);
     void ApplyLogTexts();
     void AppendToLog(const RPackAnalog &record);
     void SaveLogs();
@@ -157,7 +162,7 @@ private:
 
     QPointer<TThreadPack> Thread;
     QList<QPointer<TThreadPack>> StoppingThreads;
-    QList<QWidget *> LogViews;
+    QList<TFrameRealTimeData *> Logs;
     TLinkState CurrentLink = LinkFault;
     std::function<QString(QWidget *)> PasswordDialog;
     bool Closing = false;  // shutdown under way: updates are dropped

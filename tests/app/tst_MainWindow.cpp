@@ -9,6 +9,9 @@
 #include "app/PackCellVoltage.h"
 #include "app/PackHead.h"
 #include "app/PackInfo.h"
+#include "app/PackDataMonitor.h"
+#include "app/RealTimeData.h"
+#include "app/MonitorModel.h"
 #include "model/DevInfo.h"
 #include "model/UPSInterface.h"
 #include "model/UPSPublic.h"
@@ -72,6 +75,7 @@ private slots:
     void silentPackTwoRecovers();
     void livePanelsShowThePolledPack();
     void parameterTabStopsPollingAfterTheSweep();
+    void monitorAndLogPagesFollowThePolling();
     void portButtonClosesAndReopens();
     void lockButton();
     void passwordField();
@@ -110,6 +114,7 @@ void tst_MainWindow::init()
     messages.clear();
     answer = QMessageBox::Ok;
     QFile::remove(home.filePath("BMS.ini"));
+    QDir(home.filePath("Data")).removeRecursively();
     bus = std::make_unique<LiveBus>();
     QVERIFY(bus->Start());
     qputenv("VELMORA_PORTS", bus->DevicePath().toLocal8Bit());
@@ -324,6 +329,31 @@ void tst_MainWindow::parameterTabStopsPollingAfterTheSweep()
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count() > sent, 10000);
 }
 
+void tst_MainWindow::monitorAndLogPagesFollowThePolling()
+{
+    openWindow({{"PackCount", 2}, {"PackRead", 255}});
+    QCOMPARE(form->LogViews().size(), 2);
+    QCOMPARE(form->LogViews()[1]->PagePack(), quint8(2));
+    // Every analog read lands on its pack's log page, whatever tab is shown.
+    QTRY_VERIFY_WITH_TIMEOUT(form->LogViews()[0]->Model().rowCount() >= 1
+                                 && form->LogViews()[1]->Model().rowCount() >= 1, 15000);
+
+    // Tab 1: the monitor shows both packs side by side and follows the polling.
+    form->PageControl1->setCurrentIndex(1);
+    QCOMPARE(ActivePage.load(), quint8(1));
+    const QAbstractItemModel *monitor = form->FramePackDataMonitor1->Grid()->model();
+    QCOMPARE(monitor->columnCount(), TPackMonitorModel::FixedColumns + 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!monitor->index(0, TPackMonitorModel::PackColumn(2)).data().toString().isEmpty(), 10000);
+    QVERIFY(!monitor->index(0, TPackMonitorModel::PackColumn(1)).data().toString().isEmpty());
+
+    // One pack fewer: picking a pack rebuilds the log pages for the new count.
+    form->PageControl1->setCurrentIndex(0);
+    form->Edit2->setText("1");
+    pickPack(0);
+    QCOMPARE(form->LogViews().size(), 1);
+    QCOMPARE(form->PageControl2->count(), 1);
+}
+
 void tst_MainWindow::portButtonClosesAndReopens()
 {
     openWindow();
@@ -395,7 +425,7 @@ void tst_MainWindow::passwordField()
 void tst_MainWindow::passwordChange()
 {
     openWindow();
-    form->SetPasswordDialog([](QWidget *) { return QString(); });
+    form->SetPasswordDialog([](QWidget *) { return QString(); }); // cancelled
     QTest::mouseClick(form->BtnChange, Qt::LeftButton);
     QVERIFY(messages.isEmpty());
     form->SetPasswordDialog([](QWidget *) { return QString("NEWPASS1"); });
@@ -450,6 +480,10 @@ void tst_MainWindow::closeWithCancelThenOk()
     QVERIFY(!form->PollingRunning());
     QVERIFY(!DevInfo);
     QVERIFY(!TextOper);
+    // The logs of both pages went to the Data folder.
+    const QStringList logs = QDir(home.filePath("Data")).entryList({"*.csv"}, QDir::Files);
+    QCOMPARE(logs.size(), 2);
+    QVERIFY(logs[0].startsWith("1_") && logs[1].startsWith("2_"));
     const int last = bus->Count();
     QTest::qWait(300);
     QCOMPARE(bus->Count(), last);
