@@ -17,7 +17,7 @@ QColor LinkColour(TLinkState state)
 }
 
 TThreadPack::TThreadPack(TDevInfo &model, QObject *window, TPollWindow &view)
-    : Model(model), Window(window), View(view)
+    : Model(model), Window(window), View(view), Calls(std::make_unique<TThreadCallQueue>())
 {
     setObjectName(QStringLiteral("poll"));
     connect(this, &QThread::finished, this, &QObject::deleteLater);
@@ -56,19 +56,13 @@ void TThreadPack::Update(const std::function<void(TPollWindow &)> &call, bool ev
 {
     if (!evenWhenStopping && Stopping())
         return;
-    QObject *window = Window.data();
-    if (!window)
-        return;
     // The window keeps processing events while it waits for this thread to end,
-    // so a blocking call here is always carried out (or dropped with the window).
-    // An update still queued when the stop request came is dropped on arrival.
-    QMetaObject::invokeMethod(
-        window,
-        [this, &call, evenWhenStopping] {
-            if (evenWhenStopping || !Stopping())
-                call(View);
-        },
-        Qt::BlockingQueuedConnection);
+    // so a call here is always carried out, or dropped with the window. An update
+    // still queued when the stop request came is dropped on arrival.
+    Calls->Call([this, &call, evenWhenStopping] {
+        if (Window && (evenWhenStopping || !Stopping()))
+            call(View);
+    });
 }
 
 void TThreadPack::run()

@@ -9,12 +9,15 @@
 // Terminate() asks it to stop: every wait ends at once, no further command is
 // sent and no window update is asked for except the final red indicator.
 
+#include "platform/ThreadCall.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QThread>
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class TDevInfo;
@@ -80,6 +83,8 @@ private:
     TDevInfo &Model;
     QPointer<QObject> Window;
     TPollWindow &View;
+    // Created on the window thread: runs the window updates there.
+    std::unique_ptr<TThreadCallQueue> Calls;
     mutable std::mutex StopMutex;
     std::condition_variable StopSignal;
     bool StopFlag = false;
