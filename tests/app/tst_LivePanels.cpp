@@ -215,10 +215,10 @@ void tst_LivePanels::packValueCaptionsFollowLanguage()
     QCOMPARE(cell(iv, 2, 0), QString("SOC"));
     QCOMPARE(cell(iv, 3, 0), QString("SOH"));
     QCOMPARE(cell(iv, 6, 0), QString("Charge cycles"));
-    QCOMPARE(cell(iv, 8, 0), QString("Positive insulation"));
-    QCOMPARE(cell(cv, 0, 0), QString("Highest voltage"));
+    QCOMPARE(cell(iv, 8, 0), QString("Pos. insulation"));
+    QCOMPARE(cell(cv, 0, 0), QString("Highest cell"));
     QCOMPARE(cell(cv, 0, 3), QString("Balance"));
-    QCOMPARE(cell(cv, 0, 4), QString("Lowest voltage"));
+    QCOMPARE(cell(cv, 0, 4), QString("Lowest cell"));
     QCOMPARE(cell(cv, 0, 7), QString("Balance"));
 
     // A reset brings back the default captions.

@@ -453,7 +453,7 @@ void tst_MainWindow::languageSwitch()
     QCOMPARE(form->Label4->text(), QString("Port"));
     QCOMPARE(form->FramePackAlarm1->Groups()[0]->title(), QString("System state"));
     QCOMPARE(cell(*form->FramePackInfo1->Grid(), 0, 0), QString("Pack voltage"));
-    QCOMPARE(cell(*form->FramePackCellVoltage1->Grid(), 0, 0), QString("Highest voltage"));
+    QCOMPARE(cell(*form->FramePackCellVoltage1->Grid(), 0, 0), QString("Highest cell"));
     QTest::mouseClick(form->RadioButton1, Qt::LeftButton);
     QCOMPARE(form->PageControl1->tabText(0), QString("实时监控"));
     QCOMPARE(iniValue("TextKind").toInt(), 0);

@@ -191,11 +191,15 @@ void tst_PackAlarm::textsFollowLanguage()
     panel.ApplyTexts();
     QCOMPARE(panel.Groups()[0]->title(), QString("System state"));
     QCOMPARE(panel.Groups()[2]->title(), QString("Protection state"));
-    // A caption too long for its box ends in "…" and shows whole as the tool tip.
+    // Every caption fits its box and shows whole as the tool tip.
     const QCheckBox *longest = panel.Box(Flag::DischargeHighTempProtect);
     QCOMPARE(longest->toolTip(), TTextOper().GetText(20543));
-    QVERIFY(longest->text().endsWith(QChar(0x2026)));
-    QVERIFY(longest->fontMetrics().horizontalAdvance(longest->text()) < 140);
+    for (const StatusFlag &flag : {Flag::DischargeOverCurrentProtect1, Flag::DischargeHighTempProtect,
+                                   Flag::ChargeOverCurrentAlarm, Flag::AmbientHighTempProtect}) {
+        const QCheckBox *box = panel.Box(flag);
+        QVERIFY(!box->text().endsWith(QChar(0x2026)));
+        QVERIFY(box->fontMetrics().horizontalAdvance(box->text()) < 140);
+    }
     QCOMPARE(panel.Box(Flag::CfetOn)->text(), QString("CFET on"));
     TTextOper().SetLanguage(0);
     panel.ApplyTexts();

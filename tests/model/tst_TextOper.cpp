@@ -312,10 +312,15 @@ void tst_TextOper::alarmNumbersFollowTheFlags()
     QFETCH(int, alarm);
     QFETCH(int, caption);
     TTextOper oper;
-    for (int kind : {Simplified, English, Traditional}) {
+    // The Chinese alarm texts are the panel captions; the English panel
+    // captions are shortened to fit their boxes, the alarm texts are not.
+    for (int kind : {Simplified, Traditional}) {
         oper.SetLanguage(kind);
         QCOMPARE(oper.GetAlarmText(quint8(alarm)), oper.GetText(quint16(caption)));
     }
+    oper.SetLanguage(English);
+    QVERIFY(oper.GetAlarmText(quint8(alarm)).size() >= oper.GetText(quint16(caption)).size());
+    oper.SetLanguage(Simplified);
 }
 
 void tst_TextOper::unknownAlarm()
