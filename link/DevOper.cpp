@@ -191,7 +191,7 @@ void TDevOper::DecodeFrame()
 // Command skeleton
 // ---------------------------------------------------------------------------
 
-quint8 TDevOper::RunCommand(quint8 address, quint8 cid2, std::span<const quint8> info, int wait)
+void TDevOper::SendRequest(quint8 address, quint8 cid2, std::span<const quint8> info, int wait)
 {
     BeginFrame(address, Frame::Cid1, cid2);
     PutLength(quint16(info.size() * 2));
@@ -200,11 +200,28 @@ quint8 TDevOper::RunCommand(quint8 address, quint8 cid2, std::span<const quint8>
     PutWord(FrameChecksum());
     PutEnd();
     Exchange(wait);
+}
+
+quint8 TDevOper::RunCommand(quint8 address, quint8 cid2, std::span<const quint8> info, int wait)
+{
+    SendRequest(address, cid2, info, wait);
     const quint8 code = CheckResponse(address);
     if (code != ResultCode::Success)
         return code;
     DecodeFrame();
     return ResultCode::Success;
+}
+
+bool TDevOper::RunQuery(quint8 address, quint8 cid2, std::span<const quint8> info, int wait,
+                        quint32 minFrameBytes, quint8 &code)
+{
+    code = RunCommand(address, cid2, info, wait);
+    if (code != ResultCode::Success || RxFrameLen < minFrameBytes)
+        return false;
+    // A valid frame with a nonzero RTN already ends the check with that code;
+    // this covers the RTN of a decoded answer all the same.
+    code = Rtn();
+    return code == ResultCode::Success;
 }
 
 // ---------------------------------------------------------------------------

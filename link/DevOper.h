@@ -37,6 +37,11 @@ constexpr int MinChars = 18;
 // Positions in the decoded response.
 constexpr int RtnPos = 4;
 constexpr int InfoPos = 7;
+// Decoded bytes an answer needs before its INFO is read: SOI to LENGTH,
+// CHKSUM and EOI, so an answer with no INFO has exactly this many.
+constexpr quint32 MinAnswerBytes = 10;
+// The same for the answers that carry texts (device information, device code).
+constexpr quint32 MinTextAnswerBytes = 41;
 }
 
 class TDevOper
@@ -97,6 +102,10 @@ public:
     // building its frame until its outputs are read. Any thread may call.
     std::unique_lock<std::recursive_mutex> LockCommand() { return std::unique_lock(CommandMutex); }
 
+    // Builds a request with the given INFO bytes and exchanges it; the reply is
+    // left unchecked in RxText. The caller must hold LockCommand().
+    void SendRequest(quint8 address, quint8 cid2, std::span<const quint8> info, int wait);
+
     // Builds a request with the given INFO bytes, exchanges it, checks and
     // decodes the answer. Returns the check's result code; when it is 0 the
     // answer is in RxFrame. The caller must hold LockCommand().
@@ -104,6 +113,18 @@ public:
     quint8 RunCommand(quint8 address, quint8 cid2, std::initializer_list<quint8> info, int wait)
     {
         return RunCommand(address, cid2, std::span<const quint8>(info.begin(), info.size()), wait);
+    }
+    // RunCommand for a command whose answer carries data. Returns true when
+    // the answer may be read: valid, RTN 0 and at least `minFrameBytes`
+    // decoded bytes. Otherwise `code` is what the command returns: the
+    // check's code, or 0 for an answer too short to read.
+    bool RunQuery(quint8 address, quint8 cid2, std::span<const quint8> info, int wait,
+                  quint32 minFrameBytes, quint8 &code);
+    bool RunQuery(quint8 address, quint8 cid2, std::initializer_list<quint8> info, int wait,
+                  quint32 minFrameBytes, quint8 &code)
+    {
+        return RunQuery(address, cid2, std::span<const quint8>(info.begin(), info.size()), wait,
+                        minFrameBytes, code);
     }
     // ---- live data ----
     // Ask pack number `pack` at `address` for its measurements (or its alarm
@@ -118,14 +139,22 @@ public:
 
     // ---- parameter block ----
     // Reads the whole parameter block of `pack` into `set` (initialised from
-    // the catalogue by the caller); the set is written only after a valid answer.
+    // the catalogue by the caller); the set is written only after a valid
+    // answer with RTN 0, which also sets its PackNo. Parameters whose bytes a
+    // short answer does not reach keep their values.
     quint8 ReadParameter(quint8 address, quint8 pack, RParameter &set);
     // Sends the block built from `set`, with the restore flag as its last byte.
     quint8 WriteParameter(quint8 address, const RParameter &set, bool restore);
 
     // ---- configuration ----
+    // A read writes its outputs only after a valid answer with RTN 0, and
+    // only the fields the answer holds completely; outputs noted as cleared
+    // are set to 0 before the request goes out. Texts travel as 8-bit
+    // Latin-1 characters; read texts are trimmed of codes 0..32 at both ends.
     quint8 ReadDateTime(quint8 address, RDeviceTime &time);
     quint8 WriteDateTime(quint8 address, const RDeviceTime &time);
+    // Needs an answer of at least 41 decoded bytes; a shorter one leaves all
+    // three outputs as they were.
     quint8 ReadDevInfo(quint8 address, QString &deviceName, quint16 &softwareVersion,
                        QString &manufacturer);
     quint8 ReadPackQuantity(quint8 address, quint8 &quantity);
@@ -136,16 +165,31 @@ public:
     quint8 WriteEnableFlags(quint8 address, quint8 pack, quint8 sendFlags, quint8 &flags);
     // Capacities in mAh; all three set to 0 before sending.
     quint8 ReadCapacity(quint8 address, quint8 pack, qint32 &design, qint32 &full, qint32 &remain);
+    // Each sent as mAh / 10, truncated, low 16 bits.
     quint8 WriteCapacity(quint8 address, quint8 pack, quint32 design, quint32 full, quint32 remain);
     quint8 WriteCycleCount(quint8 address, quint8 pack, quint16 cycles);
+    // Needs an answer of at least 41 decoded bytes; a shorter one leaves `code` as it was.
     quint8 ReadBarCode(quint8 address, quint8 pack, QString &code);
+    // Sends `code` right-aligned in 30 characters (spaces on the left), or its
+    // first 30 characters; a character outside Latin-1 goes out as '?'.
     quint8 WriteBarCode(quint8 address, quint8 pack, const QString &code);
     // Capacity in Ah and energy in kWh; both set to 0 before sending.
     quint8 ReadDischargeAccumulating(quint8 address, quint8 pack, Decimal4 &capacity, Decimal4 &energy);
+    // Sends capacity x 10 and energy x 100, truncated toward zero and held
+    // within the signed 32-bit range.
     quint8 WriteDischargeAccumulating(quint8 address, quint8 pack, Decimal4 capacity, Decimal4 energy);
 
     // ---- stored records ----
-    // step: 0 start, 1 next, 2 repeat, 3 stop (answer not awaited for checking).
+    // step: 0 start, 1 next, 2 repeat, 3 stop. A stop is sent and its reply
+    // collected but not checked: it returns 0 whatever came back.
+    // After a valid answer with RTN 0, `endFlag` and `status` take the first
+    // two INFO bytes; when the end flag is 0 the record that follows is
+    // decoded into `record` (prepared cleared by the caller). A short answer
+    // fills only the fields it holds completely.
+    // The temperature count T covers the cell sensors, then the ambient and
+    // the FET sensor, in that order, so the last sensor sent is the FET one:
+    // T = 1 is a FET reading alone, T = 0 no reading at all. Cell sensors
+    // beyond the record's 48 are read past.
     quint8 ReadWorkData(quint8 address, quint8 pack, quint8 step, quint8 &endFlag, quint8 &status,
                         RHistoryRecord &record);
     quint8 ReadAlarmData(quint8 address, quint8 pack, quint8 step, quint8 &endFlag, quint8 &status,
@@ -176,6 +220,14 @@ public:
     void Skip(int count);
     int Position() const { return Pos; }
     bool Overrun() const { return Over; }
+    // Stores a value just read into `field` only when the answer held all of
+    // its bytes (and all before it), so a short answer leaves the field as it was.
+    template <typename Field, typename Value>
+    void Keep(Field &field, Value value) const
+    {
+        if (!Over)
+            field = Field(value);
+    }
 
 private:
     const TDevOper &Op;
