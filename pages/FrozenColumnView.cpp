@@ -8,6 +8,7 @@ TFrozenColumnView::TFrozenColumnView(QWidget *parent) : QTableView(parent), Froz
     Frozen->setFocusPolicy(Qt::NoFocus);
     Frozen->verticalHeader()->hide();
     Frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Frozen->horizontalHeader()->setHighlightSections(false);
     Frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Frozen->setVerticalScrollMode(ScrollPerPixel);

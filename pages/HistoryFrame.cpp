@@ -73,8 +73,17 @@ TFrameHistory::TFrameHistory(THistoryKind kind, int tabIndex, QWidget *parent)
 void TFrameHistory::LayOutGrid()
 {
     const THistoryKind kind = Model->Kind();
-    for (int column = 0; column < Model->columnCount(); ++column)
-        StringGrid1->setColumnWidth(column, THistoryTableModel::ColumnWidth(kind, column));
+    const QFontMetrics metrics(StringGrid1->font());
+    for (int column = 0; column < Model->columnCount(); ++column) {
+        int width = THistoryTableModel::ColumnWidth(kind, column);
+        // The time and the work state are never cut short, whatever the font.
+        const THistoryField field = THistoryTableModel::ColumnOf(kind, column).Field;
+        if (field == THistoryField::Time)
+            width = std::max(width, metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 10);
+        else if (field == THistoryField::Mode)
+            width = std::max(width, metrics.horizontalAdvance(QStringLiteral("DisCharge")) + 10);
+        StringGrid1->setColumnWidth(column, width);
+    }
     StringGrid1->setRowHeight(0, FirstRowHeight);
 }
 

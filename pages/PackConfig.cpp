@@ -115,6 +115,7 @@ void TFramePackConfig::BuildClockGroup()
     DateTimePicker1 = named(new QDateEdit(GroupDateTime), "DateTimePicker1");
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setMinimumWidth(120);
     DateTimePicker2 = timePicker("DateTimePicker2", QStringLiteral("HH:mm:ss"), GroupDateTime);
     CheckBox1 = named(new QCheckBox(QStringLiteral("使用系统日期"), GroupDateTime), "CheckBox1");
     BtnReadDateTime = named(new QPushButton(GroupDateTime), "BtnReadDateTime");
