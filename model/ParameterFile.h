@@ -1,0 +1,28 @@
+#pragma once
+// Parameter files (.prt): a parameter set saved as text, one line per defined
+// slot, so a pack's settings can be kept and loaded again.
+//
+// Layout (UTF-8, lines ended by CR LF, fields separated by ","):
+//   header: the column titles No., value, unit, minimum, maximum, name in the
+//           current language;
+//   then, for every defined slot in slot order: the number as "000", the value
+//   "0.000", the unit text, minimum "0.000", maximum "0.000", the name.
+// Reading uses only the number and the value of each line; the other fields
+// serve the human reader.
+
+#include "model/UPSDef.h"
+
+#include <QString>
+
+// Writes every defined slot of `set`, names in `language` (0 to 2; another
+// index writes the simplified-Chinese names). Returns an empty text on
+// success, else the error's message; an existing file is unchanged then.
+QString WriteParameterFile(const RParameter &set, const QString &fileName, int language);
+
+// Reads a parameter file into `set`: the first line is the header and is
+// ignored; each further line stores its value into the slot of its number.
+// Blank lines and lines whose number lies outside 0 to 254 are skipped.
+// Returns an empty text when the whole file was read, else the error's
+// message, naming the line for a malformed one; the values stored from the
+// lines before it stay in `set`.
+QString ReadParameterFile(RParameter &set, const QString &fileName);

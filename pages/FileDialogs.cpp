@@ -1,0 +1,109 @@
+#include "pages/FileDialogs.h"
+
+#include "model/CsvFile.h"
+#include "model/ParameterFile.h"
+#include "model/TextIds.h"
+#include "model/TextOper.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+const QString ParameterFilter = QStringLiteral("Parameter (*.prt)");
+const QString ParameterSuffix = QStringLiteral("prt");
+const QString GridFilter = QStringLiteral("Excel (*.csv)");
+const QString GridSuffix = QStringLiteral("csv");
+const QString ResultSeparator = QStringLiteral("*****");
+
+QString caption()
+{
+    return TTextOper().GetTextOr(TextId::MessageCaption, QStringLiteral("信息提示"));
+}
+
+QString succeeded()
+{
+    return TTextOper().GetTextOr(TextId::OperationSucceeded, QStringLiteral("操作成功！"));
+}
+
+void showInformation(QWidget *parent, const QString &message)
+{
+    QMessageBox box(QMessageBox::Information, caption(), message, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+// OK and Cancel with Cancel as default: only an explicit OK proceeds.
+bool confirm(QWidget *parent, const QString &question)
+{
+    QMessageBox box(QMessageBox::Information, caption(), question,
+                    QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+// The chosen file, or empty text when the user cancels. A start folder that
+// does not exist leaves the dialog in its default folder.
+QString chooseFile(QWidget *parent, QFileDialog::AcceptMode mode, const QString &folder,
+                   const QString &filter, const QString &suffix)
+{
+    QFileDialog dialog(parent, QString(), QDir(folder).exists() ? folder : QString(), filter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                       : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString succeededWithFile(const QString &fileName)
+{
+    return succeeded() + ResultSeparator + QDir::toNativeSeparators(fileName);
+}
+
+} // namespace
+
+void ExportParameters(QWidget *parent, const RParameter &set, const QString &folder, int language)
+{
+    const QString fileName =
+        chooseFile(parent, QFileDialog::AcceptSave, folder, ParameterFilter, ParameterSuffix);
+    if (fileName.isEmpty())
+        return;
+    const QString error = WriteParameterFile(set, fileName, language);
+    showInformation(parent, error.isEmpty() ? succeededWithFile(fileName) : error);
+}
+
+bool ImportParameters(QWidget *parent, RParameter &set, const QString &folder)
+{
+    const QString fileName =
+        chooseFile(parent, QFileDialog::AcceptOpen, folder, ParameterFilter, ParameterSuffix);
+    if (fileName.isEmpty())
+        return false;
+    const QString error = ReadParameterFile(set, fileName);
+    showInformation(parent, error.isEmpty() ? succeeded() : error);
+    return error.isEmpty();
+}
+
+void ExportGrid(QWidget *parent, const QAbstractItemModel &grid, const QString &folder)
+{
+    const TTextOper texts;
+    if (!confirm(parent, texts.GetTextOr(TextId::AskExport, QStringLiteral("你确定要导出数据吗?"))))
+        return;
+    const QString noData = texts.GetTextOr(TextId::NoDataToExport, QStringLiteral("没有数据可以导出！"));
+    if (!GridHasData(grid)) {
+        showInformation(parent, noData);
+        return;
+    }
+    const QString fileName = chooseFile(parent, QFileDialog::AcceptSave,
+                                        QDir(folder).filePath(QStringLiteral("Excel")), GridFilter,
+                                        GridSuffix);
+    if (fileName.isEmpty())
+        return;
+    const RGridWrite written = WriteGridFile(grid, fileName);
+    switch (written.Result) {
+    case RGridWrite::Written: showInformation(parent, succeededWithFile(fileName)); break;
+    case RGridWrite::NoData: showInformation(parent, noData); break;
+    case RGridWrite::Failed: showInformation(parent, written.Error); break;
+    }
+}

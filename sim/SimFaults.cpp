@@ -1,0 +1,84 @@
+#include "sim/SimFaults.h"
+
+#include <QString>
+#include <algorithm>
+
+void TSimFaults::SetRate(TSimFault fault, double rate)
+{
+    Config.Rates[std::size_t(fault)] = std::clamp(rate, 0.0, 1.0);
+}
+
+void TSimFaults::Queue(TSimFaultSet faults)
+{
+    Queued.push_back(faults);
+}
+
+void TSimFaults::Clear()
+{
+    Queued.clear();
+    Config.Rates.fill(0.0);
+}
+
+TSimFaultSet TSimFaults::Decide(std::mt19937 &rng)
+{
+    TSimFaultSet set;
+    if (!Queued.empty()) {
+        set = Queued.front();
+        Queued.pop_front();
+    }
+    std::uniform_real_distribution<double> draw(0.0, 1.0);
+    for (int i = 0; i < SimFaultCount; ++i) {
+        const double rate = Config.Rates[std::size_t(i)];
+        if (rate >= 1.0 || (rate > 0.0 && draw(rng) < rate))
+            set.set(std::size_t(i));
+    }
+    return set;
+}
+
+QByteArray TSimFaults::Noise(std::mt19937 &rng)
+{
+    // Line garbage that can never be read as part of a frame: no hex digit,
+    // no "~" and no CR, so the answer's outcome does not hang on the draw.
+    static constexpr char Garbage[] = "\x00\xFF\x80\xC0gGhHkKxXyz!#*.:;?@_|";
+    static const QByteArray Alphabet(Garbage, sizeof Garbage - 1);
+    const int count = std::uniform_int_distribution<int>(1, 8)(rng);
+    std::uniform_int_distribution<int> pick(0, int(Alphabet.size()) - 1);
+    QByteArray noise;
+    for (int i = 0; i < count; ++i)
+        noise.append(Alphabet[pick(rng)]);
+    return noise;
+}
+
+QByteArray TSimFaults::CorruptChecksum(const QByteArray &frame)
+{
+    // The CHKSUM is the four characters before the CR; change its last digit.
+    QByteArray out = frame;
+    const qsizetype at = out.size() - 2;
+    if (at < 1)
+        return out;
+    out[at] = out[at] == '0' ? '1' : '0';
+    return out;
+}
+
+QByteArray TSimFaults::Truncate(const QByteArray &frame, int keep)
+{
+    const qsizetype wanted = keep > 0 ? keep : frame.size() * 2 / 3;
+    return frame.left(std::max<qsizetype>(1, std::min(wanted, frame.size() - 1)));
+}
+
+QString SimFaultName(TSimFault fault)
+{
+    switch (fault) {
+    case TSimFault::Echo: return QStringLiteral("echo");
+    case TSimFault::NoAnswer: return QStringLiteral("no-answer");
+    case TSimFault::NoiseBefore: return QStringLiteral("noise-before");
+    case TSimFault::NoiseAfter: return QStringLiteral("noise-after");
+    case TSimFault::BadChecksum: return QStringLiteral("bad-checksum");
+    case TSimFault::WrongAddress: return QStringLiteral("wrong-address");
+    case TSimFault::Truncated: return QStringLiteral("truncated");
+    case TSimFault::ErrorRtn: return QStringLiteral("error-rtn");
+    case TSimFault::Slow: return QStringLiteral("slow");
+    case TSimFault::Count: break;
+    }
+    return {};
+}
