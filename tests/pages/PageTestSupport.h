@@ -5,6 +5,7 @@
 
 #include "app/MessageBox.h"
 #include "model/DevInfo.h"
+#include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
 
