@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -117,7 +118,12 @@ private:
             if (FileName.isEmpty()) {
                 dialog->reject();
             } else {
-                dialog->selectFile(FileName);
+                // The name goes straight into the dialog's name box: selectFile()
+                // races with the dialog's folder loading.
+                if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(FileName);
+                else
+                    dialog->selectFile(FileName);
                 static_cast<QDialog *>(dialog)->accept(); // public in QDialog
             }
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
