@@ -3,13 +3,18 @@
 // against the simulated controller over a pseudo-terminal.
 
 #include "PageTestSupport.h"
+#include "SimBus.h"
+#include "pages/FrozenColumnView.h"
 #include "pages/HistoryTable.h"
 #include "pages/PackAlarmDataInfo.h"
 #include "pages/PackWorkDataInfo.h"
 
+#include <QFile>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
+#include <mutex>
 
 class tst_HistoryPages : public QObject
 {
@@ -25,8 +30,36 @@ private slots:
     void cellTexts();
     void emptyRowFirstRecordAndClear();
 
+    // Fetching from the simulated controller.
+    void init();
+    void cleanup();
+    void downloadWithLineFaults();
+    void alarmRecordsDownload();
+    void emptyHistoryEndsAtOnce();
+    void threeMissingAnswersEnd();
+    void twoMissingAnswersThenSuccessGoOn();
+    void pausedWhileTabHidden();
+    void stopSendsOneStopRequest();
+    void startRefusedOrCancelledSendsNothing();
+    void clearLeavesController();
+    void exportReadsBackWithSameRows();
+
 private:
+    // Starts a fetch on the page (answering the question with OK) and waits
+    // until it has ended.
+    void Download(TFrameHistory &page);
+    QPushButton *Button(TFrameHistory &page, const char *name) { return page.findChild<QPushButton *>(name); }
+    // Step bytes of the record requests the controller received, in order.
+    QList<int> Steps();
+    RSimRecord SimData(int index);
+
     std::unique_ptr<PageGlobals> Globals;
+    std::unique_ptr<SimBus> Bus;
+    std::unique_ptr<MessageLog> Log;
+    std::unique_ptr<TFramePackWorkDataInfo> DataPage;
+    std::unique_ptr<TFramePackAlarmDataInfo> AlarmPage;
+    std::mutex StepMutex;
+    QList<int> StepLog;
 };
 
 void tst_HistoryPages::initTestCase()
@@ -190,6 +223,270 @@ void tst_HistoryPages::emptyRowFirstRecordAndClear()
     QVERIFY(table.data(table.index(0, 0)).toString().isEmpty());
     table.AddRecord(r);
     QCOMPARE(table.data(table.index(0, 0)).toString(), QStringLiteral("1"));
+}
+
+// ---- fetching ------------------------------------------------------------------
+
+void tst_HistoryPages::init()
+{
+    TSimConfig config;
+    config.Hold = true;
+    config.RecordIntervalS = 0;
+    Bus = std::make_unique<SimBus>(config);
+    QString error;
+    QVERIFY2(Bus->Open(&error), qPrintable(error));
+    Bus->Engine().Modify(1, [](TSimPack &p) { p.BarCode = QByteArray(22, ' ') + "VM-00042"; });
+    StepLog.clear();
+    Bus->Server().SetLogger([this](const QByteArray &request, const RSimReply &reply) {
+        // The step is the first INFO byte: after SOI, VER, ADR, CID1, CID2 and LENGTH.
+        if (reply.Cid2 == 0x4B || reply.Cid2 == 0x4C) {
+            std::lock_guard lock(StepMutex);
+            StepLog << request.mid(13, 2).toInt(nullptr, 16);
+        }
+    });
+    Log = std::make_unique<MessageLog>();
+    DataPage = std::make_unique<TFramePackWorkDataInfo>();
+    AlarmPage = std::make_unique<TFramePackAlarmDataInfo>();
+    for (TFrameHistory *page : {static_cast<TFrameHistory *>(DataPage.get()), static_cast<TFrameHistory *>(AlarmPage.get())}) {
+        page->ResetPage();
+        page->PreparePage();
+        page->SetTickInterval(0);
+    }
+    ActivePage = TFramePackWorkDataInfo::Tab;
+    Bus->Engine().ResetCounts();
+}
+
+void tst_HistoryPages::cleanup()
+{
+    DataPage.reset();
+    AlarmPage.reset();
+    Log.reset();
+    Bus.reset();
+}
+
+QList<int> tst_HistoryPages::Steps()
+{
+    std::lock_guard lock(StepMutex);
+    return StepLog;
+}
+
+RSimRecord tst_HistoryPages::SimData(int index)
+{
+    RSimRecord record;
+    Bus->Engine().Inspect(1, [&](const TSimPack &p) { record = p.Data.All().at(std::size_t(index)); });
+    return record;
+}
+
+void tst_HistoryPages::Download(TFrameHistory &page)
+{
+    Button(page, "BtnRead")->click();
+    QVERIFY(page.Reading());
+    QVERIFY(!Button(page, "BtnRead")->isEnabled());
+    QVERIFY(Button(page, "BtnStop")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!page.Reading(), 120000);
+    QVERIFY(Button(page, "BtnRead")->isEnabled());
+    QVERIFY(!Button(page, "BtnStop")->isEnabled());
+}
+
+void tst_HistoryPages::downloadWithLineFaults()
+{
+    Bus->Engine().Prefill(1, 300, 0);
+    // Corrupted answers and controller errors are repeated with step 2 until they get through.
+    Bus->Engine().SetFaultRate(TSimFault::BadChecksum, 0.08);
+    Bus->Engine().SetFaultRate(TSimFault::ErrorRtn, 0.05);
+    Bus->Engine().SetFaultRate(TSimFault::NoiseBefore, 0.1);
+    Download(*DataPage);
+
+    QCOMPARE(Log->Texts(), (QStringList{Text(TextId::AskReadRecords), Text(TextId::ReadingFinished)}));
+    const THistoryTableModel &table = DataPage->Table();
+    QCOMPARE(table.RecordCount(), 300);
+    QCOMPARE(table.columnCount(), 316);
+    for (int i = 0; i < 300; i += 37) {
+        const RSimRecord sim = SimData(i);
+        QCOMPARE(table.CellText(i, 0), QString::number(i + 1));
+        QCOMPARE(table.CellText(i, 2), sim.Time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        QCOMPARE(table.CellText(i, 4), Decimal4::FromScaled(sim.VoltageDeciV, 100, 1000).Format(3));
+        QCOMPARE(table.CellText(i, 59), QString::number(sim.CellMv.at(0)));
+        QCOMPARE(table.CellText(i, 315), QStringLiteral("VM-00042"));
+    }
+    // Faults really happened, and each was followed by a repeat.
+    const QList<int> steps = Steps();
+    QCOMPARE(steps.first(), 0);
+    QVERIFY(steps.count(2) > 10);
+    QCOMPARE(steps.count(0), 1);
+    QCOMPARE(steps.count(3), 0);
+    // The last row is selected and so shown.
+    QCOMPARE(DataPage->Grid().currentIndex().row(), 299);
+}
+
+void tst_HistoryPages::alarmRecordsDownload()
+{
+    Bus->Engine().Prefill(1, 0, 12);
+    ActivePage = TFramePackAlarmDataInfo::Tab;
+    Download(*AlarmPage);
+    const THistoryTableModel &table = AlarmPage->Table();
+    QCOMPARE(table.RecordCount(), 12);
+    QCOMPARE(table.columnCount(), 318);
+    QCOMPARE(Bus->Engine().RequestCount(1, 0x4C), 13); // twelve records and the end
+    QCOMPARE(Bus->Engine().RequestCount(1, 0x4B), 0);
+    Bus->Engine().Inspect(1, [&table](const TSimPack &p) {
+        for (int i = 0; i < 12; ++i) {
+            const quint8 code = p.Alarms.All().at(std::size_t(i)).AlarmCode;
+            QCOMPARE(table.CellText(i, 7), QString::number(code));
+            QCOMPARE(table.CellText(i, 8), TextOper->GetAlarmText(code));
+        }
+    });
+    QCOMPARE(table.CellText(11, 317), QStringLiteral("VM-00042"));
+}
+
+void tst_HistoryPages::emptyHistoryEndsAtOnce()
+{
+    Download(*DataPage);
+    QCOMPARE(DataPage->Table().RecordCount(), 0);
+    QCOMPARE(DataPage->Table().rowCount(), 1);
+    QCOMPARE(Log->Last(), Text(TextId::ReadingFinished));
+    QCOMPARE(Steps(), QList<int>{0});
+}
+
+void tst_HistoryPages::threeMissingAnswersEnd()
+{
+    Bus->Engine().Prefill(1, 10, 0);
+    Bus->Engine().SetFaultRate(TSimFault::NoAnswer, 1.0);
+    Download(*DataPage);
+    QCOMPARE(Log->Last(), Text(TextId::ReadingFinished));
+    QCOMPARE(DataPage->Table().RecordCount(), 0);
+    // The device code could not be read either: the column stays empty.
+    QCOMPARE(DataPage->Table().DeviceCode(), QString());
+    QCOMPARE(Steps(), (QList<int>{0, 2, 2}));
+    QCOMPARE(DataPage->NoAnswerCount(), quint8(0));
+}
+
+void tst_HistoryPages::twoMissingAnswersThenSuccessGoOn()
+{
+    Bus->Engine().Prefill(1, 6, 0);
+    Bus->Engine().QueueFaults({});                     // device code
+    Bus->Engine().QueueFault(TSimFault::NoAnswer);     // first record, twice
+    Bus->Engine().QueueFault(TSimFault::NoAnswer);
+    Bus->Engine().QueueFaults({});                     // answered: the count starts again
+    Bus->Engine().QueueFault(TSimFault::NoAnswer);
+    Bus->Engine().QueueFault(TSimFault::NoAnswer);
+    for (int i = 0; i < 4; ++i)                        // other errors are repeated without limit
+        Bus->Engine().QueueFault(TSimFault::ErrorRtn);
+    Download(*DataPage);
+    QCOMPARE(DataPage->Table().RecordCount(), 6);
+    QCOMPARE(Steps().mid(0, 10), (QList<int>{0, 2, 2, 1, 2, 2, 2, 2, 2, 2}));
+    QCOMPARE(DataPage->Table().CellText(5, 2), SimData(5).Time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+void tst_HistoryPages::pausedWhileTabHidden()
+{
+    Bus->Engine().Prefill(1, 5, 0);
+    ActivePage = TFramePackAlarmDataInfo::Tab; // another tab than the data page's
+    Button(*DataPage, "BtnRead")->click();
+    QTest::qWait(300);
+    QVERIFY(DataPage->Reading());
+    QCOMPARE(Steps(), QList<int>{});
+    ActivePage = TFramePackWorkDataInfo::Tab;
+    QTRY_VERIFY_WITH_TIMEOUT(!DataPage->Reading(), 60000);
+    QCOMPARE(DataPage->Table().RecordCount(), 5);
+}
+
+void tst_HistoryPages::stopSendsOneStopRequest()
+{
+    Bus->Engine().Prefill(1, 500, 0);
+    DataPage->SetTickInterval(20);
+    Button(*DataPage, "BtnRead")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(DataPage->Table().RecordCount() >= 3, 60000);
+    ActivePage = 0; // leaving the tab holds the fetch where it is
+
+    // Cancelled: the fetch goes on.
+    Log->Answers = {QMessageBox::Cancel};
+    Button(*DataPage, "BtnStop")->click();
+    QVERIFY(DataPage->Reading());
+
+    Button(*DataPage, "BtnStop")->click();
+    QVERIFY(!DataPage->Reading());
+    QVERIFY(Button(*DataPage, "BtnRead")->isEnabled());
+    QVERIFY(!Button(*DataPage, "BtnStop")->isEnabled());
+    QCOMPARE(DataPage->Step(), TFrameHistory::StepStop);
+    const int rows = DataPage->Table().RecordCount();
+    QVERIFY(rows < 500);
+    const QList<int> steps = Steps();
+    QCOMPARE(steps.count(3), 1);
+    QCOMPARE(steps.last(), 3);
+    // Nothing more is sent, the rows stay, and the controller has ended its walk.
+    QTest::qWait(100);
+    QCOMPARE(Steps().size(), steps.size());
+    QCOMPARE(DataPage->Table().RecordCount(), rows);
+    Bus->Engine().Inspect(1, [](const TSimPack &p) { QVERIFY(!p.Data.Walking()); });
+    QCOMPARE(Log->Questions(), 3);
+}
+
+void tst_HistoryPages::startRefusedOrCancelledSendsNothing()
+{
+    Bus->Engine().Prefill(1, 5, 0);
+    Log->Answers = {QMessageBox::Cancel};
+    Button(*DataPage, "BtnRead")->click();
+    QVERIFY(!DataPage->Reading());
+    QCOMPARE(Log->Texts(), QStringList{Text(TextId::AskReadRecords)});
+
+    Log->Clear();
+    DevInfo->CloseSerial(Port);
+    Button(*DataPage, "BtnRead")->click();
+    QVERIFY(!DataPage->Reading());
+    QCOMPARE(Log->Texts(), QStringList{Text(TextId::PortNotOpen)});
+    QCOMPARE(Bus->Engine().TotalRequests(), 0);
+}
+
+void tst_HistoryPages::clearLeavesController()
+{
+    Bus->Engine().Prefill(1, 20, 0);
+    Download(*DataPage);
+    QCOMPARE(DataPage->Table().RecordCount(), 20);
+    const int requests = Bus->Engine().TotalRequests();
+    Button(*DataPage, "BtnDelete")->click();
+    QCOMPARE(DataPage->Table().rowCount(), 1);
+    QCOMPARE(DataPage->Table().CellText(0, 0), QString());
+    QCOMPARE(Bus->Engine().TotalRequests(), requests);
+    Bus->Engine().Inspect(1, [](const TSimPack &p) { QCOMPARE(p.Data.Count(), 20); });
+
+    // A new fetch starts from an empty table, whatever was shown before.
+    Download(*DataPage);
+    QCOMPARE(DataPage->Table().RecordCount(), 20);
+    QCOMPARE(DataPage->Table().CellText(19, 0), QStringLiteral("20"));
+}
+
+void tst_HistoryPages::exportReadsBackWithSameRows()
+{
+    Bus->Engine().Prefill(1, 25, 0);
+    Download(*DataPage);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("records.csv"));
+    {
+        ModalAnswerer dialogs;
+        dialogs.FileName = file;
+        Button(*DataPage, "BtnExp")->click();
+        QCOMPARE(dialogs.FileDialogs, 1);
+    }
+    QFile csv(file);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(csv.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.takeLast(), QString());
+    const THistoryTableModel &table = DataPage->Table();
+    QCOMPARE(lines.size(), 1 + 25);
+    QStringList header;
+    for (int c = 0; c < table.columnCount(); ++c)
+        header << table.headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(lines[0].split(u','), header);
+    for (int row = 0; row < 25; ++row) {
+        QStringList cells;
+        for (int c = 0; c < table.columnCount(); ++c)
+            cells << table.CellText(row, c);
+        QCOMPARE(lines[row + 1].split(u','), cells);
+    }
 }
 
 QTEST_MAIN(tst_HistoryPages)
