@@ -57,10 +57,11 @@ void TFrozenColumnView::HideOtherColumns()
 
 void TFrozenColumnView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
-    if (index.column() > 0)
-        QTableView::scrollTo(index, hint);
-    else if (index.isValid() && model() && model()->columnCount() > 1)
-        QTableView::scrollTo(model()->index(index.row(), 1), hint);
+    // Column 0 is always in view: reaching its row needs no sideways scroll.
+    const int sideways = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (index.column() == 0)
+        horizontalScrollBar()->setValue(sideways);
 }
 
 void TFrozenColumnView::resizeEvent(QResizeEvent *event)
@@ -88,6 +89,7 @@ QModelIndex TFrozenColumnView::moveCursor(CursorAction cursorAction, Qt::Keyboar
 void TFrozenColumnView::UpdateFrozenGeometry()
 {
     Frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
-    Frozen->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), columnWidth(0),
+    const int headerWidth = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
+    Frozen->setGeometry(headerWidth + frameWidth(), frameWidth(), columnWidth(0),
                         viewport()->height() + horizontalHeader()->height());
 }

@@ -14,7 +14,7 @@ public:
     explicit TFrozenColumnView(QWidget *parent = nullptr);
 
     void setModel(QAbstractItemModel *model) override;
-    // Scrolls to the row of `index` without moving the frozen column.
+    // Scrolls `index` into view; for column 0 only its row is scrolled to.
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QTableView *FrozenView() const { return Frozen; }
 

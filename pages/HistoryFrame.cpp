@@ -106,6 +106,18 @@ void TFrameHistory::ApplyTexts()
     BtnDelete->setText(TextOper->GetTextOr(TextId::ButtonDelete, QStringLiteral("删除")));
     BtnExp->setText(TextOper->GetTextOr(TextId::ButtonExport, QStringLiteral("导出")));
     Model->ApplyTexts();
+    FitHeaders();
+}
+
+void TFrameHistory::FitHeaders()
+{
+    // A column is widened (never narrowed) until its header text fits.
+    const QFontMetrics metrics(StringGrid1->horizontalHeader()->font());
+    for (int column = 0; column < Model->columnCount(); ++column) {
+        const int needed = metrics.horizontalAdvance(Model->headerData(column, Qt::Horizontal).toString()) + 12;
+        if (StringGrid1->columnWidth(column) < needed)
+            StringGrid1->setColumnWidth(column, needed);
+    }
 }
 
 void TFrameHistory::SetTickInterval(int ms)
@@ -125,7 +137,7 @@ void TFrameHistory::AddRecordRow(const RHistoryRecord &record)
     Model->AddRecord(record);
     const int last = Model->rowCount() - 1;
     StringGrid1->selectRow(last);
-    StringGrid1->scrollTo(Model->index(last, 1));
+    StringGrid1->scrollTo(Model->index(last, 0));
 }
 
 void TFrameHistory::BtnReadClick()

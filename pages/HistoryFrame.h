@@ -75,6 +75,7 @@ private:
     void SetIdle();
     void FinishReading();
     void LayOutGrid();
+    void FitHeaders();
 
     const int PageTab;
     THistoryTableModel *Model;

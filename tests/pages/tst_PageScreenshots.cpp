@@ -3,11 +3,13 @@
 // write parameters.png, config.png and history.png into; otherwise skips.
 
 #include "PageTestSupport.h"
+#include "SimBus.h"
 #include "pages/PackAlarmDataInfo.h"
 #include "pages/PackConfig.h"
 #include "pages/PackParameter.h"
 #include "pages/ParameterInfo.h"
 
+#include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -50,47 +52,38 @@ void tst_PageScreenshots::Save(QWidget &page, int tab, const QString &name)
 void tst_PageScreenshots::pages()
 {
     PageGlobals globals;
+    MessageLog answers;
+    TSimConfig simConfig;
+    simConfig.Hold = true;
+    simConfig.RecordIntervalS = 0;
+    SimBus bus(simConfig);
+    QString error;
+    QVERIFY2(bus.Open(&error), qPrintable(error));
+    bus.Engine().Modify(1, [](TSimPack &p) { p.BarCode = QByteArray(13, ' ') + "VM48100-2210-0042"; });
+    bus.Engine().Prefill(1, 0, 60);
 
     TFramePackParameter parameters;
-    RParameter set;
-    ParameterInfo->InitParameter(1, set);
-    for (RParameterKind &kind : set.Items)
-        if (kind.Defined && kind.GridLevel > 0)
-            kind.Value = Decimal4::FromInt(kind.Limited ? 1 : 3000 + kind.Number);
-    for (quint8 n : {180, 183, 185, 186, 200, 201, 202, 203, 230, 231, 232, 233, 244})
-        TParameterInfo::SetSwitch(n, true, set);
-    TParameterInfo::SetIntValue(20, 1, set);
     parameters.ResetPage();
-    parameters.ShowParameters(set);
+    parameters.ShowParameters(DevInfo->GetParameters(1));
     parameters.ApplyTexts();
+    parameters.findChild<QPushButton *>("BtnReadParameter")->click();
     Save(parameters, 3, "parameters.png");
 
     TFramePackConfig config;
     config.ResetPage();
     config.ApplyTexts();
+    for (const char *read : {"BtnReadDateTime", "BtnReadCapacity", "BtnReadBarCode", "BtnReadDischargeAccumulating"})
+        config.findChild<QPushButton *>(read)->click();
     Save(config, 4, "config.png");
 
     TFramePackAlarmDataInfo alarms;
     alarms.ResetPage();
-    alarms.Table().SetDeviceCode("VM48100-2210-0042");
-    for (int i = 0; i < 40; ++i) {
-        RHistoryRecord r = TDevInfo::ClearAlarmRecord(1);
-        r.Time = {2022, 11, quint8(1 + i / 24), quint8(i % 24), 15, 0};
-        r.WorkState = quint8(i % 3);
-        r.Voltage = Decimal4::FromScaled(532 - i, 100, 1000);
-        r.Current = Decimal4::FromScaled(i % 3 == 2 ? -1250 : 800, 10, 1000);
-        r.SOC = quint8(90 - i);
-        r.AlarmCode = quint8(1 + i % 36);
-        for (int c = 0; c < 16; ++c)
-            r.CellVoltage[std::size_t(c)] = quint16(3300 + (c * 7 + i) % 40);
-        for (int t = 0; t < 4; ++t)
-            r.Temperature[std::size_t(t)] = Decimal4::FromInt(24 + t);
-        r.AmbientTemperature = Decimal4::FromInt(23);
-        r.FetTemperature = Decimal4::FromInt(30);
-        alarms.AddRecordRow(r);
-    }
+    alarms.PreparePage();
+    alarms.SetTickInterval(0);
+    ActivePage = TFramePackAlarmDataInfo::Tab;
+    alarms.findChild<QPushButton *>("BtnRead")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!alarms.Reading(), 60000);
     Save(alarms, 6, "history.png");
 }
-
 QTEST_MAIN(tst_PageScreenshots)
 #include "tst_PageScreenshots.moc"
