@@ -182,17 +182,19 @@ void tst_PackParameter::rowColoursAndNameAlignment()
     Page->show();
     QVERIFY(QTest::qWaitForWindowExposed(Page.get()));
     const QImage image = grid->viewport()->grab().toImage();
-    // Rows 0 and 1 (grid rows 1 and 2) have no unit: their unit cells show the row colour.
+    // Row 0 may become the current row when the window takes the focus, so
+    // rows 1 to 3 (grid rows 2 to 4) are looked at; their minimum cells show
+    // the row colour at their left.
     const auto pixel = [&](int row, int column, int dx) {
         const QRect r = grid->visualRect(grid->model()->index(row, column));
         return image.pixelColor(r.left() + dx, r.center().y());
     };
-    QCOMPARE(pixel(0, 2, 10), QColor(223, 235, 255));
-    QCOMPARE(pixel(1, 2, 10), QColor(249, 255, 225));
+    QCOMPARE(pixel(1, 3, 10), QColor(249, 255, 225));
     QCOMPARE(pixel(2, 3, 10), QColor(223, 235, 255));
+    QCOMPARE(pixel(3, 3, 10), QColor(249, 255, 225));
 
     // The name is right-aligned: ink in the right part of the cell, none in its left half.
-    const QRect name = grid->visualRect(grid->model()->index(0, 1));
+    const QRect name = grid->visualRect(grid->model()->index(2, 1));
     int inkLeft = 0, inkRight = 0;
     for (int x = name.left() + 2; x < name.right() - 2; ++x)
         for (int y = name.top() + 2; y < name.bottom() - 2; ++y)
