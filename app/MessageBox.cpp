@@ -9,17 +9,23 @@ namespace {
 
 MessageBoxHook &hook()
 {
-    static MessageBoxHook installed;
-    return installed;
+    static MessageBoxHook current;
+    return current;
 }
 
-int showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text, bool question)
+QString defaultCaption()
+{
+    // TTextOper keeps no state, so a local one answers in the current language
+    // even before the process-wide objects exist or after they are freed.
+    return TTextOper().GetText(TextId::MessageCaption);
+}
+
+int run(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const QString &text, bool question)
 {
     if (hook())
         return hook()(icon, text, question);
-    const QString caption = TTextOper().GetTextOr(TextId::MessageCaption, QStringLiteral("信息提示"));
-    QMessageBox box(icon, caption, text,
-                    question ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, parent);
+    QMessageBox box(icon, caption, text, question ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                    parent);
     const TTextOper texts;
     box.button(QMessageBox::Ok)->setText(texts.GetTextOr(TextId::ButtonOk, QStringLiteral("确定")));
     if (question)
@@ -32,20 +38,25 @@ int showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text, bool q
 
 void ShowInfo(QWidget *parent, const QString &text)
 {
-    showBox(parent, QMessageBox::Information, text, false);
+    run(parent, QMessageBox::Information, defaultCaption(), text, false);
+}
+
+void ShowInfo(QWidget *parent, const QString &caption, const QString &text)
+{
+    run(parent, QMessageBox::Information, caption, text, false);
 }
 
 void ShowWarning(QWidget *parent, const QString &text)
 {
-    showBox(parent, QMessageBox::Warning, text, false);
+    run(parent, QMessageBox::Warning, defaultCaption(), text, false);
 }
 
 bool AskOkCancel(QWidget *parent, const QString &text)
 {
-    return showBox(parent, QMessageBox::Information, text, true) == QMessageBox::Ok;
+    return run(parent, QMessageBox::Information, defaultCaption(), text, true) == QMessageBox::Ok;
 }
 
-void SetMessageBoxHook(MessageBoxHook hook_)
+void SetMessageBoxHook(MessageBoxHook h)
 {
-    hook() = std::move(hook_);
+    hook() = std::move(h);
 }

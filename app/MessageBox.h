@@ -1,27 +1,30 @@
 #pragma once
-// The program's message boxes: every box carries the caption text 13568
-// ("信息提示"). Information boxes have an OK button; questions have OK and
-// Cancel with Cancel as the default, and only an explicit OK proceeds.
-//
-// Tests replace the boxes with a hook that answers them without showing
-// anything.
+// The program's message boxes: information messages, warnings and OK/Cancel
+// questions, captioned with text 13568. Every box of the windows and pages
+// goes through these functions, so a test can answer them with a hook
+// instead of a modal box.
 
 #include <QMessageBox>
 #include <QString>
-
 #include <functional>
 
 class QWidget;
 
-// Information icon, OK button.
+// Answers a box instead of showing it: gets the icon, the text and whether it
+// is a question, returns QMessageBox::Ok or QMessageBox::Cancel.
+using MessageBoxHook = std::function<int(QMessageBox::Icon icon, const QString &text, bool question)>;
+
+// Shows text with the information icon and an OK button under the caption of
+// text 13568.
 void ShowInfo(QWidget *parent, const QString &text);
-// Exclamation icon, OK button.
+// The same under a caption of the caller's (for a message shown before the
+// language texts are in use).
+void ShowInfo(QWidget *parent, const QString &caption, const QString &text);
+// Shows text with the exclamation icon and an OK button (a value typed wrong).
 void ShowWarning(QWidget *parent, const QString &text);
-// Information icon, OK and Cancel, Cancel the default; true only for OK.
+// Asks text with the information icon, OK and Cancel, Cancel being the
+// default button. True only when the user chose OK.
 bool AskOkCancel(QWidget *parent, const QString &text);
 
-// Answers every later box instead of showing it: called with the box's icon,
-// its text and whether it is a question; returns QMessageBox::Ok or
-// QMessageBox::Cancel. An empty function shows real boxes again.
-using MessageBoxHook = std::function<int(QMessageBox::Icon icon, const QString &text, bool question)>;
+// Replaces every box by the hook; an empty function shows real boxes again.
 void SetMessageBoxHook(MessageBoxHook hook);
