@@ -350,6 +350,6 @@ inline constexpr std::array<quint8, 12> ErrorCodesWithText{
     0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x90, 0x91, 0xAD, 0xAE, 0xAF,
 };
 
-// Unit codes the parameter catalogue uses: 2 mV, 4 A, 6 mAh, 7 ℃, 8 %,
-// 10 mΩ, 13 min, 15 s. Code 0 means no unit and has no text.
+// Unit codes the parameter catalogue uses: 2 mV, 4 mA, 6 mAh, 7 ℃, 8 %,
+// 10 mΩ, 13 min, 15 ms. Code 0 means no unit and has no text.
 inline constexpr std::array<quint8, 8> UnitCodesWithText{2, 4, 6, 7, 8, 10, 13, 15};

@@ -199,7 +199,10 @@ quint8 AlarmCode(int byte, int bit)
         return 0; // unused bits
     if (byte == 4 && bit > 5)
         return 0; // charge and discharge direction are states, not alarms
-    return quint8(1 + 8 * byte + bit);
+    // Numbered in flag order, as the tool's alarm texts are: Status[0] bits 0-5
+    // are 1-6, Status[1] 7-14, Status[2] 15-22, Status[3] 23-30, Status[4] bits 0-5 31-36.
+    static constexpr int first[] = {1, 7, 15, 23, 31};
+    return quint8(first[byte] + bit);
 }
 
 std::vector<quint8> Evaluate(TSimPack &pack)

@@ -333,13 +333,13 @@ void tst_TextOper::unitText_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("none") << 0 << QString();
     QTest::newRow("voltage") << 2 << QStringLiteral("mV");
-    QTest::newRow("current") << 4 << QStringLiteral("A");
+    QTest::newRow("current") << 4 << QStringLiteral("mA");
     QTest::newRow("self depletion") << 6 << QStringLiteral("mAh");
     QTest::newRow("temperature") << 7 << QStringLiteral("℃");
     QTest::newRow("coefficient") << 8 << QStringLiteral("%");
     QTest::newRow("resistance") << 10 << QStringLiteral("mΩ");
     QTest::newRow("shutdown") << 13 << QStringLiteral("min");
-    QTest::newRow("delay") << 15 << QStringLiteral("s");
+    QTest::newRow("delay") << 15 << QStringLiteral("ms");
     QTest::newRow("unused code") << 99 << QString();
 }
 

@@ -2,6 +2,9 @@
 // the states of cells, sensors, current and voltage, hysteresis, the enable
 // switches, forced flags, and the alarm records written as flags rise.
 
+#include "model/TextIds.h"
+#include "model/UPSDef.h"
+#include "sim/SimAlarms.h"
 #include "sim/SimEngine.h"
 
 #include <QtTest>
@@ -58,6 +61,7 @@ private slots:
     void states();
     void flagsKeepTheirStateUntilTheRecoveryValue();
     void alarmRecordsWhenFlagsRise();
+    void alarmCodesMatchTheToolsAlarmTexts();
 };
 
 void TestSimAlarms::flags_data()
@@ -202,18 +206,36 @@ void TestSimAlarms::alarmRecordsWhenFlagsRise()
     engine.Modify(1, quiet);
     QCOMPARE(alarmCodes(engine), std::vector<quint8>{});
     engine.Modify(1, [](TSimPack &p) { p.CellMv[2] = 3700; });
-    QCOMPARE(alarmCodes(engine), (std::vector<quint8>{1, 9})); // alarm and protection
+    QCOMPARE(alarmCodes(engine), (std::vector<quint8>{1, 7})); // alarm and protection
     engine.Advance(5000); // still high: nothing new
     QCOMPARE(alarmCodes(engine).size(), std::size_t(2));
     engine.Modify(1, [](TSimPack &p) { p.CellMv[2] = 3300; });
     engine.Modify(1, [](TSimPack &p) { p.ForceOn[4] = 0x01; });
-    QCOMPARE(alarmCodes(engine), (std::vector<quint8>{1, 9, 33}));
+    QCOMPARE(alarmCodes(engine), (std::vector<quint8>{1, 7, 31}));
     engine.Inspect(1, [](const TSimPack &p) {
         const RSimRecord &r = p.Alarms.All().front();
         QCOMPARE(r.CellMv.size(), std::size_t(16));
         QCOMPARE(r.CellMv[2], quint16(3700));
         QCOMPARE(r.CellTemperatures.size(), std::size_t(4));
     });
+}
+
+// Stored alarm records carry the numbers the tool's alarm texts use.
+void TestSimAlarms::alarmCodesMatchTheToolsAlarmTexts()
+{
+    const QList<QPair<StatusFlag, quint8>> rows = {
+        {Flag::CellOverVoltageAlarm, AlarmNo::CellOverVoltageAlarm},
+        {Flag::DischargeOverCurrentAlarm1, AlarmNo::DischargeOverCurrentAlarm1},
+        {Flag::CellOverVoltageProtect, AlarmNo::CellOverVoltageProtect},
+        {Flag::ShortCircuitProtect, AlarmNo::ShortCircuitProtect},
+        {Flag::ChargeHighTempAlarm, AlarmNo::ChargeHighTempAlarm},
+        {Flag::MosLowTempProtect, AlarmNo::MosLowTempProtect},
+        {Flag::ReverseChargeProtect, AlarmNo::ReverseChargeProtect},
+        {Flag::CellLowTempAlarm, AlarmNo::CellLowTempAlarm},
+    };
+    for (const auto &[flag, number] : rows)
+        QCOMPARE(SimAlarms::AlarmCode(flag.Byte, flag.Bit), number);
+    QCOMPARE(SimAlarms::AlarmCode(4, 6), quint8(0)); // charging is a state, not an alarm
 }
 
 QTEST_GUILESS_MAIN(TestSimAlarms)
