@@ -1,5 +1,6 @@
 #include "pages/PackParameter.h"
 
+#include "app/ComboBoxView.h"
 #include "app/MessageBox.h"
 #include "link/DevOper.h"
 #include "model/DevInfo.h"
@@ -86,15 +87,6 @@ public:
         painter->restore();
     }
 };
-
-// Shows a list's contents in its drop-down box.
-void showList(QComboBox *view, const TComboBoxExt &list)
-{
-    const QSignalBlocker blocker(view);
-    view->clear();
-    view->addItems(list.Items);
-    view->setCurrentIndex(list.ItemIndex);
-}
 
 QTableWidgetItem *cell(const QString &text)
 {
@@ -200,8 +192,9 @@ QGroupBox *TFramePackParameter::BuildOtherGroup()
     ComboBoxExt2 = new QComboBox(box);
     ComboBoxExt2->setObjectName(QStringLiteral("ComboBoxExt2"));
     ComboBoxExt2->setMinimumWidth(80);
-    connect(ComboBoxExt1, &QComboBox::currentIndexChanged, this, [this](int i) { BalanceList.ItemIndex = i; });
-    connect(ComboBoxExt2, &QComboBox::currentIndexChanged, this, [this](int i) { ShortCircuitList.ItemIndex = i; });
+    connect(ComboBoxExt1, &QComboBox::currentIndexChanged, this, [this] { TakeComboIndex(BalanceList, *ComboBoxExt1); });
+    connect(ComboBoxExt2, &QComboBox::currentIndexChanged, this,
+            [this] { TakeComboIndex(ShortCircuitList, *ComboBoxExt2); });
     auto *row = new QHBoxLayout(box);
     row->addWidget(Label2);
     row->addWidget(ComboBoxExt1);
@@ -248,8 +241,8 @@ void TFramePackParameter::FillLists()
     for (int value = 0; value < 4; ++value)
         ShortCircuitList.AddItem(QString::number((value + 1) * 100), QString::number(value));
     ShortCircuitList.ItemIndex = 0;
-    showList(ComboBoxExt1, BalanceList);
-    showList(ComboBoxExt2, ShortCircuitList);
+    ShowComboBox(*ComboBoxExt1, BalanceList);
+    ShowComboBox(*ComboBoxExt2, ShortCircuitList);
 }
 
 void TFramePackParameter::ResetPage()
