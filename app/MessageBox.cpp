@@ -3,6 +3,8 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 
+#include <QAbstractButton>
+
 namespace {
 
 MessageBoxHook &hook()
@@ -18,12 +20,16 @@ QString defaultCaption()
     return TTextOper().GetText(TextId::MessageCaption);
 }
 
-int run(QWidget *parent, const QString &caption, const QString &text, bool question)
+int run(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const QString &text, bool question)
 {
     if (hook())
-        return hook()(QMessageBox::Information, text, question);
-    QMessageBox box(QMessageBox::Information, caption, text,
-                    question ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, parent);
+        return hook()(icon, text, question);
+    QMessageBox box(icon, caption, text, question ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                    parent);
+    const TTextOper texts;
+    box.button(QMessageBox::Ok)->setText(texts.GetTextOr(TextId::ButtonOk, QStringLiteral("确定")));
+    if (question)
+        box.button(QMessageBox::Cancel)->setText(texts.GetTextOr(TextId::ButtonCancel, QStringLiteral("取消")));
     box.setDefaultButton(question ? QMessageBox::Cancel : QMessageBox::Ok);
     return box.exec();
 }
@@ -32,17 +38,22 @@ int run(QWidget *parent, const QString &caption, const QString &text, bool quest
 
 void ShowInfo(QWidget *parent, const QString &text)
 {
-    run(parent, defaultCaption(), text, false);
+    run(parent, QMessageBox::Information, defaultCaption(), text, false);
 }
 
 void ShowInfo(QWidget *parent, const QString &caption, const QString &text)
 {
-    run(parent, caption, text, false);
+    run(parent, QMessageBox::Information, caption, text, false);
+}
+
+void ShowWarning(QWidget *parent, const QString &text)
+{
+    run(parent, QMessageBox::Warning, defaultCaption(), text, false);
 }
 
 bool AskOkCancel(QWidget *parent, const QString &text)
 {
-    return run(parent, defaultCaption(), text, true) == QMessageBox::Ok;
+    return run(parent, QMessageBox::Information, defaultCaption(), text, true) == QMessageBox::Ok;
 }
 
 void SetMessageBoxHook(MessageBoxHook h)

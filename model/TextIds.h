@@ -209,6 +209,9 @@ constexpr quint16 LabelAccumulatedCapacity = 28699;
 constexpr quint16 LabelAccumulatedDischarge = 28700;
 constexpr quint16 AskWriteAccumulated = 28701;
 constexpr quint16 UseSystemDate = 28702;
+// A number box whose value does not fit the controller's field; the page
+// appends the allowed range.
+constexpr quint16 ValueOutOfRange = 28703;
 
 // Parameter grid and parameter file columns (they head a comma-separated file).
 constexpr quint16 ParamColumnNumber = 28929;
@@ -277,7 +280,7 @@ inline constexpr std::array AllLanguageTextIds{
     AskWriteTime, AskWriteRecordTime, AskDeleteData, AskDeleteAlarms, AskWriteCapacity,
     AskWriteCycleCount, AskWritePackQuantity, EnterDeviceCode, AskWriteDeviceCode,
     GroupDischarge, LabelAccumulatedCapacity, LabelAccumulatedDischarge, AskWriteAccumulated,
-    UseSystemDate,
+    UseSystemDate, ValueOutOfRange,
     ParamColumnNumber, ParamColumnValue, ParamColumnUnit, ParamColumnMinimum,
     ParamColumnMaximum, ParamColumnName,
     AskExport, NoDataToExport, AskWriteParameters, OutOfRange, InvalidNumber,

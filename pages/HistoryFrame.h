@@ -1,0 +1,96 @@
+#pragma once
+// TFrameHistory: what the stored data record page and the stored alarm
+// record page share. A fetch reads the device code once, then one record per
+// timer tick (500 ms) into the table, only while the page's tab is shown
+// (the process-wide ActivePage equals the page's tab index).
+//
+// Step of each fetch command: 0 for the first, 1 after a record arrived, 2
+// (repeat) after a failure. The fetch ends when the controller reports no
+// record left, or after three requests in a row got no answer (0xAF); other
+// errors are repeated without limit. Stopping sends one request with step 3.
+//
+// The main window calls:
+//   ResetPage()   at its creation: empty table, buttons idle, timer stopped;
+//   PreparePage() each time the tab becomes active: applies the texts and
+//                 leaves the rows fetched so far in place;
+//   ApplyTexts()  when the language changes.
+// The buttons run BtnReadClick, BtnStopClick, BtnDeleteClick and BtnExpClick.
+
+#include "model/UPSDef.h"
+#include "pages/HistoryTable.h"
+
+#include <QString>
+#include <QWidget>
+
+class QPushButton;
+class QTimer;
+class TFrozenColumnView;
+
+class TFrameHistory : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int TickMs = 500;
+    static constexpr quint8 NoAnswerLimit = 3;
+
+    // Step codes of the fetch commands.
+    static constexpr quint8 StepFirst = 0;
+    static constexpr quint8 StepNext = 1;
+    static constexpr quint8 StepRepeat = 2;
+    static constexpr quint8 StepStop = 3;
+
+    void ResetPage();
+    void PreparePage() { ApplyTexts(); }
+    void ApplyTexts();
+    // Appends one fetched record as the table's next row and shows it.
+    void AddRecordRow(const RHistoryRecord &record);
+
+    void BtnReadClick();
+    void BtnStopClick();
+    void BtnDeleteClick();
+    void BtnExpClick();
+    void Timer1Timer();
+
+    // The main tab index at which the timer fetches.
+    int TabIndex() const { return PageTab; }
+    bool Reading() const { return IsReading; }
+    quint8 Step() const { return NextStep; }
+    quint8 EndFlag() const { return End; }
+    quint8 NoAnswerCount() const { return NoAnswers; }
+    THistoryTableModel &Table() { return *Model; }
+    TFrozenColumnView &Grid() { return *StringGrid1; }
+    // Tests and benchmarks shorten the tick; ResetPage does not restore it.
+    void SetTickInterval(int ms);
+
+protected:
+    TFrameHistory(THistoryKind kind, int tabIndex, QWidget *parent);
+
+    // One fetch command of the page's kind for the current pack.
+    virtual quint8 Fetch(quint8 step, quint8 &endFlag, quint8 &status, RHistoryRecord &record) = 0;
+    // An empty record of the current pack to fetch into.
+    virtual RHistoryRecord EmptyRecord() const = 0;
+
+private:
+    void SetIdle();
+    void FinishReading();
+    void LayOutGrid();
+    void FitHeaders();
+
+    const int PageTab;
+    THistoryTableModel *Model;
+    TFrozenColumnView *StringGrid1;
+    QPushButton *BtnRead;
+    QPushButton *BtnStop;
+    QPushButton *BtnDelete;
+    QPushButton *BtnExp;
+    QTimer *Timer1;
+    int Interval = TickMs;
+
+    bool IsReading = false;
+    bool Fetching = false; // a tick's command is under way
+    quint8 NextStep = StepFirst;
+    quint8 End = 0;
+    quint8 Status = 0;
+    quint8 NoAnswers = 0;
+};

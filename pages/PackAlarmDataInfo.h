@@ -1,0 +1,21 @@
+#pragma once
+// TFramePackAlarmDataInfo: the stored alarm record page (main tab 6). It
+// fetches the controller's alarm records into a 318-column table with the
+// alarm number and its text; see TFrameHistory for the fetch and the
+// operations the window calls.
+
+#include "pages/HistoryFrame.h"
+
+class TFramePackAlarmDataInfo : public TFrameHistory
+{
+    Q_OBJECT
+
+public:
+    static constexpr int Tab = 6;
+
+    explicit TFramePackAlarmDataInfo(QWidget *parent = nullptr);
+
+protected:
+    quint8 Fetch(quint8 step, quint8 &endFlag, quint8 &status, RHistoryRecord &record) override;
+    RHistoryRecord EmptyRecord() const override;
+};

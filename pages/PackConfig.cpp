@@ -1,0 +1,564 @@
+#include "pages/PackConfig.h"
+
+#include "app/MessageBox.h"
+#include "link/DevOper.h"
+#include "model/DevInfo.h"
+#include "model/TextIds.h"
+#include "model/TextOper.h"
+#include "model/UPSPublic.h"
+#include "pages/KeyFilter.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <initializer_list>
+
+namespace {
+
+template <typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLineEdit *numberBox(const char *name, int maxLength, const QString &extraKeys, QWidget *parent)
+{
+    auto *box = named(new QLineEdit(parent), name);
+    if (maxLength > 0)
+        box->setMaxLength(maxLength);
+    TKeyFilter::Install(box, extraKeys);
+    return box;
+}
+
+QTimeEdit *timePicker(const char *name, const QString &format, QWidget *parent)
+{
+    auto *picker = named(new QTimeEdit(parent), name);
+    picker->setDisplayFormat(format);
+    return picker;
+}
+
+// One row of a group: caption, box, and an optional fixed label after the box.
+struct RFormRow
+{
+    QLabel *Caption;
+    QWidget *Field;
+    QWidget *After = nullptr;
+};
+
+// Lays out a group: the rows on the left, the buttons stacked on the right.
+void layOutGroup(QGroupBox *group, std::initializer_list<RFormRow> rows,
+                 std::initializer_list<QPushButton *> buttons)
+{
+    group->setFixedWidth(TFramePackConfig::GroupWidth);
+    auto *grid = new QGridLayout(group);
+    int row = 0;
+    for (const RFormRow &r : rows) {
+        if (r.Caption)
+            grid->addWidget(r.Caption, row, 0, Qt::AlignRight);
+        grid->addWidget(r.Field, row, 1);
+        if (r.After)
+            grid->addWidget(r.After, row, 2);
+        ++row;
+    }
+    grid->setColumnStretch(3, 1);
+    auto *column = new QVBoxLayout;
+    for (QPushButton *button : buttons) {
+        button->setFixedWidth(100);
+        column->addWidget(button);
+    }
+    column->addStretch(1);
+    grid->addLayout(column, 0, 4, std::max(row, 1), 1);
+}
+
+QTime timeOf(const RDeviceTime &t)
+{
+    return QTime(t.Hour, t.Minute, t.Second);
+}
+
+} // namespace
+
+TFramePackConfig::TFramePackConfig(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FramePackConfig1"));
+    BuildClockGroup();
+    BuildStorageGroup();
+    BuildCapacityGroup();
+    BuildCyclesGroup();
+    BuildPackQuantityGroup();
+    BuildManufacturerGroup();
+    BuildCodeGroup();
+    BuildDischargeGroup();
+
+    auto *layout = new QVBoxLayout(this);
+    for (QGroupBox *group : {GroupDateTime, GroupStorage, GroupCapacity, GroupCycles, GroupPackQuantity,
+                             GroupManufacturer, GroupCode, GroupDischarge})
+        layout->addWidget(group);
+    layout->addStretch(1);
+    ConnectButtons();
+}
+
+// ---- building ----------------------------------------------------------------
+
+void TFramePackConfig::BuildClockGroup()
+{
+    GroupDateTime = named(new QGroupBox(QStringLiteral("日期时间"), this), "GroupDateTime");
+    LabelDeviceTime = new QLabel(QStringLiteral("设备时间"), GroupDateTime);
+    DateTimePicker1 = named(new QDateEdit(GroupDateTime), "DateTimePicker1");
+    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setMinimumWidth(120);
+    DateTimePicker2 = timePicker("DateTimePicker2", QStringLiteral("HH:mm:ss"), GroupDateTime);
+    CheckBox1 = named(new QCheckBox(QStringLiteral("使用系统日期"), GroupDateTime), "CheckBox1");
+    BtnReadDateTime = named(new QPushButton(GroupDateTime), "BtnReadDateTime");
+    BtnWriteDateTime = named(new QPushButton(GroupDateTime), "BtnWriteDateTime");
+    layOutGroup(GroupDateTime, {{LabelDeviceTime, DateTimePicker1, DateTimePicker2}, {nullptr, CheckBox1}},
+                {BtnReadDateTime, BtnWriteDateTime});
+}
+
+void TFramePackConfig::BuildStorageGroup()
+{
+    GroupStorage = named(new QGroupBox(QStringLiteral("存储"), this), "GroupStorage");
+    LabelStart = new QLabel(QStringLiteral("起始时间"), GroupStorage);
+    DateTimePicker4 = timePicker("DateTimePicker4", QStringLiteral("HH:mm"), GroupStorage);
+    LabelEnd = new QLabel(QStringLiteral("结束时间"), GroupStorage);
+    DateTimePicker5 = timePicker("DateTimePicker5", QStringLiteral("HH:mm"), GroupStorage);
+    LabelInterval = new QLabel(QStringLiteral("时间间隔"), GroupStorage);
+    Edit1 = numberBox("Edit1", 5, {}, GroupStorage);
+    BtnReadRecordTime = named(new QPushButton(GroupStorage), "BtnReadRecordTime");
+    BtnWriteRecordTime = named(new QPushButton(GroupStorage), "BtnWriteRecordTime");
+    BtnDeleteData = named(new QPushButton(GroupStorage), "BtnDeleteData");
+    BtnDeleteAlarm = named(new QPushButton(GroupStorage), "BtnDeleteAlarm");
+    layOutGroup(GroupStorage,
+                {{LabelStart, DateTimePicker4},
+                 {LabelEnd, DateTimePicker5},
+                 {LabelInterval, Edit1, new QLabel(QStringLiteral("(Sec)"), GroupStorage)}},
+                {BtnReadRecordTime, BtnWriteRecordTime, BtnDeleteData, BtnDeleteAlarm});
+}
+
+void TFramePackConfig::BuildCapacityGroup()
+{
+    GroupCapacity = named(new QGroupBox(QStringLiteral("容量(mAh)"), this), "GroupCapacity");
+    LabelDesign = new QLabel(QStringLiteral("设计容量"), GroupCapacity);
+    LabelFull = new QLabel(QStringLiteral("满充容量"), GroupCapacity);
+    LabelRemain = new QLabel(QStringLiteral("剩余容量"), GroupCapacity);
+    Edit2 = numberBox("Edit2", 0, {}, GroupCapacity);
+    Edit3 = numberBox("Edit3", 0, {}, GroupCapacity);
+    Edit4 = numberBox("Edit4", 0, {}, GroupCapacity);
+    BtnReadCapacity = named(new QPushButton(GroupCapacity), "BtnReadCapacity");
+    BtnWriteCapacity = named(new QPushButton(GroupCapacity), "BtnWriteCapacity");
+    const auto mAh = [this] { return new QLabel(QStringLiteral("(mAh)"), GroupCapacity); };
+    layOutGroup(GroupCapacity, {{LabelDesign, Edit2, mAh()}, {LabelFull, Edit3, mAh()}, {LabelRemain, Edit4, mAh()}},
+                {BtnReadCapacity, BtnWriteCapacity});
+}
+
+void TFramePackConfig::BuildCyclesGroup()
+{
+    GroupCycles = named(new QGroupBox(QStringLiteral("充放循环"), this), "GroupCycles");
+    LabelCycles = new QLabel(QStringLiteral("循环次数"), GroupCycles);
+    Edit5 = numberBox("Edit5", 4, {}, GroupCycles);
+    BtnWriteCycleTime = named(new QPushButton(GroupCycles), "BtnWriteCycleTime");
+    layOutGroup(GroupCycles, {{LabelCycles, Edit5}}, {BtnWriteCycleTime});
+}
+
+void TFramePackConfig::BuildPackQuantityGroup()
+{
+    GroupPackQuantity = named(new QGroupBox(QStringLiteral("Pack数量"), this), "GroupPackQuantity");
+    LabelQuantity = new QLabel(QStringLiteral("Pack数量"), GroupPackQuantity);
+    Edit6 = numberBox("Edit6", 2, {}, GroupPackQuantity);
+    Label18 = named(new QLabel(GroupPackQuantity), "Label18");
+    BtnReadPackQuantity = named(new QPushButton(GroupPackQuantity), "BtnReadPackQuantity");
+    BtnWritePackQuantity = named(new QPushButton(GroupPackQuantity), "BtnWritePackQuantity");
+    layOutGroup(GroupPackQuantity, {{LabelQuantity, Edit6, Label18}}, {BtnReadPackQuantity, BtnWritePackQuantity});
+}
+
+void TFramePackConfig::BuildManufacturerGroup()
+{
+    GroupManufacturer = named(new QGroupBox(QStringLiteral("厂商信息"), this), "GroupManufacturer");
+    LabelDeviceName = new QLabel(QStringLiteral("设备名称"), GroupManufacturer);
+    LabelVersion = new QLabel(QStringLiteral("软件版本"), GroupManufacturer);
+    LabelManufacturer = new QLabel(QStringLiteral("厂商名称"), GroupManufacturer);
+    Edit7 = numberBox("Edit7", 0, {}, GroupManufacturer);
+    Edit8 = numberBox("Edit8", 0, {}, GroupManufacturer);
+    Edit9 = numberBox("Edit9", 0, {}, GroupManufacturer);
+    for (QLineEdit *box : {Edit7, Edit8, Edit9})
+        box->setReadOnly(true);
+    BtnReadDev = named(new QPushButton(GroupManufacturer), "BtnReadDev");
+    layOutGroup(GroupManufacturer,
+                {{LabelDeviceName, Edit7}, {LabelVersion, Edit8}, {LabelManufacturer, Edit9}}, {BtnReadDev});
+}
+
+void TFramePackConfig::BuildCodeGroup()
+{
+    GroupCode = named(new QGroupBox(QStringLiteral("编码信息"), this), "GroupCode");
+    LabelCode = new QLabel(QStringLiteral("设备编码"), GroupCode);
+    Edit10 = named(new QLineEdit(GroupCode), "Edit10");
+    Edit10->setMaxLength(30);
+    Edit10->setMinimumWidth(260);
+    BtnReadBarCode = named(new QPushButton(GroupCode), "BtnReadBarCode");
+    BtnWriteBarCode = named(new QPushButton(GroupCode), "BtnWriteBarCode");
+    layOutGroup(GroupCode, {{LabelCode, Edit10}}, {BtnReadBarCode, BtnWriteBarCode});
+}
+
+void TFramePackConfig::BuildDischargeGroup()
+{
+    GroupDischarge = named(new QGroupBox(QStringLiteral("放电"), this), "GroupDischarge");
+    LabelAccCapacity = new QLabel(QStringLiteral("容量累积"), GroupDischarge);
+    LabelAccEnergy = new QLabel(QStringLiteral("放电量累积"), GroupDischarge);
+    Edit11 = numberBox("Edit11", 0, QStringLiteral("."), GroupDischarge);
+    Edit12 = numberBox("Edit12", 0, QStringLiteral("."), GroupDischarge);
+    BtnReadDischargeAccumulating = named(new QPushButton(GroupDischarge), "BtnReadDischargeAccumulating");
+    BtnWriteDischargeAccumulating = named(new QPushButton(GroupDischarge), "BtnWriteDischargeAccumulating");
+    layOutGroup(GroupDischarge,
+                {{LabelAccCapacity, Edit11, new QLabel(QStringLiteral("(Ah)"), GroupDischarge)},
+                 {LabelAccEnergy, Edit12, new QLabel(QStringLiteral("(kWh)"), GroupDischarge)}},
+                {BtnReadDischargeAccumulating, BtnWriteDischargeAccumulating});
+}
+
+void TFramePackConfig::ConnectButtons()
+{
+    using F = TFramePackConfig;
+    const auto on = [this](QPushButton *button, void (F::*handler)()) {
+        connect(button, &QPushButton::clicked, this, handler);
+    };
+    on(BtnReadDateTime, &F::BtnReadDateTimeClick);
+    on(BtnWriteDateTime, &F::BtnWriteDateTimeClick);
+    on(BtnWriteRecordTime, &F::BtnWriteRecordTimeClick);
+    on(BtnDeleteData, &F::BtnDeleteDataClick);
+    on(BtnDeleteAlarm, &F::BtnDeleteAlarmClick);
+    on(BtnReadCapacity, &F::BtnReadCapacityClick);
+    on(BtnWriteCapacity, &F::BtnWriteCapacityClick);
+    on(BtnWriteCycleTime, &F::BtnWriteCycleTimeClick);
+    on(BtnReadPackQuantity, &F::BtnReadPackQuantityClick);
+    on(BtnWritePackQuantity, &F::BtnWritePackQuantityClick);
+    on(BtnReadBarCode, &F::BtnReadBarCodeClick);
+    on(BtnWriteBarCode, &F::BtnWriteBarCodeClick);
+    on(BtnReadDev, &F::BtnReadDevClick);
+    on(BtnReadDischargeAccumulating, &F::BtnReadDischargeAccumulatingClick);
+    on(BtnWriteDischargeAccumulating, &F::BtnWriteDischargeAccumulatingClick);
+    // BtnReadRecordTime stays hidden and unconnected: the controller offers no
+    // command that reads the recording window back.
+}
+
+// ---- page operations -------------------------------------------------------------
+
+void TFramePackConfig::ResetPage()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    DateTimePicker1->setDate(now.date());
+    DateTimePicker2->setTime(now.time());
+    DateTimePicker4->setTime(QTime(0, 0, 0));
+    DateTimePicker5->setTime(QTime(23, 59, 59));
+    Edit1->setText(QStringLiteral("60"));
+    for (QLineEdit *box : {Edit2, Edit3, Edit4, Edit6, Edit7, Edit8, Edit9, Edit10})
+        box->clear();
+    Edit5->setText(QStringLiteral("0"));
+    Label18->setText(QStringLiteral("1-%1").arg(MaxPacks));
+    Edit11->setText(QStringLiteral("0.0"));
+    Edit12->setText(QStringLiteral("0.00"));
+
+    GroupPackQuantity->setVisible(false);
+    GroupManufacturer->setVisible(false);
+    BtnReadRecordTime->setVisible(false);
+    const bool unlocked = Unlocked;
+    GroupStorage->setVisible(unlocked);
+    GroupCycles->setVisible(unlocked);
+    for (QPushButton *button : {BtnWriteDateTime, BtnWriteRecordTime, BtnDeleteData, BtnDeleteAlarm,
+                                BtnWriteCapacity, BtnWriteCycleTime, BtnWritePackQuantity, BtnWriteBarCode,
+                                BtnWriteDischargeAccumulating})
+        button->setVisible(unlocked);
+}
+
+void TFramePackConfig::ApplyTexts()
+{
+    const auto text = [](quint16 id) { return TextOper->GetText(id); };
+    GroupDateTime->setTitle(text(TextId::GroupDateTime));
+    GroupStorage->setTitle(text(TextId::GroupStorage));
+    GroupCapacity->setTitle(text(TextId::GroupCapacity));
+    GroupCycles->setTitle(text(TextId::ChargeCycles));
+    GroupPackQuantity->setTitle(text(TextId::GroupPackQuantity));
+    GroupManufacturer->setTitle(text(TextId::GroupManufacturer));
+    GroupCode->setTitle(text(TextId::GroupCode));
+    GroupDischarge->setTitle(text(TextId::GroupDischarge));
+
+    LabelDeviceTime->setText(text(TextId::LabelDeviceTime));
+    CheckBox1->setText(text(TextId::UseSystemDate));
+    LabelStart->setText(text(TextId::LabelStartTime));
+    LabelEnd->setText(text(TextId::LabelEndTime));
+    LabelInterval->setText(text(TextId::LabelInterval));
+    LabelDesign->setText(text(TextId::DesignCapacity));
+    LabelFull->setText(text(TextId::FullCapacity));
+    LabelRemain->setText(text(TextId::RemainCapacity));
+    LabelCycles->setText(text(TextId::CycleCount));
+    LabelQuantity->setText(text(TextId::GroupPackQuantity));
+    LabelDeviceName->setText(text(TextId::LabelDeviceName));
+    LabelVersion->setText(text(TextId::SoftwareVersion));
+    LabelManufacturer->setText(text(TextId::LabelManufacturerName));
+    LabelCode->setText(text(TextId::DeviceCode));
+    LabelAccCapacity->setText(text(TextId::LabelAccumulatedCapacity));
+    LabelAccEnergy->setText(text(TextId::LabelAccumulatedDischarge));
+
+    for (QPushButton *button : {BtnReadDateTime, BtnReadRecordTime, BtnReadCapacity, BtnReadPackQuantity,
+                                BtnReadBarCode, BtnReadDev, BtnReadDischargeAccumulating})
+        button->setText(text(TextId::ButtonRead));
+    for (QPushButton *button : {BtnWriteDateTime, BtnWriteRecordTime, BtnWriteCapacity, BtnWriteCycleTime,
+                                BtnWritePackQuantity, BtnWriteBarCode, BtnWriteDischargeAccumulating})
+        button->setText(text(TextId::ButtonWrite));
+    BtnDeleteData->setText(text(TextId::ButtonDeleteData));
+    BtnDeleteAlarm->setText(text(TextId::ButtonDeleteAlarms));
+}
+
+quint8 TFramePackConfig::PackQuantityToSend(quint32 typed)
+{
+    const quint32 quantity = typed % 3;
+    return quint8(quantity == 0 ? 1 : quantity);
+}
+
+// ---- shared steps of the handlers ---------------------------------------------------
+
+bool TFramePackConfig::PortReady()
+{
+    if (DevInfo->IsSerialOpen(Port))
+        return true;
+    ShowInfo(this, TextOper->GetTextOr(TextId::PortNotOpen, QStringLiteral("串口没有打开！")));
+    return false;
+}
+
+bool TFramePackConfig::Confirm(quint16 textId, const char *design)
+{
+    return AskOkCancel(this, TextOper->GetTextOr(textId, QString::fromUtf8(design)));
+}
+
+void TFramePackConfig::ShowResult(quint8 code)
+{
+    ShowInfo(this, code == ResultCode::Success
+                       ? TextOper->GetTextOr(TextId::OperationSucceeded, QStringLiteral("操作成功！"))
+                       : TextOper->GetErrorText(code));
+}
+
+void TFramePackConfig::RefuseNumber(QLineEdit *box, const QString &message)
+{
+    ShowInfo(this, message);
+    box->setFocus();
+    box->selectAll();
+}
+
+std::optional<quint32> TFramePackConfig::WholeNumber(QLineEdit *box, quint32 maximum)
+{
+    const QString text = box->text().trimmed();
+    if (text.isEmpty())
+        return 0u;
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok, 10);
+    if (!ok) {
+        RefuseNumber(box, TextOper->GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!")));
+        return std::nullopt;
+    }
+    if (value > maximum) {
+        RefuseNumber(box, TextOper->GetTextOr(TextId::ValueOutOfRange, QStringLiteral("数值超出范围,请重新输入!"))
+                              + QStringLiteral(" (0-%1)").arg(maximum));
+        return std::nullopt;
+    }
+    return quint32(value);
+}
+
+std::optional<Decimal4> TFramePackConfig::DecimalNumber(QLineEdit *box)
+{
+    const QString text = box->text().trimmed();
+    if (text.isEmpty())
+        return Decimal4();
+    const std::optional<Decimal4> value = Decimal4::Parse(text);
+    if (!value)
+        RefuseNumber(box, TextOper->GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!")));
+    return value;
+}
+
+// ---- handlers ------------------------------------------------------------------------
+
+void TFramePackConfig::BtnReadDateTimeClick()
+{
+    if (!PortReady())
+        return;
+    RDeviceTime time;
+    const quint8 code = DevInfo->ReadDateTime(SelectedAddress, time);
+    if (code == ResultCode::Success) {
+        // A clock that holds no real date (month 13, say) leaves the pickers
+        // as they were and says so, showing what the controller sent.
+        const QDate date(time.Year, time.Month, time.Day);
+        if (!date.isValid() || !timeOf(time).isValid()) {
+            ShowInfo(this, TextOper->GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!"))
+                               + QStringLiteral("--") + DeviceTimeText(time));
+            return;
+        }
+        DateTimePicker1->setDate(date);
+        DateTimePicker2->setTime(timeOf(time));
+    }
+    ShowResult(code);
+}
+
+void TFramePackConfig::BtnWriteDateTimeClick()
+{
+    if (!PortReady() || !Confirm(TextId::AskWriteTime, "你确定要修改时间吗?"))
+        return;
+    if (CheckBox1->isChecked()) {
+        const QDateTime now = QDateTime::currentDateTime();
+        DateTimePicker1->setDate(now.date());
+        DateTimePicker2->setTime(now.time());
+    }
+    const QDate date = DateTimePicker1->date();
+    const QTime time = DateTimePicker2->time();
+    RDeviceTime record;
+    record.Year = quint16(date.year());
+    record.Month = quint8(date.month());
+    record.Day = quint8(date.day());
+    record.Hour = quint8(time.hour());
+    record.Minute = quint8(time.minute());
+    record.Second = quint8(time.second());
+    ShowResult(DevInfo->WriteDateTime(SelectedAddress, record));
+}
+
+void TFramePackConfig::BtnWriteRecordTimeClick()
+{
+    if (!PortReady())
+        return;
+    const std::optional<quint32> interval = WholeNumber(Edit1, MaxInterval);
+    if (!interval || !Confirm(TextId::AskWriteRecordTime, "你确定要修改记录时间吗?"))
+        return;
+    const QTime start = DateTimePicker4->time();
+    const QTime end = DateTimePicker5->time();
+    ShowResult(DevInfo->WriteRecordTime(SelectedAddress, SelectedPack, quint8(start.hour()), quint8(start.minute()),
+                                        quint8(end.hour()), quint8(end.minute()), quint16(*interval)));
+}
+
+void TFramePackConfig::BtnDeleteDataClick()
+{
+    if (PortReady() && Confirm(TextId::AskDeleteData, "你确定要删除数据吗?"))
+        ShowResult(DevInfo->DeleteWorkData(SelectedAddress, SelectedPack));
+}
+
+void TFramePackConfig::BtnDeleteAlarmClick()
+{
+    if (PortReady() && Confirm(TextId::AskDeleteAlarms, "你确定要删除报警数据吗?"))
+        ShowResult(DevInfo->DeleteAlarmData(SelectedAddress, SelectedPack));
+}
+
+void TFramePackConfig::BtnReadCapacityClick()
+{
+    if (!PortReady())
+        return;
+    qint32 design = 0, full = 0, remain = 0;
+    const quint8 code = DevInfo->ReadCapacity(SelectedAddress, SelectedPack, design, full, remain);
+    const bool ok = code == ResultCode::Success;
+    Edit2->setText(ok ? QString::number(design) : QString());
+    Edit3->setText(ok ? QString::number(full) : QString());
+    Edit4->setText(ok ? QString::number(remain) : QString());
+    ShowResult(code);
+}
+
+void TFramePackConfig::BtnWriteCapacityClick()
+{
+    if (!PortReady())
+        return;
+    std::optional<quint32> design, full, remain;
+    if (!(design = WholeNumber(Edit2, MaxCapacity)) || !(full = WholeNumber(Edit3, MaxCapacity))
+        || !(remain = WholeNumber(Edit4, MaxCapacity)))
+        return;
+    if (Confirm(TextId::AskWriteCapacity, "你确定要修改容量吗?"))
+        ShowResult(DevInfo->WriteCapacity(SelectedAddress, SelectedPack, *design, *full, *remain));
+}
+
+void TFramePackConfig::BtnWriteCycleTimeClick()
+{
+    if (!PortReady())
+        return;
+    const std::optional<quint32> cycles = WholeNumber(Edit5, 0xFFFF);
+    if (cycles && Confirm(TextId::AskWriteCycleCount, "你确定要修改循环次数吗?"))
+        ShowResult(DevInfo->WriteCycleCount(SelectedAddress, SelectedPack, quint16(*cycles)));
+}
+
+void TFramePackConfig::BtnReadPackQuantityClick()
+{
+    if (!PortReady())
+        return;
+    quint8 quantity = 0;
+    const quint8 code = DevInfo->ReadPackQuantity(SelectedAddress, quantity);
+    Edit6->setText(code == ResultCode::Success ? QString::number(quantity) : QString());
+    ShowResult(code);
+}
+
+void TFramePackConfig::BtnWritePackQuantityClick()
+{
+    if (!PortReady())
+        return;
+    const std::optional<quint32> typed = WholeNumber(Edit6, 99);
+    if (typed && Confirm(TextId::AskWritePackQuantity, "你确定要修改Pack数量吗?"))
+        ShowResult(DevInfo->WritePackQuantity(SelectedAddress, PackQuantityToSend(*typed)));
+}
+
+void TFramePackConfig::BtnReadBarCodeClick()
+{
+    if (!PortReady())
+        return;
+    QString code;
+    const quint8 result = DevInfo->ReadBarCode(SelectedAddress, SelectedPack, code);
+    Edit10->setText(result == ResultCode::Success ? code.trimmed() : QString());
+    ShowResult(result);
+}
+
+void TFramePackConfig::BtnWriteBarCodeClick()
+{
+    if (!PortReady())
+        return;
+    const QString code = Edit10->text().trimmed();
+    if (code.isEmpty()) {
+        ShowInfo(this, TextOper->GetTextOr(TextId::EnterDeviceCode, QStringLiteral("请输入设备编码！")));
+        return;
+    }
+    if (Confirm(TextId::AskWriteDeviceCode, "你确定要修改设备编码吗?"))
+        ShowResult(DevInfo->WriteBarCode(SelectedAddress, SelectedPack, code));
+}
+
+void TFramePackConfig::BtnReadDevClick()
+{
+    if (!PortReady())
+        return;
+    QString name, manufacturer;
+    quint16 version = 0;
+    const quint8 code = DevInfo->ReadDevInfo(SelectedAddress, name, version, manufacturer);
+    const bool ok = code == ResultCode::Success;
+    Edit7->setText(ok ? name : QString());
+    Edit8->setText(ok ? QString::number(version) : QString());
+    Edit9->setText(ok ? manufacturer : QString());
+    ShowResult(code);
+}
+
+void TFramePackConfig::BtnReadDischargeAccumulatingClick()
+{
+    if (!PortReady())
+        return;
+    Decimal4 capacity, energy;
+    const quint8 code = DevInfo->ReadDischargeAccumulating(SelectedAddress, SelectedPack, capacity, energy);
+    const bool ok = code == ResultCode::Success;
+    Edit11->setText(ok ? capacity.Format(1) : QString());
+    Edit12->setText(ok ? energy.Format(2) : QString());
+    ShowResult(code);
+}
+
+void TFramePackConfig::BtnWriteDischargeAccumulatingClick()
+{
+    if (!PortReady())
+        return;
+    std::optional<Decimal4> capacity, energy;
+    if (!(capacity = DecimalNumber(Edit11)) || !(energy = DecimalNumber(Edit12)))
+        return;
+    if (Confirm(TextId::AskWriteAccumulated, "你确定要修改累积数据吗?"))
+        ShowResult(DevInfo->WriteDischargeAccumulating(SelectedAddress, SelectedPack, *capacity, *energy));
+}

@@ -1,0 +1,108 @@
+#pragma once
+// TFramePackConfig: the system configuration page (main tab 4). It reads and
+// sets the controller's clock, its recording window and interval, its three
+// capacities, cycle count, device code and accumulated discharge totals, and
+// erases the controller's stored data and alarm records. Each button runs one
+// command for the current pack (SelectedAddress, SelectedPack) and reports
+// the outcome in a message box; writes and deletes ask first.
+//
+// The main window calls ResetPage() once at its creation and, each time the
+// tab becomes active, ResetPage() and then ApplyTexts(). ResetPage() puts
+// every control back to its initial content and shows the write and delete
+// controls only while the page is unlocked (Unlocked); a locked page offers
+// the clock, capacity, device code and discharge read buttons only.
+//
+// Number boxes that are empty count as 0. A box whose text is not a number,
+// or whose number does not fit the field the controller keeps it in, shows a
+// message and nothing is sent.
+
+#include "model/Decimal4.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimeEdit;
+
+class TFramePackConfig : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int Tab = 4;
+    static constexpr int GroupWidth = 533;
+    // Largest values the controller's fields carry.
+    static constexpr quint32 MaxInterval = 65535;       // seconds, 16 bits
+    static constexpr quint32 MaxCapacity = 655359;      // mAh, sent in steps of 10 in 16 bits
+
+    explicit TFramePackConfig(QWidget *parent = nullptr);
+
+    void ResetPage();
+    void ApplyTexts();
+
+    void BtnReadDateTimeClick();
+    void BtnWriteDateTimeClick();
+    void BtnWriteRecordTimeClick();
+    void BtnDeleteDataClick();
+    void BtnDeleteAlarmClick();
+    void BtnReadCapacityClick();
+    void BtnWriteCapacityClick();
+    void BtnWriteCycleTimeClick();
+    void BtnReadPackQuantityClick();
+    void BtnWritePackQuantityClick();
+    void BtnReadBarCodeClick();
+    void BtnWriteBarCodeClick();
+    void BtnReadDevClick();
+    void BtnReadDischargeAccumulatingClick();
+    void BtnWriteDischargeAccumulatingClick();
+
+    // The quantity the pack quantity button sends for a typed number: the
+    // number modulo 3, and 1 when that is 0.
+    static quint8 PackQuantityToSend(quint32 typed);
+
+private:
+    void BuildClockGroup();
+    void BuildStorageGroup();
+    void BuildCapacityGroup();
+    void BuildCyclesGroup();
+    void BuildPackQuantityGroup();
+    void BuildManufacturerGroup();
+    void BuildCodeGroup();
+    void BuildDischargeGroup();
+    void ConnectButtons();
+
+    bool PortReady();
+    bool Confirm(quint16 textId, const char *design);
+    void ShowResult(quint8 code);
+    // The box as a whole number from 0 to `maximum` (empty = 0); otherwise a
+    // message, the box focused, and no value.
+    std::optional<quint32> WholeNumber(QLineEdit *box, quint32 maximum);
+    // The box as a decimal number (empty = 0); otherwise a message and no value.
+    std::optional<Decimal4> DecimalNumber(QLineEdit *box);
+    void RefuseNumber(QLineEdit *box, const QString &message);
+
+    QGroupBox *GroupDateTime, *GroupStorage, *GroupCapacity, *GroupCycles;
+    QGroupBox *GroupPackQuantity, *GroupManufacturer, *GroupCode, *GroupDischarge;
+    QLabel *LabelDeviceTime, *LabelStart, *LabelEnd, *LabelInterval;
+    QLabel *LabelDesign, *LabelFull, *LabelRemain, *LabelCycles, *LabelQuantity, *Label18;
+    QLabel *LabelDeviceName, *LabelVersion, *LabelManufacturer, *LabelCode;
+    QLabel *LabelAccCapacity, *LabelAccEnergy;
+    QDateEdit *DateTimePicker1;
+    QTimeEdit *DateTimePicker2, *DateTimePicker4, *DateTimePicker5;
+    QCheckBox *CheckBox1;
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9;
+    QLineEdit *Edit10, *Edit11, *Edit12;
+    QPushButton *BtnReadDateTime, *BtnWriteDateTime;
+    QPushButton *BtnReadRecordTime, *BtnWriteRecordTime, *BtnDeleteData, *BtnDeleteAlarm;
+    QPushButton *BtnReadCapacity, *BtnWriteCapacity, *BtnWriteCycleTime;
+    QPushButton *BtnReadPackQuantity, *BtnWritePackQuantity, *BtnReadDev;
+    QPushButton *BtnReadBarCode, *BtnWriteBarCode;
+    QPushButton *BtnReadDischargeAccumulating, *BtnWriteDischargeAccumulating;
+};

@@ -1,0 +1,120 @@
+#pragma once
+// TFramePackParameter: the parameter page (main tab 3). It shows the
+// parameter set of the current pack: the numeric parameters as rows of a
+// grid whose value column is edited through a floating editor, the on/off
+// switches as check boxes in three groups, and the balance mode and
+// short-circuit setting as drop-down lists. Four buttons read the set from
+// the pack, write it back (after a limit check and a confirmation, followed
+// by a read-back), load it from a .prt file and save it to one.
+//
+// The page owns one parameter set, the last one it showed; the controls are
+// views of it, and CollectParameters() copies them back before a write or an
+// export.
+//
+// The main window calls, each time the tab becomes active:
+//   ResetPage();                                   // also once at its creation
+//   ShowParameters(DevInfo->GetParameters(SelectedPack));
+//   ApplyTexts();
+// The write button follows Unlocked only at ResetPage().
+
+#include "model/ComboBoxExt.h"
+#include "model/UPSDef.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+class TFramePackParameter : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int Tab = 3;
+    static constexpr quint8 BalanceModeParameter = 20;
+    // The short-circuit list is kept in slot 140, which has no catalogue
+    // entry and is not carried by the write command: the list always shows
+    // its first entry after a set is shown.
+    static constexpr quint8 ShortCircuitParameter = 140;
+
+    // Grid columns.
+    enum Column : int { NumberColumn, NameColumn, UnitColumn, MinimumColumn, MaximumColumn, ValueColumn, ColumnCount };
+
+    // Where a switch check box stands: its group (0 function, 1 alarm,
+    // 2 protection), row and column in the group's four-column layout.
+    struct RSwitchPlace
+    {
+        quint8 Number;
+        quint8 Group;
+        quint8 Row;
+        quint8 Column;
+    };
+    static const std::array<RSwitchPlace, 8 + 14 + 15> SwitchPlaces;
+
+    explicit TFramePackParameter(QWidget *parent = nullptr);
+
+    // Grid back to its header and one empty row, lists refilled with their
+    // first entry chosen, editor emptied and hidden, write button enabled
+    // while the page is unlocked.
+    void ResetPage();
+    // The page's set becomes a copy of `set` and every control shows it.
+    void ShowParameters(const RParameter &set);
+    // Captions of buttons, groups, labels and switches in the current language.
+    void ApplyTexts();
+    // Copies the grid, the lists and the switches back into the page's set.
+    void CollectParameters();
+    // True when every limited parameter of the page's set is within its
+    // limits; otherwise opens the editor on the first one outside, names it
+    // in a message and returns false.
+    bool CheckLimits();
+    const RParameter &Parameters() const { return PageSet; }
+
+    void BtnReadParameterClick();
+    void BtnWriteParameterClick();
+    void BtnImpParameterClick();
+    void BtnExpParameterClick();
+    // A cell became the current one (row counts data rows from 0): the value
+    // column opens the editor over the cell, any other cell hides it.
+    void StringGrid1SelectCell(int row, int column);
+    // The editor is left: a number goes into its value cell, anything else
+    // gives a warning and leaves the cell as it was.
+    void Edit1Exit();
+    // Grid row (1 for the first data row) the editor belongs to; 0 for none.
+    int Edit1Tag() const { return EditorTag; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildGrid();
+    QGroupBox *BuildSwitchGroup(const char *name, const char *design, quint8 group, int rows);
+    QGroupBox *BuildOtherGroup();
+    QWidget *BuildButtonBar();
+    void FillLists();
+    void AddGridRow(const RParameterKind &kind);
+    void PlaceEditor();
+    void HideEditor();
+    void OpenValueEditor(quint8 number);
+    void SetCombo(QComboBox *view, TComboBoxExt &list, quint8 number);
+    bool PortReady();
+
+    RParameter PageSet;
+    QTableWidget *StringGrid1;
+    QLineEdit *Edit1;
+    int EditorTag = 0;
+    bool InEditorExit = false;
+    std::array<QCheckBox *, SwitchPlaces.size()> SwitchBoxes{};
+    QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupBox4;
+    QLabel *Label2, *Label3;
+    TComboBoxExt BalanceList, ShortCircuitList;
+    QComboBox *ComboBoxExt1, *ComboBoxExt2;
+    QCheckBox *CheckBoxRestore;
+    QPushButton *BtnReadParameter, *BtnWriteParameter, *BtnImpParameter, *BtnExpParameter;
+};

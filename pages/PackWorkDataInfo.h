@@ -1,0 +1,20 @@
+#pragma once
+// TFramePackWorkDataInfo: the stored data record page (main tab 5). It
+// fetches the controller's periodic data records into a 316-column table;
+// see TFrameHistory for the fetch and the operations the window calls.
+
+#include "pages/HistoryFrame.h"
+
+class TFramePackWorkDataInfo : public TFrameHistory
+{
+    Q_OBJECT
+
+public:
+    static constexpr int Tab = 5;
+
+    explicit TFramePackWorkDataInfo(QWidget *parent = nullptr);
+
+protected:
+    quint8 Fetch(quint8 step, quint8 &endFlag, quint8 &status, RHistoryRecord &record) override;
+    RHistoryRecord EmptyRecord() const override;
+};

@@ -1,0 +1,145 @@
+#pragma once
+// Helpers shared by the page tests: process-wide objects in temporary
+// folders, a recorder that answers the program's message boxes, and an
+// answerer for the modal file dialogs and boxes that the file functions open.
+
+#include "app/MessageBox.h"
+#include "model/DevInfo.h"
+#include "model/TextIds.h"
+#include "model/TextOper.h"
+#include "model/UPSPublic.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <deque>
+
+// InitGlobals with BMS.ini, the Data and Parameter folders, the password
+// store and the serial layer's port list in temporary folders.
+struct PageGlobals
+{
+    QTemporaryDir Home;
+    QTemporaryDir Config;
+
+    explicit PageGlobals(int language = 0)
+    {
+        qputenv("VELMORA_HOME", Home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", Config.path().toLocal8Bit());
+        QStandardPaths::setTestModeEnabled(true);
+        InitGlobals();
+        SetLanguage(language);
+        SelectedPack = 1;
+        SelectedAddress = 1;
+        Unlocked = true;
+    }
+    ~PageGlobals() { FreeGlobals(); }
+
+    static void SetLanguage(int language)
+    {
+        TextKind = quint8(language);
+        TextOper->SetLanguage(language);
+    }
+};
+
+// Answers every box of app/MessageBox.h and keeps what it showed. Questions
+// take their answers from Answers in order, OK when none is left.
+struct MessageLog
+{
+    struct Entry
+    {
+        QMessageBox::Icon Icon;
+        QString Text;
+        bool Question;
+    };
+    QList<Entry> Entries;
+    std::deque<int> Answers;
+
+    MessageLog()
+    {
+        SetMessageBoxHook([this](QMessageBox::Icon icon, const QString &text, bool question) {
+            Entries.append({icon, text, question});
+            if (!question || Answers.empty())
+                return int(QMessageBox::Ok);
+            const int answer = Answers.front();
+            Answers.pop_front();
+            return answer;
+        });
+    }
+    ~MessageLog() { SetMessageBoxHook({}); }
+
+    QStringList Texts() const
+    {
+        QStringList texts;
+        for (const Entry &e : Entries)
+            texts << e.Text;
+        return texts;
+    }
+    QString Last() const { return Entries.isEmpty() ? QString() : Entries.constLast().Text; }
+    int Questions() const
+    {
+        int n = 0;
+        for (const Entry &e : Entries)
+            n += e.Question ? 1 : 0;
+        return n;
+    }
+    void Clear() { Entries.clear(); }
+};
+
+// Answers the modal dialogs that functions open themselves: a file dialog
+// gets FileName (or is cancelled when it is empty), a message box is noted
+// and answered with OK (or Cancel when CancelBoxes is set).
+class ModalAnswerer : public QObject
+{
+public:
+    QString FileName;
+    bool CancelBoxes = false;
+    QStringList BoxTexts;
+    int FileDialogs = 0;
+
+    ModalAnswerer()
+    {
+        Timer.setInterval(20);
+        QObject::connect(&Timer, &QTimer::timeout, this, [this] { Answer(); });
+        Timer.start();
+    }
+
+private:
+    void Answer()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            ++FileDialogs;
+            if (FileName.isEmpty()) {
+                dialog->reject();
+            } else {
+                // The name goes straight into the dialog's name box: selectFile()
+                // races with the dialog's folder loading.
+                if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(FileName);
+                else
+                    dialog->selectFile(FileName);
+                static_cast<QDialog *>(dialog)->accept(); // public in QDialog
+            }
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            BoxTexts << box->text();
+            const auto which = CancelBoxes && box->button(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
+            if (QAbstractButton *button = box->button(which))
+                button->click();
+            else
+                box->accept();
+        }
+    }
+
+    QTimer Timer;
+};
+
+inline QString Text(quint16 id)
+{
+    return TextOper->GetText(id);
+}
