@@ -88,7 +88,7 @@ void tst_HistoryPages::columns_data()
     QTest::newRow("alarm soc") << true << 6 << "SOC(%)" << "SOC(%)" << 50;
     QTest::newRow("alarm code") << true << 7 << "告警号" << "Alarm No." << 50;
     QTest::newRow("alarm text") << true << 8 << "告警信息" << "Alarm text" << 250;
-    QTest::newRow("alarm lowest") << true << 9 << "最低电压(mV)" << "Lowest voltage(mV)" << 75;
+    QTest::newRow("alarm lowest") << true << 9 << "最低电压(mV)" << "Lowest cell(mV)" << 75;
     QTest::newRow("alarm ambient") << true << 11 << "环境(℃)" << "Ambient(℃)" << 50;
     QTest::newRow("alarm fet") << true << 12 << "FET(℃)" << "FET(℃)" << 50;
     QTest::newRow("alarm T1") << true << 13 << "T1(℃)" << "T1(℃)" << 40;
@@ -96,8 +96,8 @@ void tst_HistoryPages::columns_data()
     QTest::newRow("alarm V01") << true << 61 << "V01(mV)" << "V01(mV)" << 50;
     QTest::newRow("alarm V256") << true << 316 << "V256(mV)" << "V256(mV)" << 50;
     QTest::newRow("alarm code column") << true << 317 << "设备编码" << "Device code" << 200;
-    QTest::newRow("data lowest") << false << 7 << "最低电压(mV)" << "Lowest voltage(mV)" << 75;
-    QTest::newRow("data highest") << false << 8 << "最高电压(mV)" << "Highest voltage(mV)" << 75;
+    QTest::newRow("data lowest") << false << 7 << "最低电压(mV)" << "Lowest cell(mV)" << 75;
+    QTest::newRow("data highest") << false << 8 << "最高电压(mV)" << "Highest cell(mV)" << 75;
     QTest::newRow("data ambient") << false << 9 << "环境(℃)" << "Ambient(℃)" << 50;
     QTest::newRow("data fet") << false << 10 << "FET(℃)" << "FET(℃)" << 50;
     QTest::newRow("data T1") << false << 11 << "T1(℃)" << "T1(℃)" << 40;
