@@ -1,4 +1,8 @@
 #include "app/Main.h"
+#include "pages/PackAlarmDataInfo.h"
+#include "pages/PackWorkDataInfo.h"
+#include "pages/PackConfig.h"
+#include "pages/PackParameter.h"
 
 #include "app/ComboBoxView.h"
 #include "app/MessageBox.h"
@@ -126,6 +130,10 @@ void TMainForm::BuildWindow()
     auto *logLayout = new QVBoxLayout(Pages[2]);
     logLayout->setContentsMargins(0, 0, 0, 0);
     logLayout->addWidget(PageControl2);
+    FramePackParameter1 = HostPage<TFramePackParameter>(3);
+    FramePackConfig1 = HostPage<TFramePackConfig>(4);
+    FramePackWorkDataInfo1 = HostPage<TFramePackWorkDataInfo>(5);
+    FramePackAlarmDataInfo1 = HostPage<TFramePackAlarmDataInfo>(6);
     setCentralWidget(PageControl1);
     BuildStatusBar();
 }
@@ -765,38 +773,40 @@ void TMainForm::ShowMonitor()
 
 void TMainForm::ShowParameterPage()
 {
-    // The parameter page is reset, shows the stored set of SelectedPack
-    // (DevInfo->GetParameters) and takes its texts here.
+    FramePackParameter1->ResetPage();
+    FramePackParameter1->ShowParameters(DevInfo->GetParameters(SelectedPack));
+    FramePackParameter1->ApplyTexts();
 }
 
 void TMainForm::ResetParameterPage()
 {
-    // The parameter page is reset here at start-up.
+    FramePackParameter1->ResetPage();
 }
 
 void TMainForm::ResetConfigPage()
 {
-    // The configuration page is reset here.
+    FramePackConfig1->ResetPage();
 }
 
 void TMainForm::PrepareConfigPage()
 {
-    // The configuration page prepares itself here (texts, Unlocked controls).
+    FramePackConfig1->ApplyTexts();
 }
 
 void TMainForm::PrepareHistoryPages()
 {
-    // The stored-data and stored-alarm pages are prepared here at start-up.
+    FramePackWorkDataInfo1->ResetPage();
+    FramePackAlarmDataInfo1->ResetPage();
 }
 
 void TMainForm::PrepareWorkDataPage()
 {
-    // The stored-data page prepares itself here.
+    FramePackWorkDataInfo1->PreparePage();
 }
 
 void TMainForm::PrepareAlarmDataPage()
 {
-    // The stored-alarm page prepares itself here.
+    FramePackAlarmDataInfo1->PreparePage();
 }
 
 QString TMainForm::RunPasswordDialog()

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <array>
 #include <functional>
 
@@ -26,6 +27,10 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class TFramePackAlarm;
+class TFramePackParameter;
+class TFramePackConfig;
+class TFramePackWorkDataInfo;
+class TFramePackAlarmDataInfo;
 class TFramePackCellVoltage;
 class TFramePackDataMonitor;
 class TFramePackHead;
@@ -91,6 +96,10 @@ public:
     TFramePackCellVoltage *FramePackCellVoltage1 = nullptr;
     TFramePackAlarm *FramePackAlarm1 = nullptr;
     TFramePackDataMonitor *FramePackDataMonitor1 = nullptr; // tab 1
+    TFramePackParameter *FramePackParameter1 = nullptr;       // tab 3
+    TFramePackConfig *FramePackConfig1 = nullptr;             // tab 4
+    TFramePackWorkDataInfo *FramePackWorkDataInfo1 = nullptr; // tab 5
+    TFramePackAlarmDataInfo *FramePackAlarmDataInfo1 = nullptr; // tab 6
     QGroupBox *GroupBattery = nullptr;
     QGroupBox *GroupTemperature = nullptr;
     QGroupBox *GroupCellVoltage = nullptr;
@@ -152,6 +161,16 @@ private:
     void ResetMonitorGrid();
     void ShowMonitor();
     void ShowParameterPage();
+    // Places a page frame on tab `index`, filling it.
+    template <typename Frame>
+    Frame *HostPage(int index)
+    {
+        auto *frame = new Frame(Pages[index]);
+        auto *layout = new QVBoxLayout(Pages[index]);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(frame);
+        return frame;
+    }
     void ResetParameterPage();
     void ResetConfigPage();
     void PrepareConfigPage();
