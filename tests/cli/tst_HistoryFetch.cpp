@@ -19,7 +19,7 @@ private slots:
 void tst_HistoryFetch::steps_data()
 {
     // Each fetch: "ok" an answer with a record, "end" an answer with the end
-    // flag, "175" no answer, "6" any other failure. Expected: the step sent
+    // flag ("end2" with the flag at 2), "175" no answer, "6" any other failure. Expected: the step sent
     // by each fetch, the records kept, whether the download is over and
     // whether it ended for want of answers.
     QTest::addColumn<QStringList>("fetches");
@@ -36,6 +36,7 @@ void tst_HistoryFetch::steps_data()
     QTest::newRow("two missing, then an answer") << QStringList{"175", "175", "ok", "175", "175", "ok"}
                                                  << "0 2 2 1 2 2" << 2 << false << false;
     QTest::newRow("other errors do not count") << QStringList{"175", "175", "6", "175"} << "0 2 2 2" << 0 << true << true;
+    QTest::newRow("any end flag ends") << QStringList{"ok", "end2"} << "0 1" << 1 << true << false;
     QTest::newRow("errors without end") << QStringList{"6", "6", "6", "6", "6"} << "0 2 2 2 2" << 0 << false << false;
 }
 
@@ -54,9 +55,10 @@ void tst_HistoryFetch::steps()
         QVERIFY(!fetch.Done());
         sent << QString::number(fetch.Step);
         // The command writes the end flag only with a valid answer.
-        if (f == QLatin1String("end"))
-            fetch.EndFlag = 1;
-        const quint8 result = f == QLatin1String("ok") || f == QLatin1String("end") ? 0 : quint8(f.toInt());
+        const bool end = f.startsWith(QLatin1String("end"));
+        if (end)
+            fetch.EndFlag = f == QLatin1String("end2") ? 2 : 1;
+        const quint8 result = f == QLatin1String("ok") || end ? 0 : quint8(f.toInt());
         if (fetch.Take(result))
             ++records;
     }

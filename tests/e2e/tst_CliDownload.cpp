@@ -12,6 +12,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +55,7 @@ private slots:
     void failedFetchesAreRepeated();
     void threeMissingAnswersEndTheDownload();
     void interruptSendsTheStopStep();
+    void progressLineOnATerminal();
 
 private:
     CliRunner runner;
@@ -140,6 +143,35 @@ void tst_CliDownload::interruptSendsTheStopStep()
     QCOMPARE(requests.first(), QStringLiteral("0001"));
     QCOMPARE(requests.last(), QStringLiteral("0301"));
     QCOMPARE(requests.count(QStringLiteral("0301")), 1);
+}
+
+void tst_CliDownload::progressLineOnATerminal()
+{
+    SimLauncher sim;
+    QVERIFY2(sim.Start({"--fast", "--packs", "1", "--record-interval", "0", "--prefill-data", "3", "--prefill-alarms", "0"}),
+             qPrintable(sim.ErrorOutput()));
+    // Standard error of the program goes to a pseudo-terminal of this test.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    QVERIFY(slave >= 0);
+    QProcess p;
+    p.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+    runner.Start(p, {"--port", sim.DevicePath(), "download", "data", dir.filePath("tty.csv")});
+    QVERIFY(p.waitForFinished(30000));
+    ::close(slave);
+    QCOMPARE(p.exitCode(), 0);
+    QByteArray shown;
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, n);
+    ::close(master);
+    QVERIFY2(shown.contains("\rData records: 1"), shown.constData());
+    QVERIFY2(shown.contains("\rData records: 3"), shown.constData());
+    QVERIFY2(shown.endsWith('\n'), shown.constData());
+    QCOMPARE(sim.Stop(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_CliDownload)
