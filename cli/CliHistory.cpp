@@ -81,6 +81,12 @@ void report(const TCliOutput &out, const QString &fileName, size_t count, const 
 int Download(TCliSession &session, TCliOutput &out)
 {
     const RCliOptions &o = session.Options();
+    // A long download must not end in a file that cannot be made.
+    const QFileInfo target(o.File);
+    if (!QFileInfo(target.absolutePath()).isDir()) {
+        return out.Fail(QStringLiteral("Cannot create file \"%1\". The folder does not exist.")
+                            .arg(QDir::toNativeSeparators(target.absoluteFilePath())));
+    }
     const QString deviceCode = readDeviceCode(session);
     THistoryFetch fetch;
     std::vector<RHistoryRecord> records;

@@ -134,6 +134,8 @@ void tst_CliCommands::usageAndLinkErrors_data()
                                            << "The serial port is not open!";
     QTest::newRow("no pack at the address") << QStringList{"--address", "5", "--pack", "1", "clock"} << true << 1
                                             << "175--No response";
+    QTest::newRow("download into no folder") << QStringList{"download", "data", "/nonexistent/folder/x.csv"} << true
+                                             << 1 << "The folder does not exist.";
     QTest::newRow("controller refuses") << QStringList{"--address", "1", "--pack", "2", "code"} << true << 1
                                         << "6--Invalid data";
 }
