@@ -1,6 +1,7 @@
 #include "platform/SerialPorts.h"
 
 #include "model/UPSInterface.h"
+#include "platform/ThreadCall.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -306,6 +307,8 @@ public:
     IoThread()
     {
         thread.setObjectName(QStringLiteral("serial-io"));
+        // The call queue is a child of the service, so it moves to the I/O thread with it.
+        calls = new TThreadCallQueue(&service);
         service.moveToThread(&thread);
         thread.start();
     }
@@ -327,11 +330,12 @@ public:
         if (QThread::currentThread() == &thread || !thread.isRunning())
             return fn();
         decltype(fn()) result{};
-        QMetaObject::invokeMethod(&service, [&] { result = fn(); }, Qt::BlockingQueuedConnection);
+        calls->Call([&] { result = fn(); });
         return result;
     }
 
     PortService service;
+    TThreadCallQueue *calls = nullptr; // owned by service
     QThread thread;
 };
 

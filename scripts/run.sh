@@ -9,12 +9,14 @@ if [ ! -d build ]; then
 fi
 cmake --build build
 
-link="${XDG_RUNTIME_DIR:-/tmp}/velmora-sim-$$"
+link="${XDG_RUNTIME_DIR:-/tmp}/velmora-sim"
 sim_pid=""
 cleanup() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 
-if [ -x build/sim/velmora-sim ] && [ -z "${VELMORA_NO_SIM:-}" ]; then
+# A pack is taken to be attached when a USB serial adapter is present.
+adapters=$(ls /dev/ttyUSB* /dev/ttyACM* 2>/dev/null || true)
+if [ -z "$adapters" ] && [ -z "${VELMORA_NO_SIM:-}" ]; then
   build/sim/velmora-sim --packs 1,2 --link "$link" &
   sim_pid=$!
   for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done

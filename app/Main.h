@@ -1,0 +1,170 @@
+#pragma once
+// TMainForm: the program's main window with its start-up and shutdown. It
+// holds the seven tab pages, the port and pack controls, the link indicator,
+// the status bar, the language choice and the password entry; it opens the
+// port, starts and stops the polling thread, and carries out on the window
+// thread the updates that thread asks for.
+//
+// The controls are public, as the components of a form are, so the pages
+// hosted here and the tests can reach them.
+
+#include "app/ThreadPack.h"
+#include "model/ComboBoxExt.h"
+#include "model/UPSDef.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class TFramePackAlarm;
+class TFramePackCellVoltage;
+class TFramePackDataMonitor;
+class TFramePackHead;
+class TFramePackInfo;
+class TFramePackTemperature;
+class TFrameRealTimeData;
+
+class TMainForm : public QMainWindow, public TPollWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int PageCount = 7;
+    static constexpr int StatusPanels = 4;
+
+    // Builds the window and runs the start-up sequence (FormCreate), which
+    // ends with the port opened and polling started.
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // ---- handlers ----
+    void FormCreate();
+    // Asks whether to end the program and, on OK, shuts down. True when it did.
+    bool FormCloseQuery();
+    void BtnComClick();
+    void BtnPackClick();
+    void ComboBoxExt2Change();
+    void Edit2Change(const QString &text);
+    void Edit1Change(const QString &text);
+    void BtnChangeClick();
+    void RadioButton1Click() { SwitchLanguage(0); }
+    void RadioButton2Click() { SwitchLanguage(1); }
+    void RadioButton3Click() { SwitchLanguage(2); }
+    void PageControl1Change(int index);
+    void ApplyTexts();
+    void ResetPanels();
+
+    // ---- updates asked for by the polling thread ----
+    void ShowPolledPack() override;
+    void ShowStatusTime() override;
+    void ShowDeviceInfo() override;
+    void SetLinkState(TLinkState state) override;
+    void ShowAnalog() override;
+    void ShowAlarm() override;
+
+    // ---- state, for the pages and tests ----
+    TLinkState LinkState() const { return CurrentLink; }
+    QString StatusText(int panel) const;
+    bool PollingRunning() const;
+    bool IsShutDown() const { return ShutDown; }
+    // The real-time log pages, one per pack, in page order.
+    const QList<TFrameRealTimeData *> &LogViews() const { return Logs; }
+    // Replaces the password dialog (tests): returns the new password, or
+    // empty when the user cancelled. By default the dialog opens.
+    void SetPasswordDialog(std::function<QString(QWidget *)> dialog) { PasswordDialog = std::move(dialog); }
+
+    // ---- controls ----
+    QTabWidget *PageControl1 = nullptr;
+    std::array<QWidget *, PageCount> Pages{};
+    QTabWidget *PageControl2 = nullptr; // one real-time log page per pack, tabs at the bottom
+    TFramePackHead *FramePackHead1 = nullptr;
+    TFramePackInfo *FramePackInfo1 = nullptr;
+    TFramePackTemperature *FramePackTemperature1 = nullptr;
+    TFramePackCellVoltage *FramePackCellVoltage1 = nullptr;
+    TFramePackAlarm *FramePackAlarm1 = nullptr;
+    TFramePackDataMonitor *FramePackDataMonitor1 = nullptr; // tab 1
+    QGroupBox *GroupBattery = nullptr;
+    QGroupBox *GroupTemperature = nullptr;
+    QGroupBox *GroupCellVoltage = nullptr;
+    QGroupBox *GroupCommunication = nullptr;
+    QGroupBox *GroupSerial = nullptr;
+    QLabel *Shape1 = nullptr;
+    QLabel *Label1 = nullptr; // pack number
+    QLabel *Label2 = nullptr; // pack count
+    QLabel *Label3 = nullptr; // pack address
+    QLabel *Label4 = nullptr; // port number
+    QLabel *Label6 = nullptr; // address of the pack shown, minus one
+    QLineEdit *Edit2 = nullptr;
+    QComboBox *ComboBoxExt1 = nullptr; // ports
+    QComboBox *ComboBoxExt2 = nullptr; // packs
+    QPushButton *BtnCom = nullptr;
+    QPushButton *BtnPack = nullptr;
+    QRadioButton *RadioButton1 = nullptr;
+    QRadioButton *RadioButton2 = nullptr;
+    QRadioButton *RadioButton3 = nullptr;
+    QLabel *LabelPassword = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    QPushButton *BtnChange = nullptr;
+    std::array<QLabel *, StatusPanels> StatusPanel{};
+
+    // Contents of the two lists (items and values).
+    TComboBoxExt PortList;
+    TComboBoxExt PackList;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void BuildWindow();
+    QWidget *BuildLiveMonitor();
+    QWidget *BuildLeftPart();
+    QWidget *BuildRightPart();
+    QWidget *BuildPortStrip();
+    QWidget *BuildPasswordBar();
+    void BuildStatusBar();
+    void ConnectHandlers();
+
+    void SwitchLanguage(int kind);
+    void SetCaption();
+    void ClearStatusPanels();
+    void FillPortList();
+    void FillPackList();
+    void ClosePort();
+    void StartPolling();
+    void StopPolling();
+    void WaitForPollingEnd();
+    bool AcceptsUpdates() const;
+
+    // ---- places where the frames of the other tab pages are hosted ----
+    void RebuildLogPages();
+    TFrameRealTimeData *CreateLogView(int pack);
+    void ApplyLogTexts();
+    void AppendToLog(const RPackAnalog &record);
+    void SaveLogs();
+    void ResetMonitorGrid();
+    void ShowMonitor();
+    void ShowParameterPage();
+    void ResetParameterPage();
+    void ResetConfigPage();
+    void PrepareConfigPage();
+    void PrepareHistoryPages();
+    void PrepareWorkDataPage();
+    void PrepareAlarmDataPage();
+    QString RunPasswordDialog();
+
+    QPointer<TThreadPack> Thread;
+    QList<QPointer<TThreadPack>> StoppingThreads;
+    QList<TFrameRealTimeData *> Logs;
+    TLinkState CurrentLink = LinkFault;
+    std::function<QString(QWidget *)> PasswordDialog;
+    bool Closing = false;  // shutdown under way: updates are dropped
+    bool ShutDown = false; // process-wide objects freed
+};

@@ -1,0 +1,27 @@
+#pragma once
+// The program's message boxes: information messages and OK/Cancel questions,
+// captioned with text 13568 and showing the information icon. Every box of
+// the windows and pages goes through these functions, so a test can answer
+// them with a hook instead of a modal box.
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Answers a box instead of showing it: gets the icon, the text and whether it
+// is a question, returns QMessageBox::Ok or QMessageBox::Cancel.
+using MessageBoxHook = std::function<int(QMessageBox::Icon icon, const QString &text, bool question)>;
+
+// Shows text with an OK button under the caption of text 13568.
+void ShowInfo(QWidget *parent, const QString &text);
+// The same under a caption of the caller's (for a message shown before the
+// language texts are in use).
+void ShowInfo(QWidget *parent, const QString &caption, const QString &text);
+// Asks text with OK and Cancel, Cancel being the default button. True only
+// when the user chose OK.
+bool AskOkCancel(QWidget *parent, const QString &text);
+
+// Replaces every box by the hook; an empty function shows real boxes again.
+void SetMessageBoxHook(MessageBoxHook hook);

@@ -1,0 +1,199 @@
+#include "app/ThreadPack.h"
+
+#include "link/DevOper.h"
+#include "model/DevInfo.h"
+#include "model/UPSPublic.h"
+
+#include <algorithm>
+
+QColor LinkColour(TLinkState state)
+{
+    switch (state) {
+    case LinkOk: return QColor(0x00, 0x80, 0x00);
+    case LinkBusy: return QColor(0xFF, 0xFF, 0x00);
+    case LinkFault:
+    default: return QColor(0xFF, 0x00, 0x00);
+    }
+}
+
+TThreadPack::TThreadPack(TDevInfo &model, QObject *window, TPollWindow &view)
+    : Model(model), Window(window), View(view), Calls(std::make_unique<TThreadCallQueue>())
+{
+    setObjectName(QStringLiteral("poll"));
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    start();
+}
+
+TThreadPack::~TThreadPack()
+{
+    Terminate();
+    wait();
+}
+
+void TThreadPack::Terminate()
+{
+    {
+        const std::lock_guard lock(StopMutex);
+        StopFlag = true;
+    }
+    StopSignal.notify_all();
+}
+
+bool TThreadPack::Stopping() const
+{
+    const std::lock_guard lock(StopMutex);
+    return StopFlag;
+}
+
+bool TThreadPack::Wait(int ms)
+{
+    std::unique_lock lock(StopMutex);
+    return !StopSignal.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)),
+                                [this] { return StopFlag; });
+}
+
+void TThreadPack::Update(const std::function<void(TPollWindow &)> &call, bool evenWhenStopping)
+{
+    if (!evenWhenStopping && Stopping())
+        return;
+    // The window keeps processing events while it waits for this thread to end,
+    // so a call here is always carried out, or dropped with the window. An update
+    // still queued when the stop request came is dropped on arrival.
+    Calls->Call([this, &call, evenWhenStopping] {
+        if (Window && (evenWhenStopping || !Stopping()))
+            call(View);
+    });
+}
+
+void TThreadPack::run()
+{
+    Execute();
+}
+
+void TThreadPack::Execute()
+{
+    while (!Stopping()) {
+        // Pages 3 and later send their own commands: stay off the link meanwhile.
+        if (ActivePage > 2) {
+            Wait(IdleWaitMs);
+            continue;
+        }
+        const int count = std::clamp<int>(PackCount, 0, MaxPacks);
+        bool polled = false;
+        for (int i = 0; i < count && !Stopping(); ++i) {
+            const RPackSlot slot = Model.GetPackSlot(i);
+            if (!slot.Selected)
+                continue;
+            polled = true;
+            SelectedPack = slot.Number;
+            SelectedAddress = slot.Address;
+            Update([](TPollWindow &w) { w.ShowPolledPack(); });
+            PollPack(slot.Number, slot.Address);
+        }
+        if (!polled)
+            Wait(EmptySweepWaitMs); // nothing selected: do not spin
+    }
+    Update([](TPollWindow &w) { w.SetLinkState(LinkFault); }, true);
+}
+
+void TThreadPack::PollPack(quint8 pack, quint8 address)
+{
+    Update([](TPollWindow &w) { w.ShowStatusTime(); });
+    if (!Model.IsSerialOpen(Port)) {
+        Update([](TPollWindow &w) { w.SetLinkState(LinkFault); });
+        ReopenPort();
+        Update([](TPollWindow &w) { w.ShowStatusTime(); });
+        // A port that cannot be opened is retried once a second, not at full speed.
+        if (!Model.IsSerialOpen(Port))
+            Wait(RecoveryWaitMs);
+        return;
+    }
+    Update([](TPollWindow &w) { w.SetLinkState(LinkBusy); });
+    Model.PolledPack = pack;
+    Model.PolledAddress = address;
+    if (NeedDeviceInfo && !ReadDeviceInfo(pack, address))
+        return;
+    Update([](TPollWindow &w) {
+        w.ShowDeviceInfo();
+        w.ShowStatusTime();
+    });
+    // The last command of this thread, which may have been the other pack's alarm read.
+    if (Model.LastResult == ResultCode::NoResponse)
+        RecoverFromNoResponse();
+    ReadAnalog(pack, address);
+    ReadAlarm(pack, address);
+    Update([](TPollWindow &w) { w.ShowStatusTime(); });
+}
+
+bool TThreadPack::ReadDeviceInfo(quint8 pack, quint8 address)
+{
+    if (Stopping())
+        return false;
+    QString code;
+    Model.LastResult = Model.ReadBarCode(address, pack, code);
+    Model.SetDeviceCode(Model.LastResult == ResultCode::Success ? code : QString());
+    if (Stopping())
+        return false;
+    QString name, manufacturer;
+    quint16 version = 0;
+    Model.LastResult = Model.ReadDevInfo(address, name, version, manufacturer);
+    Model.SoftwareVersion = Model.LastResult == ResultCode::Success ? version : 0;
+    NeedDeviceInfo = false;
+    return true;
+}
+
+void TThreadPack::RecoverFromNoResponse()
+{
+    NeedDeviceInfo = true;
+    Model.SetDeviceCode(QString());
+    Model.SoftwareVersion = 0;
+    Update([](TPollWindow &w) {
+        w.ShowDeviceInfo();
+        w.SetLinkState(LinkFault);
+    });
+    ReopenPort();
+    Update([](TPollWindow &w) { w.ShowStatusTime(); });
+    Wait(RecoveryWaitMs);
+}
+
+void TThreadPack::ReopenPort()
+{
+    // Once asked to stop, the port belongs to the window again.
+    if (Stopping())
+        return;
+    const quint8 port = Port;
+    Model.CloseSerial(port);
+    Model.InitSerial(port);
+    Model.OpenSerial(port);
+}
+
+void TThreadPack::ShowResultState()
+{
+    const TLinkState state = Model.LastResult == ResultCode::Success ? LinkOk : LinkFault;
+    Update([state](TPollWindow &w) {
+        w.ShowStatusTime();
+        w.SetLinkState(state);
+    });
+}
+
+void TThreadPack::ReadAnalog(quint8 pack, quint8 address)
+{
+    if (Stopping())
+        return;
+    Update([](TPollWindow &w) { w.SetLinkState(LinkBusy); });
+    Model.LastResult = Model.PollAnalog(address, pack);
+    ShowResultState();
+    Update([](TPollWindow &w) { w.ShowAnalog(); });
+    Wait(StepWaitMs);
+}
+
+void TThreadPack::ReadAlarm(quint8 pack, quint8 address)
+{
+    if (Stopping())
+        return;
+    Update([](TPollWindow &w) { w.SetLinkState(LinkBusy); });
+    Model.LastResult = Model.PollAlarm(address, pack);
+    ShowResultState();
+    Update([](TPollWindow &w) { w.ShowAlarm(); });
+    Wait(StepWaitMs);
+}

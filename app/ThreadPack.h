@@ -1,0 +1,91 @@
+#pragma once
+// TThreadPack: the polling loop. While the serial port is open it polls the
+// selected pack or packs one after the other (analog values, then alarm
+// state), has the device model decode every answer, and after each step has
+// the main window show the result. Window updates run on the window thread
+// while this thread waits for them; this thread never touches a widget.
+//
+// The thread starts at once and frees its object when its loop has ended.
+// Terminate() asks it to stop: every wait ends at once, no further command is
+// sent and no window update is asked for except the final red indicator.
+
+#include "platform/ThreadCall.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QThread>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class TDevInfo;
+
+// States of the link indicator.
+enum TLinkState { LinkFault, LinkOk, LinkBusy };
+
+// Fill colour of the link indicator for a state.
+QColor LinkColour(TLinkState state);
+
+// The window operations the polling thread asks for. They are called on the
+// window thread only.
+class TPollWindow
+{
+public:
+    virtual ~TPollWindow() = default;
+    virtual void ShowPolledPack() = 0;
+    virtual void ShowStatusTime() = 0;
+    virtual void ShowDeviceInfo() = 0;
+    virtual void SetLinkState(TLinkState state) = 0;
+    virtual void ShowAnalog() = 0;
+    virtual void ShowAlarm() = 0;
+};
+
+class TThreadPack : public QThread
+{
+    Q_OBJECT
+public:
+    // Fixed waits, in milliseconds.
+    static constexpr int StepWaitMs = 100;     // after each analog and alarm read
+    static constexpr int RecoveryWaitMs = 1000; // after re-opening the port on no response
+    static constexpr int IdleWaitMs = 1000;     // per check while polling is paused
+    static constexpr int EmptySweepWaitMs = 50; // when no pack is selected
+
+    // window: the object that carries out the updates, living on the window
+    // thread; view: its update operations. The thread starts at once.
+    TThreadPack(TDevInfo &model, QObject *window, TPollWindow &view);
+    ~TThreadPack() override;
+
+    // Sets the stop flag; the loop ends at its next check.
+    void Terminate();
+    bool Stopping() const;
+
+protected:
+    void run() override;
+
+private:
+    void Execute();
+    void PollPack(quint8 pack, quint8 address);
+    bool ReadDeviceInfo(quint8 pack, quint8 address);
+    void RecoverFromNoResponse();
+    void ReopenPort();
+    void ReadAnalog(quint8 pack, quint8 address);
+    void ReadAlarm(quint8 pack, quint8 address);
+    void ShowResultState();
+
+    // Waits ms milliseconds or until the stop flag is set. False when stopped.
+    bool Wait(int ms);
+    // Runs an update on the window thread and waits for it; nothing once
+    // stopping (unless forced) or when the window is gone.
+    void Update(const std::function<void(TPollWindow &)> &call, bool evenWhenStopping = false);
+
+    TDevInfo &Model;
+    QPointer<QObject> Window;
+    TPollWindow &View;
+    // Created on the window thread: runs the window updates there.
+    std::unique_ptr<TThreadCallQueue> Calls;
+    mutable std::mutex StopMutex;
+    std::condition_variable StopSignal;
+    bool StopFlag = false;
+};

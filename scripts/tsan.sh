@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the tests that run more than one thread with ThreadSanitizer and runs
+# them. Qt and GLib are not instrumented: accesses made inside them are not
+# checked (ignore_noninstrumented_modules); every access of our own is, and
+# any report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tests=(app_tst_ThreadPack app_tst_MainWindow model_tst_DevInfo link_tst_SerialTransport link_tst_ConfigCommands)
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=thread
+cmake --build build-tsan --target "${tests[@]}"
+export QT_QPA_PLATFORM=offscreen
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_noninstrumented_modules=1 second_deadlock_stack=1"
+for t in "${tests[@]}"; do
+  echo "== ThreadSanitizer: $t"
+  (cd build-tsan/tests && ./"$t" -silent)
+done
+echo "ThreadSanitizer: ${#tests[@]} passed, 0 failed"

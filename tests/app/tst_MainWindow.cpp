@@ -1,0 +1,493 @@
+// The main window as the user meets it: started on a temporary program folder
+// (BMS.ini) with the pack simulator on a pseudo-terminal named by
+// VELMORA_PORTS, polling for real. Message boxes are answered by a hook.
+
+#include "LiveBus.h"
+#include "app/Main.h"
+#include "app/MessageBox.h"
+#include "app/PackAlarm.h"
+#include "app/PackCellVoltage.h"
+#include "app/PackHead.h"
+#include "app/PackInfo.h"
+#include "app/PackDataMonitor.h"
+#include "app/RealTimeData.h"
+#include "app/MonitorModel.h"
+#include "model/DevInfo.h"
+#include "model/UPSInterface.h"
+#include "model/UPSPublic.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using Request = LiveBus::Request;
+constexpr quint8 A = LiveBus::CidAnalog;
+constexpr quint8 L = LiveBus::CidAlarm;
+constexpr quint8 BarCode = LiveBus::CidBarCode;
+
+struct Message
+{
+    QString Text;
+    bool Question;
+};
+
+QStringList itemsOf(const QComboBox &box)
+{
+    QStringList items;
+    for (int i = 0; i < box.count(); ++i)
+        items << box.itemText(i);
+    return items;
+}
+
+QString cell(const QTableView &view, int row, int column)
+{
+    return view.model()->index(row, column).data().toString();
+}
+
+} // namespace
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startsInSimplifiedChinese();
+    void startPort_data();
+    void startPort();
+    void packCountField_data();
+    void packCountField();
+    void autoPollsBothPacks();
+    void silentPackTwoRecovers();
+    void livePanelsShowThePolledPack();
+    void parameterTabStopsPollingAfterTheSweep();
+    void monitorAndLogPagesFollowThePolling();
+    void portButtonClosesAndReopens();
+    void lockButton();
+    void passwordField();
+    void passwordChange();
+    void languageSwitch();
+    void closeWithCancelThenOk();
+
+private:
+    void writeIni(const QMap<QString, QVariant> &keys);
+    QVariant iniValue(const QString &key) const;
+    void openWindow(const QMap<QString, QVariant> &keys = {});
+    void pickPack(int index);
+
+    QTemporaryDir home;
+    QTemporaryDir config;
+    std::unique_ptr<LiveBus> bus;
+    std::unique_ptr<TMainForm> form;
+    QList<Message> messages;
+    int answer = QMessageBox::Ok;
+};
+
+void tst_MainWindow::initTestCase()
+{
+    qputenv("VELMORA_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    SetMessageBoxHook([this](QMessageBox::Icon icon, const QString &text, bool question) {
+        if (icon != QMessageBox::Information)
+            qWarning("message box without the information icon");
+        messages.append({text, question});
+        return question ? answer : int(QMessageBox::Ok);
+    });
+}
+
+void tst_MainWindow::init()
+{
+    messages.clear();
+    answer = QMessageBox::Ok;
+    QFile::remove(home.filePath("BMS.ini"));
+    QDir(home.filePath("Data")).removeRecursively();
+    bus = std::make_unique<LiveBus>();
+    QVERIFY(bus->Start());
+    qputenv("VELMORA_PORTS", bus->DevicePath().toLocal8Bit());
+}
+
+void tst_MainWindow::cleanup()
+{
+    form.reset();
+    bus.reset();
+    TTextOper().SetLanguage(0);
+}
+
+void tst_MainWindow::writeIni(const QMap<QString, QVariant> &keys)
+{
+    QSettings ini(home.filePath("BMS.ini"), QSettings::IniFormat);
+    for (auto it = keys.begin(); it != keys.end(); ++it)
+        ini.setValue("BMS/" + it.key(), it.value());
+}
+
+QVariant tst_MainWindow::iniValue(const QString &key) const
+{
+    return QSettings(home.filePath("BMS.ini"), QSettings::IniFormat).value("BMS/" + key);
+}
+
+void tst_MainWindow::openWindow(const QMap<QString, QVariant> &keys)
+{
+    writeIni(keys);
+    form = std::make_unique<TMainForm>();
+    form->show();
+}
+
+void tst_MainWindow::pickPack(int index)
+{
+    form->ComboBoxExt2->setCurrentIndex(index);
+    emit form->ComboBoxExt2->activated(index);
+}
+
+void tst_MainWindow::startsInSimplifiedChinese()
+{
+    openWindow({{"TextKind", 1}});
+    QCOMPARE(TextKind.load(), quint8(0));
+    QCOMPARE(iniValue("TextKind").toInt(), 0);
+    QCOMPARE(form->size(), QSize(1200, 700));
+    QCOMPARE(form->windowTitle(), QString("VELMORA (256 x 48)   ( V3.81 2022-11-10 )"));
+    const QStringList tabs{"实时监控", "并联监控", "实时数据", "参数信息", "系统配置", "数据记录", "报警记录"};
+    QCOMPARE(form->PageControl1->count(), tabs.size());
+    for (int i = 0; i < tabs.size(); ++i)
+        QCOMPARE(form->PageControl1->tabText(i), tabs[i]);
+    QCOMPARE(form->PageControl1->currentIndex(), 0);
+    QCOMPARE(form->GroupTemperature->title(), QString("温度 (℃)"));
+    QCOMPARE(form->GroupCellVoltage->title(), QString("单体电压 (mV)"));
+    QCOMPARE(form->GroupBattery->title(), QString("电池信息"));
+    QCOMPARE(form->Label2->text(), QString("Pack数量"));
+    QVERIFY(form->RadioButton1->isChecked());
+    QVERIFY(form->RadioButton3->isHidden());
+    QCOMPARE(form->Edit2->text(), QString("1"));
+    QCOMPARE(itemsOf(*form->ComboBoxExt2), QStringList{"01"});
+    QCOMPARE(form->PageControl2->count(), 1);
+    QCOMPARE(form->PageControl2->tabText(0), QString("PackNo.01"));
+    QCOMPARE(form->PageControl2->tabPosition(), QTabWidget::South);
+    QCOMPARE(form->StatusPanel[0]->width(), 150);
+    QCOMPARE(form->StatusPanel[1]->width(), 100);
+    QCOMPARE(form->StatusPanel[2]->width(), 200);
+    QVERIFY(form->StatusPanel[3]->width() >= 50);
+
+    // The port last used is opened and polling starts.
+    QVERIFY(!form->ComboBoxExt1->isEnabled());
+    QCOMPARE(form->BtnCom->text(), TTextOper().GetText(13584));
+    QCOMPARE(iniValue("Port").toInt(), int(Port));
+    QCOMPARE("/dev/" + COM_DeviceName(Port), bus->DevicePath());
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Count(1, A) >= 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->LinkState(), LinkOk, 10000);
+    QVERIFY(messages.isEmpty());
+}
+
+void tst_MainWindow::startPort_data()
+{
+    QTest::addColumn<int>("saved"); // Port of BMS.ini: 0 none, -1 the simulator's
+    QTest::newRow("no port saved") << 0;
+    QTest::newRow("saved port not present") << 16;
+    QTest::newRow("saved port present") << -1;
+}
+
+void tst_MainWindow::startPort()
+{
+    QFETCH(int, saved);
+    QMap<QString, QVariant> keys;
+    if (saved == -1)
+        saved = COM_AddDevice(bus->DevicePath());
+    if (saved != 0)
+        keys["Port"] = saved;
+    openWindow(keys);
+    QCOMPARE("/dev/" + COM_DeviceName(Port), bus->DevicePath());
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Count(1, A) >= 1, 10000);
+}
+
+void tst_MainWindow::packCountField_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("packs");
+    QTest::newRow("5 becomes 2") << "5" << "2" << 2 << QStringList{"01", "02", "Auto"};
+    QTest::newRow("0 counts as 1 and stays") << "0" << "0" << 1 << QStringList{"01"};
+    QTest::newRow("2") << "2" << "2" << 2 << QStringList{"01", "02", "Auto"};
+    QTest::newRow("letters are discarded") << "a2b" << "2" << 2 << QStringList{"01", "02", "Auto"};
+    QTest::newRow("empty counts as 1") << "" << "" << 1 << QStringList{"01"};
+}
+
+void tst_MainWindow::packCountField()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, count);
+    QFETCH(QStringList, packs);
+    openWindow({{"PackCount", 2}, {"PackRead", 2}});
+    form->Edit2->clear();
+    QTest::keyClicks(form->Edit2, typed);
+    QCOMPARE(form->Edit2->text(), shown);
+    QCOMPARE(int(PackCount), count);
+    QCOMPARE(iniValue("PackCount").toInt(), count);
+    QCOMPARE(itemsOf(*form->ComboBoxExt2), packs);
+    // The selection itself is kept until a pack is picked.
+    QCOMPARE(SelectedPack.load(), quint8(2));
+}
+
+void tst_MainWindow::autoPollsBothPacks()
+{
+    openWindow({{"PackCount", 2}, {"PackRead", 255}});
+    QCOMPARE(itemsOf(*form->ComboBoxExt2), (QStringList{"01", "02", "Auto"}));
+    QCOMPARE(form->ComboBoxExt2->currentText(), QString("Auto"));
+    for (int i = 3; i < 7; ++i)
+        QVERIFY(!form->PageControl1->isTabVisible(i));
+    QVERIFY(form->PageControl1->isTabVisible(2));
+    QCOMPARE(form->PageControl2->count(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Count(1, A) >= 2 && bus->Count(2, A) >= 2, 15000);
+    QVERIFY(bus->Count(1, L) >= 1 && bus->Count(2, L) >= 1);
+
+    // Picking "02": all tabs back, address label 1, and only pack 2 polled from the next sweep.
+    pickPack(1);
+    QCOMPARE(SelectedAddress.load(), quint8(2));
+    QCOMPARE(form->Label6->text(), QString("1"));
+    QCOMPARE(iniValue("PackRead").toInt(), 2);
+    for (int i = 0; i < 7; ++i)
+        QVERIFY(form->PageControl1->isTabVisible(i));
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Requests().size() >= 2 && bus->Requests().last() == (Request{2, L}), 15000);
+    bus->ClearRequests();
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Count(2, A) >= 2, 15000);
+    QCOMPARE(bus->Count(1, A) + bus->Count(1, L), 0);
+
+    // "Auto" again: the address label is emptied at once, the tabs hide again.
+    pickPack(2);
+    QCOMPARE(form->Label6->text(), QString());
+    QVERIFY(!form->PageControl1->isTabVisible(3));
+    QCOMPARE(iniValue("PackRead").toInt(), 255);
+}
+
+void tst_MainWindow::silentPackTwoRecovers()
+{
+    bus->Sim().SetPresent(2, false);
+    openWindow({{"PackCount", 2}, {"PackRead", 255}});
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Count(1, BarCode) >= 1 && bus->Count(1, A) >= 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->StatusText(2).isEmpty(), 10000); // device code of pack 1
+
+    // Pack 2 does not answer: red, and the code with its error text.
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Count(2, A) >= 1, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->StatusText(3).startsWith("175--"), 15000);
+    QCOMPARE(form->LinkState(), LinkFault);
+
+    // The next cycle of pack 1 re-opens the port and reads its identity again.
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Count(1, BarCode) >= 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->StatusText(3).isEmpty() && form->LinkState() == LinkOk, 20000);
+    QVERIFY(!form->StatusText(1).isEmpty());
+    QVERIFY(!form->StatusText(2).isEmpty());
+}
+
+void tst_MainWindow::livePanelsShowThePolledPack()
+{
+    openWindow({{"PackCount", 2}, {"PackRead", 2}});
+    quint16 cell1 = 0;
+    int soh = 0;
+    bus->Sim().Inspect(2, [&](const TSimPack &p) {
+        cell1 = p.CellMv[0];
+        soh = p.Soh;
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(cell(*form->FramePackCellVoltage1->Grid(), 1, 1), QString::number(cell1), 10000);
+    QCOMPARE(form->FramePackHead1->Text(), QString("Pack No. 02"));
+    QCOMPARE(cell(*form->FramePackCellVoltage1->Grid(), 1, 1), QString::number(cell1));
+    QCOMPARE(cell(*form->FramePackCellVoltage1->Grid(), 1, 0), QString("V01"));
+    QCOMPARE(cell(*form->FramePackInfo1->Grid(), 3, 1), QString::number(soh));
+    QCOMPARE(cell(*form->FramePackInfo1->Grid(), 0, 2), QString("V"));
+    QTRY_VERIFY_WITH_TIMEOUT(!form->StatusText(0).isEmpty() && !form->StatusText(1).isEmpty(), 10000);
+    QCOMPARE(form->Label6->text(), QString("1"));
+
+    // The alarm panel follows the pack's flags.
+    bus->Sim().Modify(2, [](TSimPack &p) { p.CurrentA = 5.0; });
+    QTRY_VERIFY_WITH_TIMEOUT(form->FramePackAlarm1->Box(Flag::Charging)->isChecked(), 10000);
+}
+
+void tst_MainWindow::parameterTabStopsPollingAfterTheSweep()
+{
+    openWindow({{"PackCount", 2}, {"PackRead", 1}});
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Count(1, A) >= 1, 10000);
+    form->PageControl1->setCurrentIndex(3);
+    QCOMPARE(ActivePage.load(), quint8(3));
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Requests().last() == (Request{1, L}), 10000);
+    const int sent = bus->Count();
+    QTest::qWait(1500);
+    QCOMPARE(bus->Count(), sent);
+    form->PageControl1->setCurrentIndex(0);
+    QCOMPARE(ActivePage.load(), quint8(0));
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Count() > sent, 10000);
+}
+
+void tst_MainWindow::monitorAndLogPagesFollowThePolling()
+{
+    openWindow({{"PackCount", 2}, {"PackRead", 255}});
+    QCOMPARE(form->LogViews().size(), 2);
+    QCOMPARE(form->LogViews()[1]->PagePack(), quint8(2));
+    // Every analog read lands on its pack's log page, whatever tab is shown.
+    QTRY_VERIFY_WITH_TIMEOUT(form->LogViews()[0]->Model().rowCount() >= 1
+                                 && form->LogViews()[1]->Model().rowCount() >= 1, 15000);
+
+    // Tab 1: the monitor shows both packs side by side and follows the polling.
+    form->PageControl1->setCurrentIndex(1);
+    QCOMPARE(ActivePage.load(), quint8(1));
+    const QAbstractItemModel *monitor = form->FramePackDataMonitor1->Grid()->model();
+    QCOMPARE(monitor->columnCount(), TPackMonitorModel::FixedColumns + 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!monitor->index(0, TPackMonitorModel::PackColumn(2)).data().toString().isEmpty(), 10000);
+    QVERIFY(!monitor->index(0, TPackMonitorModel::PackColumn(1)).data().toString().isEmpty());
+
+    // One pack fewer: picking a pack rebuilds the log pages for the new count.
+    form->PageControl1->setCurrentIndex(0);
+    form->Edit2->setText("1");
+    pickPack(0);
+    QCOMPARE(form->LogViews().size(), 1);
+    QCOMPARE(form->PageControl2->count(), 1);
+}
+
+void tst_MainWindow::portButtonClosesAndReopens()
+{
+    openWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->StatusText(1).isEmpty() && !form->StatusText(2).isEmpty(), 10000);
+    QTest::mouseClick(form->BtnCom, Qt::LeftButton);
+    QCOMPARE(form->BtnCom->text(), QString("打开串口"));
+    QVERIFY(form->ComboBoxExt1->isEnabled());
+    QVERIFY(!DevInfo->IsSerialOpen(Port));
+    QTRY_VERIFY_WITH_TIMEOUT(!form->PollingRunning(), 10000);
+    QCOMPARE(form->LinkState(), LinkFault);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(form->StatusText(i), QString());
+    QCOMPARE(DevInfo->PolledPack.load(), quint8(0));
+    const int sent = bus->Count();
+    QTest::qWait(300);
+    QCOMPARE(bus->Count(), sent);
+
+    // Opened again: polling resumes; the identity panels stay empty (no new identity read).
+    QTest::mouseClick(form->BtnCom, Qt::LeftButton);
+    QVERIFY(form->PollingRunning());
+    QCOMPARE(form->BtnCom->text(), TTextOper().GetText(13584));
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Count() >= sent + 4, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->LinkState(), LinkOk, 10000);
+    QCOMPARE(form->StatusText(1), QString());
+    QCOMPARE(form->StatusText(2), QString());
+}
+
+void tst_MainWindow::lockButton()
+{
+    openWindow();
+    QCOMPARE(form->BtnPack->text(), QString("锁定"));
+    QTest::mouseClick(form->BtnPack, Qt::LeftButton);
+    QVERIFY(!form->ComboBoxExt2->isEnabled());
+    QCOMPARE(form->BtnPack->text(), TTextOper().GetText(13586));
+    QTest::mouseClick(form->BtnPack, Qt::LeftButton);
+    QVERIFY(form->ComboBoxExt2->isEnabled());
+    QCOMPARE(form->BtnPack->text(), QString("锁定"));
+    QVERIFY(form->PollingRunning()); // polling goes on with the selection
+
+    // Escape presses the lock button, Enter the port button, wherever the focus is.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->Edit1->setFocus();
+    QTest::keyClick(form->Edit1, Qt::Key_Escape);
+    QVERIFY(!form->ComboBoxExt2->isEnabled());
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    QVERIFY(!DevInfo->IsSerialOpen(Port));
+    QCOMPARE(form->BtnCom->text(), QString("打开串口"));
+}
+
+void tst_MainWindow::passwordField()
+{
+    openWindow();
+    QCOMPARE(Password, QString("QT741852"));
+    QTest::keyClicks(form->Edit1, "QT741852");
+    QVERIFY(Unlocked);
+    QCOMPARE(form->Edit1->palette().color(QPalette::Base), QColor(0x00, 0x80, 0x00));
+    QTest::keyClicks(form->Edit1, "9");
+    QVERIFY(!Unlocked);
+    QCOMPARE(form->Edit1->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xFF));
+    QTest::keyClick(form->Edit1, Qt::Key_Backspace);
+    QVERIFY(Unlocked);
+    form->Edit1->setText("qt741852"); // case counts
+    QVERIFY(!Unlocked);
+    QCOMPARE(form->Edit1->maxLength(), 20);
+    QCOMPARE(form->Edit1->echoMode(), QLineEdit::Password);
+}
+
+void tst_MainWindow::passwordChange()
+{
+    openWindow();
+    form->SetPasswordDialog([](QWidget *) { return QString(); }); // cancelled
+    QTest::mouseClick(form->BtnChange, Qt::LeftButton);
+    QVERIFY(messages.isEmpty());
+    form->SetPasswordDialog([](QWidget *) { return QString("NEWPASS1"); });
+    QTest::mouseClick(form->BtnChange, Qt::LeftButton);
+    QCOMPARE(Password, QString("NEWPASS1"));
+    QCOMPARE(ReadPassword(), QString("NEWPASS1"));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].Text, QString("密码修改成功！"));
+    QVERIFY(!Unlocked); // the field is not re-evaluated
+}
+
+void tst_MainWindow::languageSwitch()
+{
+    openWindow();
+    QTest::mouseClick(form->RadioButton2, Qt::LeftButton);
+    QCOMPARE(TextKind.load(), quint8(1));
+    QCOMPARE(iniValue("TextKind").toInt(), 1);
+    QCOMPARE(form->PageControl1->tabText(0), QString("Live monitor"));
+    QCOMPARE(form->PageControl1->tabText(2), QString("Real-time data"));
+    QCOMPARE(form->GroupTemperature->title(), QString("Temperature (℃)"));
+    QCOMPARE(form->GroupCellVoltage->title(), QString("Cell voltage (mV)"));
+    QCOMPARE(form->RadioButton1->text(), QString("Chinese"));
+    QCOMPARE(form->BtnCom->text(), QString("Close port"));
+    QCOMPARE(form->BtnPack->text(), QString("Lock"));
+    QCOMPARE(form->Label4->text(), QString("Port"));
+    QCOMPARE(form->FramePackAlarm1->Groups()[0]->title(), QString("System state"));
+    QCOMPARE(cell(*form->FramePackInfo1->Grid(), 0, 0), QString("Pack voltage"));
+    QCOMPARE(cell(*form->FramePackCellVoltage1->Grid(), 0, 0), QString("Highest voltage"));
+    QTest::mouseClick(form->RadioButton1, Qt::LeftButton);
+    QCOMPARE(form->PageControl1->tabText(0), QString("实时监控"));
+    QCOMPARE(iniValue("TextKind").toInt(), 0);
+}
+
+void tst_MainWindow::closeWithCancelThenOk()
+{
+    openWindow({{"PackCount", 2}, {"PackRead", 255}});
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Count(2, A) >= 1, 10000);
+
+    answer = QMessageBox::Cancel;
+    QVERIFY(!form->close());
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages[0].Question);
+    QCOMPARE(messages[0].Text, TTextOper().GetText(13581));
+    QVERIFY(form->isVisible());
+    QVERIFY(form->PollingRunning());
+    const int sent = bus->Count();
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Count() > sent, 10000);
+
+    answer = QMessageBox::Ok;
+    QVERIFY(form->close());
+    QVERIFY(form->IsShutDown());
+    QVERIFY(!form->PollingRunning());
+    QVERIFY(!DevInfo);
+    QVERIFY(!TextOper);
+    // The logs of both pages went to the Data folder.
+    const QStringList logs = QDir(home.filePath("Data")).entryList({"*.csv"}, QDir::Files);
+    QCOMPARE(logs.size(), 2);
+    QVERIFY(logs[0].startsWith("1_") && logs[1].startsWith("2_"));
+    const int last = bus->Count();
+    QTest::qWait(300);
+    QCOMPARE(bus->Count(), last);
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_MainWindow.moc"
