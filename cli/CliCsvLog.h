@@ -1,0 +1,28 @@
+#pragma once
+// The CSV file that poll --csv appends to: one row per logged analog record
+// in the real-time log's column layout. A new (or empty) file starts with
+// the UTF-8 byte-order mark and the header row; an existing one only grows,
+// so several runs can fill one log.
+
+#include "model/UPSDef.h"
+
+#include <QFile>
+#include <QString>
+
+class TCliCsvLog
+{
+public:
+    explicit TCliCsvLog(const QString &fileName) : File(fileName) {}
+
+    // Opens the file for appending and writes the header when it is empty.
+    // Empty text on success, else the error's message.
+    QString Open();
+    // Appends the record's row, unless it is a cleared record of a pack that
+    // sent nothing. Empty text on success (or skip), else the error's message.
+    QString Append(const RPackAnalog &record);
+
+private:
+    QString Write(const QByteArray &bytes);
+
+    QFile File;
+};

@@ -1,0 +1,71 @@
+// velmora-cli: the battery pack controllers from the command line, through
+// the same device model and link as the window.
+
+#include "cli/CliConfig.h"
+#include "cli/CliHistory.h"
+#include "cli/CliInterrupt.h"
+#include "cli/CliOptions.h"
+#include "cli/CliOutput.h"
+#include "cli/CliParameters.h"
+#include "cli/CliPoll.h"
+#include "cli/CliPorts.h"
+#include "cli/CliSession.h"
+#include "model/TextOper.h"
+#include "model/UPSPublic.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+constexpr int ExitUsage = 2;
+
+int runCommand(TCliSession &session, TCliOutput &out)
+{
+    switch (session.Options().Command) {
+    case TCliCommand::Poll: return CliPoll::Run(session, out);
+    case TCliCommand::Params: return CliParameters::Run(session, out);
+    case TCliCommand::Clock: return CliConfig::Clock(session, out);
+    case TCliCommand::Info: return CliConfig::Info(session, out);
+    case TCliCommand::Code: return CliConfig::Code(session, out);
+    case TCliCommand::Capacity: return CliConfig::Capacity(session, out);
+    case TCliCommand::Cycles: return CliConfig::Cycles(session, out);
+    case TCliCommand::RecordTime: return CliConfig::RecordTime(session, out);
+    case TCliCommand::Discharge: return CliConfig::Discharge(session, out);
+    case TCliCommand::Download: return CliHistory::Download(session, out);
+    case TCliCommand::Delete: return CliConfig::Delete(session, out);
+    case TCliCommand::Ports: break;
+    }
+    return CliPorts::Run(out);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velmora-cli"));
+
+    const RCliParse parsed = CliOptions::Parse(QCoreApplication::arguments());
+    TCliOutput out(parsed.Options.Json);
+    if (parsed.Result == RCliParse::Help) {
+        out.Line(CliOptions::HelpText());
+        return 0;
+    }
+    if (parsed.Result == RCliParse::Usage) {
+        out.ErrorLine(QStringLiteral("velmora-cli: %1").arg(parsed.Error));
+        out.ErrorLine(CliOptions::UsageLine());
+        return ExitUsage;
+    }
+
+    const RCliOptions &o = parsed.Options;
+    TextKind = o.Language;
+    TTextOper().SetLanguage(o.Language);
+    CliInterrupt::Install();
+    if (o.Command == TCliCommand::Ports)
+        return CliPorts::Run(out);
+
+    TCliSession session(o);
+    if (!session.Open(out))
+        return 1;
+    return runCommand(session, out);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The command line of velmora-cli: global options, the subcommand and its
+// arguments, checked completely before any port is opened, so bad usage
+// never reaches a pack.
+
+#include "model/HistoryColumns.h"
+#include "model/UPSDef.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+enum class TCliCommand : quint8 {
+    Ports, Poll, Params, Clock, Info, Code, Capacity, Cycles, RecordTime, Discharge, Download, Delete,
+};
+
+// What a subcommand does with its subject.
+enum class TCliAction : quint8 {
+    Read,  // read and print
+    Set,   // write an explicit value
+    Save,  // params: read and save to a .prt file
+    Write, // params: write a .prt file to the pack
+};
+
+struct RRecordWindow
+{
+    quint8 StartHour = 0;
+    quint8 StartMinute = 0;
+    quint8 EndHour = 0;
+    quint8 EndMinute = 0;
+    quint16 IntervalSeconds = 0;
+};
+
+struct RCliOptions
+{
+    TCliCommand Command = TCliCommand::Ports;
+    TCliAction Action = TCliAction::Read;
+
+    // ---- global ----
+    quint8 PortNumber = 0; // 1..16, or 0 when PortPath names the device
+    QString PortPath;
+    quint8 Address = 1;    // 255: "Auto", every pack in turn (poll only)
+    quint8 Pack = 1;       // pack number sent with the command, 1 or 2
+    quint8 Language = Language::English;
+    bool Json = false;
+    bool Yes = false;
+
+    // ---- poll ----
+    int Count = 1;         // sweeps; 0 runs until interrupted
+    int IntervalMs = 1000; // from the start of one sweep to the start of the next
+    QString CsvFile;
+
+    // ---- values of the subcommands ----
+    QString File;          // params save/write, download
+    bool Restore = false;  // params write
+    RDeviceTime Time;      // clock set (or the PC's time with Now)
+    bool Now = false;
+    QString Code;          // code set, trimmed
+    std::array<quint32, 3> Capacities{}; // capacity set: design, full, remain in mAh
+    quint16 Cycles = 0;
+    RRecordWindow Window;
+    Decimal4 CapacityAh;   // discharge set
+    Decimal4 EnergyKWh;
+    HistoryColumns::Kind Records = HistoryColumns::Kind::Data; // download, delete
+};
+
+struct RCliParse
+{
+    enum Outcome : quint8 { Run, Help, Usage };
+    Outcome Result = Usage;
+    QString Error; // for Usage: what was wrong
+    RCliOptions Options;
+};
+
+namespace CliOptions {
+
+constexpr int MaxPortNumber = 16;
+constexpr int DeviceCodeChars = 30;
+// Capacities travel in steps of 10 mAh in 16 bits.
+constexpr quint32 MaxCapacityMah = 65535u * 10u;
+
+// `arguments` as QCoreApplication::arguments() gives them (program first).
+RCliParse Parse(const QStringList &arguments);
+// One line: how to call the program.
+QString UsageLine();
+// The full help text.
+QString HelpText();
+
+} // namespace CliOptions

@@ -1,0 +1,86 @@
+#include "cli/CliOutput.h"
+
+#include "model/TextIds.h"
+#include "model/TextOper.h"
+
+#include <QJsonDocument>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int FieldLabelWidth = 28;
+
+void write(FILE *to, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+    std::fflush(to);
+}
+
+} // namespace
+
+void TCliOutput::Line(const QString &text) const
+{
+    write(stdout, text + QLatin1Char('\n'));
+}
+
+void TCliOutput::Field(const QString &label, const QString &value) const
+{
+    // Continuation lines of a block leave the label empty, without a colon.
+    const QString head = label.isEmpty() ? QString() : label + QLatin1Char(':');
+    Line(QStringLiteral("%1 %2").arg(head, -FieldLabelWidth).arg(value));
+}
+
+void TCliOutput::Object(const QJsonObject &object) const
+{
+    write(stdout, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
+}
+
+void TCliOutput::ErrorLine(const QString &text) const
+{
+    write(stderr, text + QLatin1Char('\n'));
+}
+
+int TCliOutput::Fail(quint8 code) const
+{
+    ErrorLine(TTextOper().GetErrorText(code));
+    return 1;
+}
+
+int TCliOutput::Fail(const QString &text) const
+{
+    ErrorLine(text);
+    return 1;
+}
+
+int TCliOutput::Done() const
+{
+    if (AsJson)
+        Object({{QStringLiteral("ok"), true}});
+    else
+        Line(TTextOper().GetText(TextId::OperationSucceeded));
+    return 0;
+}
+
+bool TCliOutput::ErrorIsTerminal()
+{
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+void TCliOutput::Progress(const QString &text)
+{
+    if (!ErrorIsTerminal())
+        return;
+    // Carriage return and erase to the end of the line: the line is rewritten in place.
+    write(stderr, QStringLiteral("\r%1\x1b[K").arg(text));
+    ProgressShown = true;
+}
+
+void TCliOutput::EndProgress()
+{
+    if (ProgressShown)
+        write(stderr, QStringLiteral("\n"));
+    ProgressShown = false;
+}

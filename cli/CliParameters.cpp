@@ -1,0 +1,157 @@
+#include "cli/CliParameters.h"
+
+#include "model/ParameterFile.h"
+#include "model/TextIds.h"
+#include "model/TextOper.h"
+#include "pages/ParameterInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace CliParameters {
+
+namespace {
+
+using P = TParameterInfo;
+
+bool listed(const RParameterKind &k)
+{
+    return k.Defined && !k.Names[Language::English].trimmed().isEmpty();
+}
+
+QString valueText(const RParameterKind &k)
+{
+    if (k.DisplayKind == ParameterDisplay::Switch)
+        return k.Value > Decimal4() ? QStringLiteral("ON") : QStringLiteral("OFF");
+    return P::FormatValue(k.DisplayKind, k.Decimals, k.Value);
+}
+
+QString limitText(const RParameterKind &k, Decimal4 limit)
+{
+    return k.Limited ? P::FormatValue(k.DisplayKind, k.Decimals, limit) : QString();
+}
+
+void printText(const TCliOutput &out, const RParameter &set, int language)
+{
+    const TTextOper texts;
+    out.Line(QStringLiteral("%1  %2 %3 %4 %5 %6")
+                 .arg(texts.GetText(TextId::ParamColumnNumber), -4)
+                 .arg(texts.GetText(TextId::ParamColumnName), -40)
+                 .arg(texts.GetText(TextId::ParamColumnValue), 10)
+                 .arg(texts.GetText(TextId::ParamColumnUnit), -6)
+                 .arg(texts.GetText(TextId::ParamColumnMinimum), 8)
+                 .arg(texts.GetText(TextId::ParamColumnMaximum), 8));
+    for (const RParameterKind &k : set.Items) {
+        if (!listed(k))
+            continue;
+        out.Line(QStringLiteral("%1  %2 %3 %4 %5 %6")
+                     .arg(k.Number, 3, 10, QLatin1Char('0'))
+                     .arg(k.Names[size_t(language)].trimmed(), -40)
+                     .arg(valueText(k), 10)
+                     .arg(texts.GetUnitText(k.UnitCode), -6)
+                     .arg(limitText(k, k.Minimum), 8)
+                     .arg(limitText(k, k.Maximum), 8));
+    }
+}
+
+QJsonObject toJson(const RParameter &set, int language)
+{
+    const TTextOper texts;
+    QJsonArray items;
+    for (const RParameterKind &k : set.Items) {
+        if (!listed(k))
+            continue;
+        QJsonObject item{
+            {"number", k.Number},
+            {"name", k.Names[size_t(language)].trimmed()},
+            {"value", k.Value.ToDouble()},
+            {"text", valueText(k)},
+            {"unit", texts.GetUnitText(k.UnitCode)},
+            {"switch", k.DisplayKind == ParameterDisplay::Switch},
+        };
+        if (k.Limited) {
+            item.insert("minimum", k.Minimum.ToDouble());
+            item.insert("maximum", k.Maximum.ToDouble());
+        }
+        items.append(item);
+    }
+    return {{"pack", set.PackNo}, {"parameters", items}};
+}
+
+// A fresh set of the pack, read from the controller.
+quint8 readSet(TCliSession &session, RParameter &set)
+{
+    const RCliOptions &o = session.Options();
+    TDevInfo &dev = session.Dev();
+    dev.ParameterInfo->InitParameter(o.Pack, set);
+    const quint8 code = dev.ReadParameter(o.Address, o.Pack, set);
+    if (code == 0)
+        dev.StoreParameters(set);
+    return code;
+}
+
+int read(TCliSession &session, const TCliOutput &out)
+{
+    const RCliOptions &o = session.Options();
+    RParameter set;
+    if (const quint8 code = readSet(session, set); code != 0)
+        return out.Fail(code);
+    if (o.Action == TCliAction::Read) {
+        if (out.Json())
+            out.Object(toJson(set, o.Language));
+        else
+            printText(out, set, o.Language);
+        return 0;
+    }
+    if (const QString error = WriteParameterFile(set, o.File, o.Language); !error.isEmpty())
+        return out.Fail(error);
+    if (out.Json())
+        out.Object({{"ok", true}, {"file", QFileInfo(o.File).absoluteFilePath()}});
+    else
+        out.Line(TTextOper().GetText(TextId::OperationSucceeded) + QStringLiteral("*****")
+                 + QDir::toNativeSeparators(QFileInfo(o.File).absoluteFilePath()));
+    return 0;
+}
+
+int write(TCliSession &session, const TCliOutput &out)
+{
+    const RCliOptions &o = session.Options();
+    TDevInfo &dev = session.Dev();
+    RParameter set;
+    dev.ParameterInfo->InitParameter(o.Pack, set);
+    if (const QString error = ReadParameterFile(set, o.File); !error.isEmpty())
+        return out.Fail(error);
+    if (!o.Restore) {
+        if (const int slot = FirstOutOfRange(set); slot >= 0) {
+            return out.Fail(TTextOper().GetText(TextId::OutOfRange) + QStringLiteral("--")
+                            + set.Items[size_t(slot)].Names[size_t(o.Language)].trimmed());
+        }
+    }
+    if (const quint8 code = dev.WriteParameter(o.Address, set, o.Restore); code != 0)
+        return out.Fail(code);
+    // The set as the pack now holds it goes into the model; a failed read-back
+    // does not undo the write that succeeded.
+    RParameter readBack;
+    readSet(session, readBack);
+    return out.Done();
+}
+
+} // namespace
+
+int FirstOutOfRange(const RParameter &set)
+{
+    for (int i = 0; i < int(set.Items.size()); ++i) {
+        const RParameterKind &k = set.Items[size_t(i)];
+        if (k.Defined && k.Limited && !P::IsInRange(k))
+            return i;
+    }
+    return -1;
+}
+
+int Run(TCliSession &session, const TCliOutput &out)
+{
+    return session.Options().Action == TCliAction::Write ? write(session, out) : read(session, out);
+}
+
+} // namespace CliParameters

@@ -1,0 +1,101 @@
+#include "cli/CliPoll.h"
+
+#include "cli/CliCsvLog.h"
+#include "cli/CliInterrupt.h"
+#include "cli/CliLiveReport.h"
+#include "link/DevOper.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace CliPoll {
+
+namespace {
+
+constexpr int SleepStepMs = 50;
+
+// (pack, address) of every pack a sweep serves.
+std::vector<std::pair<quint8, quint8>> packsOf(const RCliOptions &o)
+{
+    if (o.Address != AutoAddress)
+        return {{o.Pack, o.Address}};
+    std::vector<std::pair<quint8, quint8>> packs;
+    for (quint8 n = 1; n <= MaxPacks; ++n)
+        packs.emplace_back(n, TDevInfo::AddressOfPack(n));
+    return packs;
+}
+
+// Waits until `ms` have passed since `since`, or an interrupt.
+void waitUntil(const QElapsedTimer &since, int ms)
+{
+    while (!CliInterrupt::Requested() && since.elapsed() < ms)
+        QThread::msleep(ulong(std::min<qint64>(SleepStepMs, ms - since.elapsed())));
+}
+
+void reportErrors(const TCliOutput &out, const RLivePoll &p)
+{
+    const QString prefix = QStringLiteral("Pack No. %1: ").arg(p.Analog.PackNo, 2, 10, QLatin1Char('0'));
+    const TTextOper texts;
+    if (p.AnalogResult != 0)
+        out.ErrorLine(prefix + texts.GetErrorText(p.AnalogResult));
+    if (p.AlarmResult != 0)
+        out.ErrorLine(prefix + texts.GetErrorText(p.AlarmResult));
+}
+
+// One pack's cycle: analog values, then alarm state.
+RLivePoll pollPack(TCliSession &session, quint8 pack, quint8 address)
+{
+    TDevInfo &dev = session.Dev();
+    RLivePoll p;
+    p.Address = address;
+    p.AnalogResult = dev.PollAnalog(address, pack);
+    if (p.AnalogResult == ResultCode::NoResponse)
+        session.Reopen();
+    p.AlarmResult = dev.PollAlarm(address, pack);
+    if (p.AlarmResult == ResultCode::NoResponse)
+        session.Reopen();
+    p.Analog = dev.GetAnalog(pack);
+    p.Alarm = dev.GetAlarm(pack);
+    dev.LastResult = p.AlarmResult;
+    return p;
+}
+
+} // namespace
+
+int Run(TCliSession &session, const TCliOutput &out)
+{
+    const RCliOptions &o = session.Options();
+    std::unique_ptr<TCliCsvLog> log;
+    if (!o.CsvFile.isEmpty()) {
+        log = std::make_unique<TCliCsvLog>(o.CsvFile);
+        if (const QString error = log->Open(); !error.isEmpty())
+            return out.Fail(error);
+    }
+    bool failed = false;
+    const auto packs = packsOf(o);
+    for (int sweep = 0; (o.Count == 0 || sweep < o.Count) && !CliInterrupt::Requested(); ++sweep) {
+        QElapsedTimer started;
+        started.start();
+        for (const auto &[pack, address] : packs) {
+            if (CliInterrupt::Requested())
+                break;
+            const RLivePoll p = pollPack(session, pack, address);
+            CliLiveReport::Print(out, p);
+            reportErrors(out, p);
+            failed = failed || p.AnalogResult != 0 || p.AlarmResult != 0;
+            if (log) {
+                if (const QString error = log->Append(p.Analog); !error.isEmpty())
+                    return out.Fail(error);
+            }
+        }
+        if (o.Count == 0 || sweep + 1 < o.Count)
+            waitUntil(started, o.IntervalMs);
+    }
+    return failed ? 1 : 0;
+}
+
+} // namespace CliPoll

@@ -1,0 +1,41 @@
+#pragma once
+// The column layout of the stored-record tables (data records and alarm
+// records), without any widget: the header texts and the cell texts of one
+// fetched record. The record pages and the command-line tool's download
+// both write rows in this layout.
+//
+// Columns: row number, pack number, time, work state, voltage, current, SOC,
+// (alarm records only: alarm number and alarm text), lowest and highest cell
+// as "05->3301", ambient and FET temperature, the 48 temperature sensors,
+// the 256 cell voltages, and the device code read when the fetch started.
+
+#include "model/UPSDef.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace HistoryColumns {
+
+enum class Kind : quint8 { Data, Alarm };
+
+constexpr int DataCount = 316;
+constexpr int AlarmCount = 318;
+int Count(Kind kind);
+
+// The design (simplified Chinese) header of a column.
+QString DefaultHeader(Kind kind, int column);
+// The header in the current language for the columns that have a text
+// number (with their unit suffix); the others keep their design header.
+QString Header(Kind kind, int column);
+QStringList Headers(Kind kind);
+
+// The text of a record row's column. `rowNumber` is the 1-based number shown
+// in column 0, `deviceCode` the text of the last column.
+QString CellText(Kind kind, const RHistoryRecord &record, int rowNumber, const QString &deviceCode,
+                 int column);
+QStringList RowTexts(Kind kind, const RHistoryRecord &record, int rowNumber, const QString &deviceCode);
+
+// "05->3301": the cell number with at least two digits, "->", the voltage.
+QString CellPairText(int cell, quint16 millivolts);
+
+} // namespace HistoryColumns

@@ -1,0 +1,192 @@
+// The command line of velmora-cli: what each accepted form asks for, and the
+// forms refused as bad usage before any port is opened (wrong numbers,
+// values the controller could not hold, options of another subcommand,
+// deletes without --yes, "Auto" outside poll).
+
+#include "cli/CliOptions.h"
+
+#include <QtTest>
+
+namespace {
+
+QString actionName(TCliAction a)
+{
+    switch (a) {
+    case TCliAction::Read: return QStringLiteral("read");
+    case TCliAction::Set: return QStringLiteral("set");
+    case TCliAction::Save: return QStringLiteral("save");
+    case TCliAction::Write: return QStringLiteral("write");
+    }
+    return {};
+}
+
+// The options a parse produced, in one comparable line; only the fields the
+// command uses are listed.
+QString summary(const RCliOptions &o)
+{
+    QString s = QStringLiteral("%1 port=%2 a=%3 p=%4 lang=%5%6")
+                    .arg(actionName(o.Action))
+                    .arg(o.PortPath.isEmpty() ? QString::number(o.PortNumber) : o.PortPath)
+                    .arg(o.Address)
+                    .arg(o.Pack)
+                    .arg(o.Language)
+                    .arg(o.Json ? QStringLiteral(" json") : QString());
+    switch (o.Command) {
+    case TCliCommand::Poll:
+        s += QStringLiteral(" count=%1 interval=%2 csv=%3").arg(o.Count).arg(o.IntervalMs).arg(o.CsvFile);
+        break;
+    case TCliCommand::Params:
+        s += QStringLiteral(" file=%1 restore=%2").arg(o.File).arg(o.Restore);
+        break;
+    case TCliCommand::Clock:
+        s += o.Now ? QStringLiteral(" now")
+                   : QStringLiteral(" %1-%2-%3 %4:%5:%6").arg(o.Time.Year).arg(o.Time.Month).arg(o.Time.Day)
+                         .arg(o.Time.Hour).arg(o.Time.Minute).arg(o.Time.Second);
+        break;
+    case TCliCommand::Code: s += QStringLiteral(" code=[%1]").arg(o.Code); break;
+    case TCliCommand::Capacity:
+        s += QStringLiteral(" %1/%2/%3").arg(o.Capacities[0]).arg(o.Capacities[1]).arg(o.Capacities[2]);
+        break;
+    case TCliCommand::Cycles: s += QStringLiteral(" cycles=%1").arg(o.Cycles); break;
+    case TCliCommand::RecordTime:
+        s += QStringLiteral(" %1:%2-%3:%4/%5").arg(o.Window.StartHour).arg(o.Window.StartMinute)
+                 .arg(o.Window.EndHour).arg(o.Window.EndMinute).arg(o.Window.IntervalSeconds);
+        break;
+    case TCliCommand::Discharge:
+        s += QStringLiteral(" %1Ah %2kWh").arg(o.CapacityAh.Format(4), o.EnergyKWh.Format(4));
+        break;
+    case TCliCommand::Download:
+    case TCliCommand::Delete:
+        s += o.Records == HistoryColumns::Kind::Alarm ? QStringLiteral(" alarms") : QStringLiteral(" data");
+        if (o.Command == TCliCommand::Download)
+            s += QStringLiteral(" file=%1").arg(o.File);
+        break;
+    default: break;
+    }
+    return s;
+}
+
+RCliParse parse(const QString &line)
+{
+    return CliOptions::Parse(QStringList{QStringLiteral("velmora-cli")} + QProcess::splitCommand(line));
+}
+
+} // namespace
+
+class tst_CliOptions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void accepted_data();
+    void accepted();
+    void refused_data();
+    void refused();
+    void help();
+};
+
+void tst_CliOptions::accepted_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("ports need no port") << "ports" << "read port=0 a=1 p=1 lang=1";
+    QTest::newRow("device path") << "--port /dev/pts/7 info" << "read port=/dev/pts/7 a=1 p=1 lang=1";
+    QTest::newRow("address 2 is pack 2") << "--port 3 --address 2 code" << "read port=3 a=2 p=2 lang=1 code=[]";
+    QTest::newRow("address with its pack") << "--port 3 --address 9 --pack 2 info" << "read port=3 a=9 p=2 lang=1";
+    QTest::newRow("poll defaults") << "--port 1 poll" << "read port=1 a=1 p=1 lang=1 count=1 interval=1000 csv=";
+    QTest::newRow("poll auto, no end, csv") << "--port 1 --address auto poll --count 0 --interval 250 --csv log.csv --json"
+                                            << "read port=1 a=255 p=1 lang=1 json count=0 interval=250 csv=log.csv";
+    QTest::newRow("address 255 is auto") << "--port 1 --address 255 poll" << "read port=1 a=255 p=1 lang=1 count=1 interval=1000 csv=";
+    QTest::newRow("language zh") << "--port 1 --lang zh info" << "read port=1 a=1 p=1 lang=0";
+    QTest::newRow("language tw") << "--port 1 --lang TW info" << "read port=1 a=1 p=1 lang=2";
+    QTest::newRow("params read") << "--port 1 params" << "read port=1 a=1 p=1 lang=1 file= restore=0";
+    QTest::newRow("params save") << "--port 1 params save a.prt" << "save port=1 a=1 p=1 lang=1 file=a.prt restore=0";
+    QTest::newRow("params write restore") << "--port 1 params write a.prt --restore" << "write port=1 a=1 p=1 lang=1 file=a.prt restore=1";
+    QTest::newRow("clock read") << "--port 1 clock" << "read port=1 a=1 p=1 lang=1 0-0-0 0:0:0";
+    QTest::newRow("clock set") << "--port 1 clock set \"2024-03-05 14:07:09\"" << "set port=1 a=1 p=1 lang=1 2024-3-5 14:7:9";
+    QTest::newRow("clock now") << "--port 1 clock set --now" << "set port=1 a=1 p=1 lang=1 now";
+    QTest::newRow("code trimmed") << "--port 1 code set \"  VLM 01 \"" << "set port=1 a=1 p=1 lang=1 code=[VLM 01]";
+    QTest::newRow("capacity") << "--port 1 capacity set 100000 98000 655350" << "set port=1 a=1 p=1 lang=1 100000/98000/655350";
+    QTest::newRow("cycles") << "--port 1 cycles set 65535" << "set port=1 a=1 p=1 lang=1 cycles=65535";
+    QTest::newRow("record time") << "--port 1 record-time set 08:30 17:45 600" << "set port=1 a=1 p=1 lang=1 8:30-17:45/600";
+    QTest::newRow("discharge") << "--port 1 discharge set 123.4 56.78" << "set port=1 a=1 p=1 lang=1 123.4000Ah 56.7800kWh";
+    QTest::newRow("download alarms") << "--port 1 download alarms out.csv" << "read port=1 a=1 p=1 lang=1 alarms file=out.csv";
+    QTest::newRow("delete data") << "--port 1 delete data --yes" << "read port=1 a=1 p=1 lang=1 data";
+}
+
+void tst_CliOptions::accepted()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, expected);
+    const RCliParse r = parse(line);
+    QVERIFY2(r.Result == RCliParse::Run, qPrintable(r.Error));
+    QCOMPARE(summary(r.Options), expected);
+}
+
+void tst_CliOptions::refused_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("fragment"); // part of the error text
+
+    QTest::newRow("no command") << "--port 1" << "no command";
+    QTest::newRow("unknown command") << "--port 1 reboot" << "unknown command reboot";
+    QTest::newRow("unknown option") << "--port 1 --colour info" << "colour";
+    QTest::newRow("no port") << "info" << "--port";
+    QTest::newRow("port 0") << "--port 0 info" << "--port";
+    QTest::newRow("port 17") << "--port 17 info" << "--port";
+    QTest::newRow("address 0") << "--port 1 --address 0 info" << "--address";
+    QTest::newRow("address 3 without pack") << "--port 1 --address 3 info" << "needs --pack";
+    QTest::newRow("pack 3") << "--port 1 --pack 3 info" << "--pack";
+    QTest::newRow("pack with auto") << "--port 1 --address auto --pack 1 poll" << "auto";
+    QTest::newRow("auto outside poll") << "--port 1 --address auto clock" << "auto";
+    QTest::newRow("language") << "--port 1 --lang fr info" << "--lang";
+    QTest::newRow("negative count") << "--port 1 poll --count x" << "--count";
+    QTest::newRow("count elsewhere") << "--port 1 clock --count 3" << "belongs to poll";
+    QTest::newRow("csv elsewhere") << "--port 1 info --csv a.csv" << "belongs to poll";
+    QTest::newRow("restore on read") << "--port 1 params --restore" << "--restore";
+    QTest::newRow("now without set") << "--port 1 clock --now" << "clock set";
+    QTest::newRow("now on another command") << "--port 1 code --now" << "--now";
+    QTest::newRow("extra argument") << "--port 1 info more" << "unexpected argument";
+    QTest::newRow("params verb") << "--port 1 params load a.prt" << "params save";
+    QTest::newRow("params without file") << "--port 1 params write" << "params save";
+    QTest::newRow("clock text") << "--port 1 clock set 2024-13-01" << "YYYY-MM-DD";
+    QTest::newRow("clock and now") << "--port 1 clock set \"2024-03-05 14:07:09\" --now" << "clock set";
+    QTest::newRow("code empty") << "--port 1 code set \"   \"" << "empty";
+    QTest::newRow("code too long") << "--port 1 code set 0123456789012345678901234567890" << "30";
+    QTest::newRow("code outside Latin-1") << "--port 1 code set 电池" << "Latin-1";
+    QTest::newRow("capacity too big") << "--port 1 capacity set 655360 1 1" << "655350";
+    QTest::newRow("capacity count") << "--port 1 capacity set 1 2" << "capacity set";
+    QTest::newRow("capacity negative") << "--port 1 capacity set 1 2 -- -3" << "655350";
+    QTest::newRow("cycles too big") << "--port 1 cycles set 65536" << "65535";
+    QTest::newRow("record time read") << "--port 1 record-time" << "cannot report";
+    QTest::newRow("record time hour") << "--port 1 record-time set 24:00 10:00 60" << "hh:mm";
+    QTest::newRow("record interval") << "--port 1 record-time set 00:00 23:59 65536" << "65535";
+    QTest::newRow("discharge range") << "--port 1 discharge set 214748364.8 0" << "range";
+    QTest::newRow("discharge text") << "--port 1 discharge set 1,5 2" << "range";
+    QTest::newRow("download kind") << "--port 1 download logs a.csv" << "data or alarms";
+    QTest::newRow("download file") << "--port 1 download data" << "download data|alarms";
+    QTest::newRow("delete without yes") << "--port 1 delete alarms" << "--yes";
+}
+
+void tst_CliOptions::refused()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, fragment);
+    const RCliParse r = parse(line);
+    QCOMPARE(r.Result, RCliParse::Usage);
+    QVERIFY2(r.Error.contains(fragment), qPrintable(r.Error));
+}
+
+void tst_CliOptions::help()
+{
+    QCOMPARE(parse(QStringLiteral("--help")).Result, RCliParse::Help);
+    QCOMPARE(parse(QStringLiteral("-h info")).Result, RCliParse::Help);
+    const QString help = CliOptions::HelpText();
+    for (const char *command : {"ports", "poll", "params", "clock", "info", "code", "capacity", "cycles",
+                                "record-time", "discharge", "download", "delete"})
+        QVERIFY2(help.contains(QLatin1String(command)), command);
+}
+
+QTEST_GUILESS_MAIN(tst_CliOptions)
+#include "tst_CliOptions.moc"

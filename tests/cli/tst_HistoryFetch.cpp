@@ -1,0 +1,72 @@
+// The step rules of a record download: next after an answer, repeat after a
+// failure, three missing answers in a row end it, a record that comes with
+// the end flag is not kept.
+
+#include "cli/HistoryFetch.h"
+#include "link/DevOper.h"
+
+#include <QtTest>
+
+class tst_HistoryFetch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void steps_data();
+    void steps();
+};
+
+void tst_HistoryFetch::steps_data()
+{
+    // Each fetch: "ok" an answer with a record, "end" an answer with the end
+    // flag ("end2" with the flag at 2), "175" no answer, "6" any other failure. Expected: the step sent
+    // by each fetch, the records kept, whether the download is over and
+    // whether it ended for want of answers.
+    QTest::addColumn<QStringList>("fetches");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<bool>("noAnswer");
+
+    QTest::newRow("records then end") << QStringList{"ok", "ok", "end"} << "0 1 1" << 2 << true << false;
+    QTest::newRow("end at once") << QStringList{"end"} << "0" << 0 << true << false;
+    QTest::newRow("failure repeats") << QStringList{"ok", "6", "6", "ok", "end"} << "0 1 2 2 1" << 2 << true << false;
+    QTest::newRow("first fetch fails") << QStringList{"2", "ok", "end"} << "0 2 1" << 1 << true << false;
+    QTest::newRow("three missing answers") << QStringList{"ok", "175", "175", "175"} << "0 1 2 2" << 1 << true << true;
+    QTest::newRow("two missing, then an answer") << QStringList{"175", "175", "ok", "175", "175", "ok"}
+                                                 << "0 2 2 1 2 2" << 2 << false << false;
+    QTest::newRow("other errors do not count") << QStringList{"175", "175", "6", "175"} << "0 2 2 2" << 0 << true << true;
+    QTest::newRow("any end flag ends") << QStringList{"ok", "end2"} << "0 1" << 1 << true << false;
+    QTest::newRow("errors without end") << QStringList{"6", "6", "6", "6", "6"} << "0 2 2 2 2" << 0 << false << false;
+}
+
+void tst_HistoryFetch::steps()
+{
+    QFETCH(QStringList, fetches);
+    QFETCH(QString, steps);
+    QFETCH(int, kept);
+    QFETCH(bool, done);
+    QFETCH(bool, noAnswer);
+
+    THistoryFetch fetch;
+    QStringList sent;
+    int records = 0;
+    for (const QString &f : fetches) {
+        QVERIFY(!fetch.Done());
+        sent << QString::number(fetch.Step);
+        // The command writes the end flag only with a valid answer.
+        const bool end = f.startsWith(QLatin1String("end"));
+        if (end)
+            fetch.EndFlag = f == QLatin1String("end2") ? 2 : 1;
+        const quint8 result = f == QLatin1String("ok") || end ? 0 : quint8(f.toInt());
+        if (fetch.Take(result))
+            ++records;
+    }
+    QCOMPARE(sent.join(u' '), steps);
+    QCOMPARE(records, kept);
+    QCOMPARE(fetch.Done(), done);
+    QCOMPARE(fetch.EndedWithoutAnswer(), noAnswer);
+}
+
+QTEST_GUILESS_MAIN(tst_HistoryFetch)
+#include "tst_HistoryFetch.moc"

@@ -1,0 +1,388 @@
+// velmora-cli against the simulator over a pseudo-terminal, one subcommand
+// after another: ports, poll (one pack and "Auto", with the CSV log), the
+// parameter set (print, save, write, limit check), clock, device
+// information, device code, capacities, cycle count, record window,
+// discharge totals, record download and delete; bad usage and link errors.
+
+#include "CliRunner.h"
+#include "SimLauncher.h"
+#include "model/CsvFile.h"
+#include "model/HistoryColumns.h"
+#include "model/RealTimeColumns.h"
+#include "model/TextOper.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The lines of a CSV file written by the tool, byte-order mark removed.
+QStringList csvLines(const QString &fileName, bool *hadMark = nullptr)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = f.readAll();
+    const bool mark = bytes.startsWith("\xEF\xBB\xBF");
+    if (hadMark)
+        *hadMark = mark;
+    if (mark)
+        bytes.remove(0, 3);
+    QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QString englishRecord(const QStringList &fields)
+{
+    return CsvRecord(fields).chopped(2);
+}
+
+// The parameter of that number in the JSON answer of "params --json".
+QJsonObject parameter(const QJsonObject &answer, int number)
+{
+    for (const QJsonValue &v : answer.value("parameters").toArray())
+        if (v.toObject().value("number").toInt() == number)
+            return v.toObject();
+    return {};
+}
+
+} // namespace
+
+class tst_CliCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void ports();
+    void usageAndLinkErrors_data();
+    void usageAndLinkErrors();
+    void pollOnePack();
+    void pollAutoWithCsvLog();
+    void downloadAndDelete();
+    void parameters();
+    void clock();
+    void deviceInformation();
+    void deviceCode();
+    void capacities();
+    void cycleCount();
+    void recordWindow();
+    void dischargeTotals();
+
+private:
+    RCliRun cli(const QStringList &arguments, int timeoutMs = 60000);
+
+    SimLauncher sim;
+    CliRunner runner;
+    QTemporaryDir dir;
+};
+
+void tst_CliCommands::initTestCase()
+{
+    TTextOper().SetLanguage(1);
+    QVERIFY2(QFileInfo(CliRunner::ProgramPath()).isExecutable(), qPrintable(CliRunner::ProgramPath()));
+    QVERIFY2(sim.Start({"--fast", "--hold", "--record-interval", "0", "--prefill-data", "4",
+                        "--prefill-alarms", "3", "--start-time", "2024-03-05 14:07:09"}),
+             qPrintable(sim.ErrorOutput()));
+}
+
+void tst_CliCommands::cleanupTestCase()
+{
+    QCOMPARE(sim.Stop(), 0);
+}
+
+RCliRun tst_CliCommands::cli(const QStringList &arguments, int timeoutMs)
+{
+    return runner.Run(QStringList{"--port", sim.DevicePath()} + arguments, timeoutMs);
+}
+
+void tst_CliCommands::ports()
+{
+    CliRunner withSim;
+    withSim.Environment().insert("VELMORA_PORTS", sim.DevicePath());
+    const RCliRun r = withSim.Run({"ports", "--json"});
+    QVERIFY2(r.ExitCode == 0, r.Describe());
+    const QString device = sim.DevicePath().mid(QStringLiteral("/dev/").size());
+    bool listed = false;
+    for (const QJsonValue &p : r.FirstJson().value("ports").toArray())
+        listed = listed || (p.toObject().value("device").toString() == device && p.toObject().value("port").toInt() > 0);
+    QVERIFY2(listed, r.Describe());
+
+    const RCliRun text = withSim.Run({"ports"});
+    QCOMPARE(text.ExitCode, 0);
+    QVERIFY(text.Out.contains(device));
+}
+
+void tst_CliCommands::usageAndLinkErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("withPort");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("no command") << QStringList{} << true << 2 << "usage: velmora-cli";
+    QTest::newRow("unknown command") << QStringList{"reboot"} << true << 2 << "unknown command";
+    QTest::newRow("no port") << QStringList{"info"} << false << 2 << "--port";
+    QTest::newRow("delete without yes") << QStringList{"delete", "data"} << true << 2 << "--yes";
+    QTest::newRow("port that cannot open") << QStringList{"--port", "/nonexistent/tty", "info"} << false << 1
+                                           << "The serial port is not open!";
+    QTest::newRow("no pack at the address") << QStringList{"--address", "5", "--pack", "1", "clock"} << true << 1
+                                            << "175--No response";
+    QTest::newRow("download into no folder") << QStringList{"download", "data", "/nonexistent/folder/x.csv"} << true
+                                             << 1 << "The folder does not exist.";
+    QTest::newRow("controller refuses") << QStringList{"--address", "1", "--pack", "2", "code"} << true << 1
+                                        << "6--Invalid data";
+}
+
+void tst_CliCommands::usageAndLinkErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, withPort);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    const RCliRun r = withPort ? cli(arguments) : runner.Run(arguments);
+    QVERIFY2(r.ExitCode == exitCode, r.Describe());
+    QVERIFY2(r.Err.contains(error), r.Describe());
+    QVERIFY2(!r.Err.isEmpty(), r.Describe());
+    if (exitCode == 2)
+        QVERIFY(r.Err.contains("usage: velmora-cli"));
+}
+
+void tst_CliCommands::pollOnePack()
+{
+    const RCliRun text = cli({"poll"});
+    QVERIFY2(text.ExitCode == 0, text.Describe());
+    for (const char *part : {"== Pack No. 01  address 1", "Pack voltage:", "Cell voltage (mV):", "V16 ", "Flags:"})
+        QVERIFY2(text.Out.contains(QLatin1String(part)), part);
+    QVERIFY(!text.Out.contains("V17 "));
+
+    const RCliRun json = cli({"--address", "2", "poll", "--json"});
+    QVERIFY2(json.ExitCode == 0, json.Describe());
+    QCOMPARE(int(json.Json().size()), 1);
+    const QJsonObject o = json.FirstJson();
+    QCOMPARE(o.value("pack").toInt(), 2);
+    QCOMPARE(o.value("address").toInt(), 2);
+    QCOMPARE(o.value("analogResult").toInt(), 0);
+    QCOMPARE(o.value("alarmResult").toInt(), 0);
+    QVERIFY(o.value("analogError").isNull());
+    const QJsonObject analog = o.value("analog").toObject();
+    QCOMPARE(analog.value("cells").toArray().size(), 16);
+    QCOMPARE(analog.value("temperatures").toArray().size(), 4);
+    QVERIFY(analog.value("voltage").toDouble() > 40.0);
+    QCOMPARE(o.value("alarm").toObject().value("status").toArray().size(), 10);
+}
+
+void tst_CliCommands::pollAutoWithCsvLog()
+{
+    const QString log = dir.filePath("live.csv");
+    const RCliRun r = cli({"--address", "auto", "poll", "--count", "2", "--interval", "0", "--json", "--csv", log});
+    QVERIFY2(r.ExitCode == 0, r.Describe());
+    QStringList packs;
+    for (const QJsonObject &o : r.Json())
+        packs << QString::number(o.value("pack").toInt());
+    QCOMPARE(packs.join(','), QStringLiteral("1,2,1,2"));
+
+    bool mark = false;
+    QStringList lines = csvLines(log, &mark);
+    QVERIFY(mark);
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines[0], englishRecord(RealTimeColumns::Headers()));
+    QStringList rowPacks;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList cells = lines[i].split(',');
+        QCOMPARE(cells.size(), RealTimeColumns::Count);
+        rowPacks << cells[0];
+        QVERIFY(cells[RealTimeColumns::FirstCell + 15] != "0");
+        QCOMPARE(cells[RealTimeColumns::FirstCell + 16], QStringLiteral("0"));
+    }
+    QCOMPARE(rowPacks.join(','), QStringLiteral("01,02,01,02"));
+
+    // A second run appends its rows under the one header.
+    QCOMPARE(cli({"poll", "--csv", log}).ExitCode, 0);
+    lines = csvLines(log);
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.filter(QStringLiteral("PackNo,")).size(), 1);
+}
+
+void tst_CliCommands::downloadAndDelete()
+{
+    const QString code = cli({"code", "--json"}).FirstJson().value("deviceCode").toString();
+    QCOMPARE(code, QStringLiteral("VLM-SIM-P1-16S"));
+
+    const QString data = dir.filePath("data.csv");
+    const RCliRun r = cli({"download", "data", data, "--json"});
+    QVERIFY2(r.ExitCode == 0, r.Describe());
+    QCOMPARE(r.FirstJson().value("records").toInt(), 4);
+    QCOMPARE(r.FirstJson().value("complete").toBool(), true);
+    const QStringList lines = csvLines(data);
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines[0], englishRecord(HistoryColumns::Headers(HistoryColumns::Kind::Data)));
+    for (int row = 1; row <= 4; ++row) {
+        const QStringList cells = lines[row].split(',');
+        QCOMPARE(cells.size(), HistoryColumns::DataCount);
+        QCOMPARE(cells[0], QString::number(row));
+        QCOMPARE(cells[1], QStringLiteral("1"));
+        QCOMPARE(cells.last(), code);
+    }
+
+    const QString alarms = dir.filePath("alarms.csv");
+    const RCliRun text = cli({"download", "alarms", alarms});
+    QVERIFY2(text.ExitCode == 0, text.Describe());
+    QVERIFY(text.Out.contains("Reading finished!"));
+    QCOMPARE(csvLines(alarms).size(), 4);
+    QCOMPARE(csvLines(alarms)[1].split(',').size(), HistoryColumns::AlarmCount);
+
+    const RCliRun refused = cli({"delete", "alarms"});
+    QCOMPARE(refused.ExitCode, 2);
+    const RCliRun deleted = cli({"delete", "alarms", "--yes"});
+    QVERIFY2(deleted.ExitCode == 0, deleted.Describe());
+    QVERIFY(deleted.Out.contains("Operation succeeded!"));
+
+    const QString empty = dir.filePath("none.csv");
+    const RCliRun none = cli({"download", "alarms", empty});
+    QVERIFY2(none.ExitCode == 0, none.Describe());
+    QVERIFY(none.Err.contains("There is no data to export!"));
+    QVERIFY(!QFile::exists(empty));
+    // The data records were not touched.
+    QCOMPARE(cli({"download", "data", data, "--json"}).FirstJson().value("records").toInt(), 4);
+}
+
+void tst_CliCommands::parameters()
+{
+    const QJsonObject read = cli({"params", "--json"}).FirstJson();
+    QCOMPARE(read.value("pack").toInt(), 1);
+    QCOMPARE(parameter(read, 1).value("name").toString(), QStringLiteral("RS485 address"));
+    QCOMPARE(parameter(read, 11).value("value").toInt(), 16);
+    QCOMPARE(parameter(read, 11).value("maximum").toInt(), 256);
+    QVERIFY(parameter(read, 185).value("switch").toBool());
+
+    const RCliRun table = cli({"params"});
+    QVERIFY2(table.ExitCode == 0, table.Describe());
+    QVERIFY(table.Out.contains("Battery node number"));
+
+    const QString file = dir.filePath("set.prt");
+    const RCliRun saved = cli({"params", "save", file});
+    QVERIFY2(saved.ExitCode == 0, saved.Describe());
+    QVERIFY(saved.Out.startsWith("Operation succeeded!*****"));
+    QStringList lines = csvLines(file);
+    QCOMPARE(lines[0], QStringLiteral("No.,Value,Unit,Minimum,Maximum,Name"));
+    QCOMPARE(lines.filter(QRegularExpression("^011,16\\.000,")).size(), 1);
+
+    // A changed threshold goes to the pack and comes back.
+    const int old30 = parameter(read, 30).value("value").toInt();
+    const int new30 = old30 + 50;
+    for (QString &line : lines)
+        if (line.startsWith("030,"))
+            line = QStringLiteral("030,%1.000").arg(new30);
+    const auto writeFile = [&](const QStringList &content) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write((content.join("\r\n") + "\r\n").toUtf8());
+    };
+    writeFile(lines);
+    const RCliRun written = cli({"params", "write", file});
+    QVERIFY2(written.ExitCode == 0, written.Describe());
+    QCOMPARE(parameter(cli({"params", "--json"}).FirstJson(), 30).value("value").toInt(), new30);
+
+    // The address out of its limits stops the write before anything is sent.
+    for (QString &line : lines) {
+        if (line.startsWith("001,"))
+            line = QStringLiteral("001,3.000");
+        if (line.startsWith("030,"))
+            line = QStringLiteral("030,%1.000").arg(old30);
+    }
+    writeFile(lines);
+    const RCliRun refused = cli({"params", "write", file});
+    QCOMPARE(refused.ExitCode, 1);
+    QVERIFY2(refused.Err.contains("Value out of range--RS485 address"), refused.Describe());
+    QCOMPARE(parameter(cli({"params", "--json"}).FirstJson(), 30).value("value").toInt(), new30);
+
+    // With the restore flag the limit check is skipped.
+    const RCliRun restored = cli({"params", "write", file, "--restore"});
+    QVERIFY2(restored.ExitCode == 0, restored.Describe());
+
+    // A malformed file is reported and nothing is written.
+    writeFile({"header", "011,abc"});
+    const RCliRun bad = cli({"params", "write", file});
+    QCOMPARE(bad.ExitCode, 1);
+    QVERIFY2(bad.Err.contains("Line 2"), bad.Describe());
+}
+
+void tst_CliCommands::clock()
+{
+    QVERIFY(cli({"clock", "set", "2023-01-02 03:04:05"}).Out.contains("Operation succeeded!"));
+    const QString time = cli({"clock", "--json"}).FirstJson().value("time").toString();
+    QVERIFY2(time.startsWith("2023-01-02 03:04:0") || time.startsWith("2023-01-02 03:04:1"), qPrintable(time));
+
+    QCOMPARE(cli({"clock", "set", "--now"}).ExitCode, 0);
+    const RCliRun text = cli({"clock"});
+    QVERIFY(text.Out.startsWith("Device time:"));
+    const QDateTime pack = QDateTime::fromString(text.Out.section(':', 1).trimmed(), "yyyy-MM-dd hh:mm:ss");
+    QVERIFY2(pack.isValid(), qPrintable(text.Out));
+    QVERIFY(qAbs(pack.secsTo(QDateTime::currentDateTime())) < 600);
+}
+
+void tst_CliCommands::deviceInformation()
+{
+    const QJsonObject info = cli({"info", "--json"}).FirstJson();
+    QCOMPARE(info.value("deviceName").toString(), QStringLiteral("SIM-BMS"));
+    QCOMPARE(info.value("manufacturer").toString(), QStringLiteral("Velmora Simulator"));
+    QVERIFY(info.value("softwareVersion").toInt() > 0);
+    const RCliRun text = cli({"--lang", "zh", "info"});
+    QVERIFY(text.Out.contains(QStringLiteral("设备名称:")));
+}
+
+void tst_CliCommands::deviceCode()
+{
+    const RCliRun set = cli({"code", "set", "  ABC-123 "});
+    QVERIFY2(set.ExitCode == 0, set.Describe());
+    QCOMPARE(cli({"code", "--json"}).FirstJson().value("deviceCode").toString(), QStringLiteral("ABC-123"));
+    QVERIFY(cli({"code"}).Out.contains(QRegularExpression("^Device code: +ABC-123\n$")));
+    QCOMPARE(cli({"--address", "2", "code", "--json"}).FirstJson().value("deviceCode").toString(),
+             QStringLiteral("VLM-SIM-P2-16S"));
+}
+
+void tst_CliCommands::capacities()
+{
+    QCOMPARE(cli({"capacity", "set", "120000", "110000", "55000"}).ExitCode, 0);
+    const QJsonObject c = cli({"capacity", "--json"}).FirstJson();
+    QCOMPARE(c.value("design").toInt(), 120000);
+    QCOMPARE(c.value("full").toInt(), 110000);
+    QCOMPARE(c.value("remain").toInt(), 55000);
+    QVERIFY(cli({"capacity"}).Out.contains(QRegularExpression("Design capacity: +120000 mAh")));
+}
+
+void tst_CliCommands::cycleCount()
+{
+    QCOMPARE(cli({"cycles", "set", "42"}).ExitCode, 0);
+    QCOMPARE(cli({"cycles", "--json"}).FirstJson().value("cycleCount").toInt(), 42);
+    QVERIFY(cli({"cycles"}).Out.contains(QRegularExpression("Cycle count: +42")));
+}
+
+void tst_CliCommands::recordWindow()
+{
+    const RCliRun r = cli({"record-time", "set", "00:00", "23:59", "120", "--json"});
+    QVERIFY2(r.ExitCode == 0, r.Describe());
+    QCOMPARE(r.FirstJson().value("ok").toBool(), true);
+    QCOMPARE(cli({"record-time"}).ExitCode, 2);
+}
+
+void tst_CliCommands::dischargeTotals()
+{
+    QCOMPARE(cli({"discharge", "set", "123.4", "56.78"}).ExitCode, 0);
+    const QJsonObject d = cli({"discharge", "--json"}).FirstJson();
+    QCOMPARE(d.value("capacityAh").toDouble(), 123.4);
+    QCOMPARE(d.value("energyKWh").toDouble(), 56.78);
+    const RCliRun text = cli({"discharge"});
+    QVERIFY(text.Out.contains(QRegularExpression("Accumulated capacity: +123.4 Ah")));
+    QVERIFY(text.Out.contains(QRegularExpression("Accumulated discharge energy: +56.78 kWh")));
+}
+
+QTEST_GUILESS_MAIN(tst_CliCommands)
+#include "tst_CliCommands.moc"
