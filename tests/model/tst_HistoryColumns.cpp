@@ -33,8 +33,8 @@ void tst_HistoryColumns::headers_data()
     QTest::newRow("voltage zh") << Kind::Alarm << 0 << 4 << "电压(V)";
     QTest::newRow("soc keeps its title") << Kind::Alarm << 1 << 6 << "SOC(%)";
     QTest::newRow("alarm text") << Kind::Alarm << 1 << 8 << "Alarm text";
-    QTest::newRow("alarm lowest") << Kind::Alarm << 1 << 9 << "Lowest voltage(mV)";
-    QTest::newRow("data lowest") << Kind::Data << 1 << 7 << "Lowest voltage(mV)";
+    QTest::newRow("alarm lowest") << Kind::Alarm << 1 << 9 << "Lowest cell(mV)";
+    QTest::newRow("data lowest") << Kind::Data << 1 << 7 << "Lowest cell(mV)";
     QTest::newRow("data ambient") << Kind::Data << 1 << 9 << "Ambient(℃)";
     QTest::newRow("data fet") << Kind::Data << 1 << 10 << "FET(℃)";
     QTest::newRow("data T1") << Kind::Data << 1 << 11 << "T1(℃)";

@@ -42,7 +42,7 @@ void tst_RealTimeColumns::headers()
     QCOMPARE(english[1], QStringLiteral("Time"));
     QCOMPARE(english[2], QStringLiteral("Pack voltage(V)"));
     QCOMPARE(english[5], QStringLiteral("SOH%"));
-    QCOMPARE(english[9], QStringLiteral("Lowest voltage(mV)"));
+    QCOMPARE(english[9], QStringLiteral("Lowest cell(mV)"));
     QCOMPARE(english[14], QStringLiteral("T1(℃)")); // sensors keep their titles
     texts.SetLanguage(0);
     QCOMPARE(Header(2), QStringLiteral("总电压(V)"));
