@@ -130,10 +130,6 @@ void TMainForm::BuildWindow()
     auto *logLayout = new QVBoxLayout(Pages[2]);
     logLayout->setContentsMargins(0, 0, 0, 0);
     logLayout->addWidget(PageControl2);
-    FramePackParameter1 = HostPage<TFramePackParameter>(3);
-    FramePackConfig1 = HostPage<TFramePackConfig>(4);
-    FramePackWorkDataInfo1 = HostPage<TFramePackWorkDataInfo>(5);
-    FramePackAlarmDataInfo1 = HostPage<TFramePackAlarmDataInfo>(6);
     setCentralWidget(PageControl1);
     BuildStatusBar();
 }
@@ -319,6 +315,12 @@ void TMainForm::FormCreate()
 {
     resize(1200, 700);
     InitGlobals();
+    // The on-demand pages read texts and the model as they are built, so they
+    // come after the process-wide objects exist.
+    FramePackParameter1 = HostPage<TFramePackParameter>(3);
+    FramePackConfig1 = HostPage<TFramePackConfig>(4);
+    FramePackWorkDataInfo1 = HostPage<TFramePackWorkDataInfo>(5);
+    FramePackAlarmDataInfo1 = HostPage<TFramePackAlarmDataInfo>(6);
     // The program always starts in simplified Chinese, whatever BMS.ini says.
     TextKind = 0;
     RadioButton3->hide();
