@@ -1,4 +1,5 @@
 #include "app/AnalogItems.h"
+#include "model/RealTimeColumns.h"
 
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
@@ -50,13 +51,6 @@ QString label(int item)
     return {};
 }
 
-QString logSuffix(int item)
-{
-    if (isFixed(item))
-        return QString::fromUtf8(Fixed[size_t(item)].LogSuffix);
-    return QLatin1Char('(') + Unit(item) + QLatin1Char(')');
-}
-
 QString languageText(int item)
 {
     if (!isFixed(item) || Fixed[size_t(item)].TextId == 0 || !TextOper)
@@ -64,44 +58,6 @@ QString languageText(int item)
     return TextOper->GetText(Fixed[size_t(item)].TextId);
 }
 
-// Ohms shown as kΩ with one decimal.
-QString kiloOhms(float ohms)
-{
-    return Decimal4::FromDouble(double(ohms) / 1000.0).Format(1);
-}
-
-QString lowestCell(const RPackAnalog &record)
-{
-    int cell = 1;
-    const quint16 voltage = TDevInfo::MinNonZeroValue(record.CellVoltage, cell);
-    return CellExtremeText(voltage, cell);
-}
-
-QString highestCell(const RPackAnalog &record)
-{
-    int cell = 1;
-    const quint16 voltage = TDevInfo::MaxValue(record.CellVoltage, cell);
-    return CellExtremeText(voltage, cell);
-}
-
-QString fixedValue(const RPackAnalog &r, int item)
-{
-    switch (item) {
-    case 0: return r.Voltage.Format(3);
-    case 1: return r.Current.Format(3);
-    case 2: return QString::number(r.SOC);
-    case 3: return QString::number(r.SOH);
-    case 4: return r.RemainCapacity.Format(3);
-    case 5: return r.FullCapacity.Format(3);
-    case 6: return QString::number(r.CycleCount);
-    case 7: return lowestCell(r);
-    case 8: return highestCell(r);
-    case 9: return r.OutsideVoltage.Format(3);
-    case 10: return kiloOhms(r.PositiveInsulation);
-    case 11: return kiloOhms(r.NegativeInsulation);
-    default: return {};
-    }
-}
 
 } // namespace
 
@@ -122,35 +78,34 @@ QString Unit(int item)
     return {};
 }
 
+// The log's layout lives in RealTimeColumns (shared with the command-line
+// tool's CSV log); item i is its column i + 2.
+constexpr int LogColumnOffset = 2;
+
 QString DefaultLogHeader(int item)
 {
     if (item < 0 || item >= Count)
         return {};
-    return label(item) + logSuffix(item);
+    return RealTimeColumns::DefaultHeader(item + LogColumnOffset);
 }
 
 QString LogHeader(int item)
 {
-    const QString text = languageText(item);
-    return text.isEmpty() ? DefaultLogHeader(item) : text + logSuffix(item);
+    if (item < 0 || item >= Count)
+        return {};
+    return RealTimeColumns::Header(item + LogColumnOffset);
 }
 
 QString ValueText(const RPackAnalog &record, int item)
 {
-    if (isFixed(item))
-        return fixedValue(record, item);
-    if (isTemperature(item))
-        return record.Temperature[size_t(item - FirstTemperature)].Format(1);
-    if (isCell(item))
-        return QString::number(record.CellVoltage[size_t(item - FirstCell)]);
-    return {};
+    if (item < 0 || item >= Count)
+        return {};
+    return RealTimeColumns::CellText(record, item + LogColumnOffset);
 }
 
 QString CellExtremeText(quint16 voltage, int cell)
 {
-    if (voltage == 0)
-        return QStringLiteral("0");
-    return QStringLiteral("%1>%2").arg(voltage).arg(cell, 2, 10, QLatin1Char('0'));
+    return RealTimeColumns::CellExtremeText(voltage, cell);
 }
 
 bool HasCellData(const RPackAnalog &record)
