@@ -320,8 +320,14 @@ void tst_MainWindow::parameterTabStopsPollingAfterTheSweep()
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count(1, A) >= 1, 10000);
     form->PageControl1->setCurrentIndex(3);
     QCOMPARE(ActivePage.load(), quint8(3));
-    QTRY_VERIFY_WITH_TIMEOUT(bus->Requests().last() == (Request{1, L}), 10000);
-    const int sent = bus->Count();
+    // The sweep under way (which may just have begun) completes with its alarm
+    // read; then the thread only idles.
+    int sent = -1;
+    for (int i = 0; i < 10 && sent != bus->Count(); ++i) {
+        sent = bus->Count();
+        QTest::qWait(1200);
+    }
+    QCOMPARE(bus->Requests().last(), (Request{1, L}));
     QTest::qWait(1500);
     QCOMPARE(bus->Count(), sent);
     form->PageControl1->setCurrentIndex(0);
