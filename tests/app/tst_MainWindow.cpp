@@ -27,6 +27,11 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTableWidget>
+#include "pages/PackAlarmDataInfo.h"
+#include "pages/PackWorkDataInfo.h"
+#include "pages/PackConfig.h"
+#include "pages/PackParameter.h"
 #include <QtTest>
 
 namespace {
@@ -75,6 +80,7 @@ private slots:
     void silentPackTwoRecovers();
     void livePanelsShowThePolledPack();
     void parameterTabStopsPollingAfterTheSweep();
+    void onDemandPagesAreHostedInTheirTabs();
     void monitorAndLogPagesFollowThePolling();
     void portButtonClosesAndReopens();
     void lockButton();
@@ -333,6 +339,25 @@ void tst_MainWindow::parameterTabStopsPollingAfterTheSweep()
     form->PageControl1->setCurrentIndex(0);
     QCOMPARE(ActivePage.load(), quint8(0));
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count() > sent, 10000);
+}
+
+void tst_MainWindow::onDemandPagesAreHostedInTheirTabs()
+{
+    openWindow({{"PackCount", 1}, {"PackRead", 1}});
+    const QList<QPair<int, QWidget *>> pages = {
+        {3, form->FramePackParameter1}, {4, form->FramePackConfig1},
+        {5, form->FramePackWorkDataInfo1}, {6, form->FramePackAlarmDataInfo1}};
+    for (const auto &[index, frame] : pages) {
+        QVERIFY(frame);
+        QCOMPARE(frame->parentWidget(), form->Pages[index]);
+    }
+    // Tab 3 shows the stored parameter set of the selected pack, one row per grid entry.
+    form->PageControl1->setCurrentIndex(3);
+    const auto *grid = form->FramePackParameter1->findChild<QTableWidget *>();
+    QVERIFY(grid);
+    QVERIFY(grid->rowCount() >= 55);
+    QVERIFY(form->FramePackParameter1->isVisible());
+    form->PageControl1->setCurrentIndex(0);
 }
 
 void tst_MainWindow::monitorAndLogPagesFollowThePolling()
