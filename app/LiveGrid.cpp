@@ -3,9 +3,14 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QTableView>
+#include <QVBoxLayout>
 
-void LiveGrid::SetUp(QTableView &view, std::span<const int> columnWidths)
+void LiveGrid::SetUp(QTableView &view, QAbstractItemModel &model, std::span<const int> columnWidths)
 {
+    auto *layout = new QVBoxLayout(view.parentWidget());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(&view);
+    view.setModel(&model);
     QFont font = view.font();
     font.setPixelSize(FontPixels);
     view.setFont(font);

@@ -25,9 +25,10 @@ enum class Align { Right, Centre };
 
 inline QColor RowColour(int row) { return row % 2 == 0 ? EvenRowColour : OddRowColour; }
 
-// Lays out the view for a live grid: widths of the columns, row height,
-// font, no headers, no selection, and the painting delegate.
-void SetUp(QTableView &view, std::span<const int> columnWidths);
+// Lays out the view for a live grid: it fills its parent frame and shows the
+// model, with the widths of the columns, row height, font, no headers, no
+// selection, and the painting delegate.
+void SetUp(QTableView &view, QAbstractItemModel &model, std::span<const int> columnWidths);
 } // namespace LiveGrid
 
 // A fixed-size grid whose cells are formatted on demand from CellText. Rows

@@ -5,7 +5,6 @@
 #include "model/TextOper.h"
 
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -116,11 +115,7 @@ void TPackCellVoltageModel::SetValues(const RPackAnalog &analog, const RPackAlar
 TFramePackCellVoltage::TFramePackCellVoltage(QWidget *parent)
     : QWidget(parent), View(new QTableView(this))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(View);
-    View->setModel(&Values);
-    LiveGrid::SetUp(*View, Widths);
+    LiveGrid::SetUp(*View, Values, Widths);
 }
 
 void TFramePackCellVoltage::ResetGrid()

@@ -5,7 +5,6 @@
 #include "model/TextOper.h"
 
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -102,11 +101,7 @@ void TPackInfoModel::SetValues(const RPackAnalog &analog, const RPackAlarm &alar
 
 TFramePackInfo::TFramePackInfo(QWidget *parent) : QWidget(parent), View(new QTableView(this))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(View);
-    View->setModel(&Values);
-    LiveGrid::SetUp(*View, Widths);
+    LiveGrid::SetUp(*View, Values, Widths);
     View->setEnabled(false); // the grid takes no input
     // Ten rows fit the frame: no scroll bars.
     View->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -3,7 +3,6 @@
 #include "model/DevInfo.h"
 
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -46,11 +45,7 @@ void TPackTemperatureModel::SetValues(const RPackAnalog &analog, const RPackAlar
 TFramePackTemperature::TFramePackTemperature(QWidget *parent)
     : QWidget(parent), View(new QTableView(this))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(View);
-    View->setModel(&Values);
-    LiveGrid::SetUp(*View, Widths);
+    LiveGrid::SetUp(*View, Values, Widths);
 }
 
 void TFramePackTemperature::ResetGrid()
