@@ -8,6 +8,7 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
+#include "SimBus.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -142,4 +143,18 @@ private:
 inline QString Text(quint16 id)
 {
     return TextOper->GetText(id);
+}
+
+// A simulator bus whose values hold still and that stores no periodic
+// records, with its port opened; null (and the reason in *error) when it
+// cannot be opened.
+inline std::unique_ptr<SimBus> OpenHeldBus(QString *error)
+{
+    TSimConfig config;
+    config.Hold = true;
+    config.RecordIntervalS = 0;
+    auto bus = std::make_unique<SimBus>(config);
+    if (!bus->Open(error))
+        return nullptr;
+    return bus;
 }

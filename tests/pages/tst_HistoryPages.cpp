@@ -229,12 +229,9 @@ void tst_HistoryPages::emptyRowFirstRecordAndClear()
 
 void tst_HistoryPages::init()
 {
-    TSimConfig config;
-    config.Hold = true;
-    config.RecordIntervalS = 0;
-    Bus = std::make_unique<SimBus>(config);
     QString error;
-    QVERIFY2(Bus->Open(&error), qPrintable(error));
+    Bus = OpenHeldBus(&error);
+    QVERIFY2(Bus, qPrintable(error));
     Bus->Engine().Modify(1, [](TSimPack &p) { p.BarCode = QByteArray(22, ' ') + "VM-00042"; });
     StepLog.clear();
     Bus->Server().SetLogger([this](const QByteArray &request, const RSimReply &reply) {

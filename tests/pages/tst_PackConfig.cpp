@@ -83,12 +83,9 @@ void tst_PackConfig::cleanupTestCase()
 
 void tst_PackConfig::init()
 {
-    TSimConfig config;
-    config.Hold = true;
-    config.RecordIntervalS = 0;
-    Bus = std::make_unique<SimBus>(config);
     QString error;
-    QVERIFY2(Bus->Open(&error), qPrintable(error));
+    Bus = OpenHeldBus(&error);
+    QVERIFY2(Bus, qPrintable(error));
     QVERIFY(DevInfo->IsSerialOpen(Port));
     Log = std::make_unique<MessageLog>();
     Unlocked = true;

@@ -117,12 +117,9 @@ void tst_PackParameter::cleanupTestCase()
 
 void tst_PackParameter::init()
 {
-    TSimConfig config;
-    config.Hold = true;
-    config.RecordIntervalS = 0;
-    Bus = std::make_unique<SimBus>(config);
     QString error;
-    QVERIFY2(Bus->Open(&error), qPrintable(error));
+    Bus = OpenHeldBus(&error);
+    QVERIFY2(Bus, qPrintable(error));
     Log = std::make_unique<MessageLog>();
     PageGlobals::SetLanguage(0);
     Unlocked = true;
