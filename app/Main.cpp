@@ -4,6 +4,7 @@
 #include "pages/PackConfig.h"
 #include "pages/PackParameter.h"
 
+#include "app/CellOverview.h"
 #include "app/ComboBoxView.h"
 #include "app/MessageBox.h"
 #include "app/PackAlarm.h"
@@ -14,7 +15,9 @@
 #include "app/PackTemperature.h"
 #include "app/PwdModify.h"
 #include "app/RealTimeData.h"
+#include "app/TrendsPage.h"
 #include "app/StartPort.h"
+#include "model/CellSummary.h"
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
@@ -50,6 +53,7 @@ constexpr std::array<TabCaption, TMainForm::PageCount> TabCaptions{{
     {u"实时监控", TextId::TabLiveMonitor},
     {u"并联监控", TextId::TabParallelMonitor},
     {u"实时数据", TextId::TabRealTimeData},
+    {u"趋势", TextId::TabTrends},
     {u"参数信息", TextId::TabParameters},
     {u"系统配置", TextId::TabSystemConfig},
     {u"数据记录", TextId::TabDataRecords},
@@ -60,8 +64,8 @@ constexpr std::array StatusPanelWidths{150, 100, 200, 50};
 const std::array<QString, TMainForm::StatusPanels> StatusPanelCaptions{
     QStringLiteral("时间"), QStringLiteral("版本"), QStringLiteral("条码"), QStringLiteral("错误信息")};
 
-// Tabs 3 and later act on one pack and are hidden while several are polled.
-constexpr int FirstSinglePackPage = 3;
+// The on-demand tabs act on one pack and are hidden while several are polled.
+constexpr int FirstSinglePackPage = FirstOnDemandPage;
 
 const QColor Navy(0x00, 0x00, 0x80);
 const QColor PasswordMatch(0x00, 0x80, 0x00);
@@ -185,8 +189,10 @@ QWidget *TMainForm::BuildRightPart()
     layout->setSpacing(2);
     layout->addWidget(BuildPortStrip());
     FramePackAlarm1 = new TFramePackAlarm;
-    FramePackAlarm1->setMinimumHeight(335);
-    layout->addWidget(FramePackAlarm1, 1);
+    FramePackAlarm1->setFixedHeight(335);
+    layout->addWidget(FramePackAlarm1);
+    FrameCellOverview1 = new TFrameCellOverview;
+    layout->addWidget(FrameCellOverview1, 1);
     layout->addWidget(BuildPasswordBar());
     return right;
 }
@@ -315,12 +321,17 @@ void TMainForm::FormCreate()
 {
     resize(1200, 700);
     InitGlobals();
+    FrameCellOverview1->LoadSpreadLimit();
     // The on-demand pages read texts and the model as they are built, so they
     // come after the process-wide objects exist.
-    FramePackParameter1 = HostPage<TFramePackParameter>(3);
-    FramePackConfig1 = HostPage<TFramePackConfig>(4);
-    FramePackWorkDataInfo1 = HostPage<TFramePackWorkDataInfo>(5);
-    FramePackAlarmDataInfo1 = HostPage<TFramePackAlarmDataInfo>(6);
+    FrameTrends1 = new TFrameTrends(DataPath, Pages[3]);
+    auto *trendsLayout = new QVBoxLayout(Pages[3]);
+    trendsLayout->setContentsMargins(0, 0, 0, 0);
+    trendsLayout->addWidget(FrameTrends1);
+    FramePackParameter1 = HostPage<TFramePackParameter>(TFramePackParameter::Tab);
+    FramePackConfig1 = HostPage<TFramePackConfig>(TFramePackConfig::Tab);
+    FramePackWorkDataInfo1 = HostPage<TFramePackWorkDataInfo>(TFramePackWorkDataInfo::Tab);
+    FramePackAlarmDataInfo1 = HostPage<TFramePackAlarmDataInfo>(TFramePackAlarmDataInfo::Tab);
     // The program always starts in simplified Chinese, whatever BMS.ini says.
     TextKind = 0;
     RadioButton3->hide();
@@ -458,8 +469,10 @@ void TMainForm::ResetPanels()
     FramePackInfo1->ResetGrid();
     FramePackTemperature1->ResetGrid();
     FramePackCellVoltage1->ResetGrid();
+    FrameCellOverview1->ResetView();
     ResetMonitorGrid();
     RebuildLogPages();
+    FrameTrends1->SetPackCount(PackCount);
     Label6->clear();
     if (SelectedAddress <= PackCount)
         Label6->setText(QString::number(SelectedAddress - 1));
@@ -531,6 +544,8 @@ void TMainForm::ApplyTexts()
     FramePackInfo1->ApplyTexts();
     FramePackCellVoltage1->ApplyTexts();
     FramePackAlarm1->ApplyTexts();
+    FrameCellOverview1->ApplyTexts();
+    FrameTrends1->ApplyTexts();
     FramePackDataMonitor1->ApplyTexts();
     BtnCom->setText(text(DevInfo->IsSerialOpen(Port) ? TextId::ButtonClosePort : TextId::ButtonOpenPort));
     BtnPack->setText(text(ComboBoxExt2->isEnabled() ? TextId::ButtonLock : TextId::ButtonUnlock));
@@ -554,16 +569,19 @@ void TMainForm::PageControl1Change(int index)
             PageControl2->setCurrentIndex(SelectedPack - 1);
         break;
     case 3:
+        FrameTrends1->PreparePage();
+        break;
+    case TFramePackParameter::Tab:
         ShowParameterPage();
         break;
-    case 4:
+    case TFramePackConfig::Tab:
         ResetConfigPage();
         PrepareConfigPage();
         break;
-    case 5:
+    case TFramePackWorkDataInfo::Tab:
         PrepareWorkDataPage();
         break;
-    case 6:
+    case TFramePackAlarmDataInfo::Tab:
         PrepareAlarmDataPage();
         break;
     default:
@@ -660,10 +678,14 @@ void TMainForm::ShowAnalog()
     const RPackAnalog analog = DevInfo->GetAnalog(pack);
     const RPackAlarm alarm = DevInfo->GetAlarm(pack);
     AppendToLog(analog);
+    // The trends take their copy whatever tab is shown; they redraw only when visible.
+    FrameTrends1->AddAnalog(analog);
     if (ActivePage == 0) {
         FramePackInfo1->ShowValues(analog, alarm);
         FramePackTemperature1->ShowValues(analog, alarm);
         FramePackCellVoltage1->ShowValues(analog, alarm);
+        FrameCellOverview1->ShowLevels(CellLevelsOf(DevInfo->GetParameters(pack)));
+        FrameCellOverview1->ShowValues(analog, alarm);
     } else if (ActivePage == 1) {
         ShowMonitor();
     }
@@ -673,7 +695,11 @@ void TMainForm::ShowAlarm()
 {
     if (!AcceptsUpdates())
         return;
-    FramePackAlarm1->ShowFlags(DevInfo->GetAlarm(SelectedPack));
+    const RPackAlarm alarm = DevInfo->GetAlarm(SelectedPack);
+    FramePackAlarm1->ShowFlags(alarm);
+    // Events come from states the pack sent, not from the cleared state of a failed read.
+    if (DevInfo->LastResult == 0 && alarm.PackNo == DevInfo->PolledPack)
+        FrameTrends1->AddAlarm(alarm, QDateTime::currentDateTime());
 }
 
 QString TMainForm::StatusText(int panel) const

@@ -27,6 +27,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class TFramePackAlarm;
+class TFrameCellOverview;
 class TFramePackParameter;
 class TFramePackConfig;
 class TFramePackWorkDataInfo;
@@ -37,12 +38,13 @@ class TFramePackHead;
 class TFramePackInfo;
 class TFramePackTemperature;
 class TFrameRealTimeData;
+class TFrameTrends;
 
 class TMainForm : public QMainWindow, public TPollWindow
 {
     Q_OBJECT
 public:
-    static constexpr int PageCount = 7;
+    static constexpr int PageCount = 8;
     static constexpr int StatusPanels = 4;
 
     // Builds the window and runs the start-up sequence (FormCreate), which
@@ -95,11 +97,13 @@ public:
     TFramePackTemperature *FramePackTemperature1 = nullptr;
     TFramePackCellVoltage *FramePackCellVoltage1 = nullptr;
     TFramePackAlarm *FramePackAlarm1 = nullptr;
+    TFrameCellOverview *FrameCellOverview1 = nullptr;
     TFramePackDataMonitor *FramePackDataMonitor1 = nullptr; // tab 1
-    TFramePackParameter *FramePackParameter1 = nullptr;       // tab 3
-    TFramePackConfig *FramePackConfig1 = nullptr;             // tab 4
-    TFramePackWorkDataInfo *FramePackWorkDataInfo1 = nullptr; // tab 5
-    TFramePackAlarmDataInfo *FramePackAlarmDataInfo1 = nullptr; // tab 6
+    TFrameTrends *FrameTrends1 = nullptr;                     // tab 3
+    TFramePackParameter *FramePackParameter1 = nullptr;       // tab 4
+    TFramePackConfig *FramePackConfig1 = nullptr;             // tab 5
+    TFramePackWorkDataInfo *FramePackWorkDataInfo1 = nullptr; // tab 6
+    TFramePackAlarmDataInfo *FramePackAlarmDataInfo1 = nullptr; // tab 7
     QGroupBox *GroupBattery = nullptr;
     QGroupBox *GroupTemperature = nullptr;
     QGroupBox *GroupCellVoltage = nullptr;

@@ -73,8 +73,8 @@ void TThreadPack::run()
 void TThreadPack::Execute()
 {
     while (!Stopping()) {
-        // Pages 3 and later send their own commands: stay off the link meanwhile.
-        if (ActivePage > 2) {
+        // The on-demand pages send their own commands: stay off the link meanwhile.
+        if (ActivePage >= FirstOnDemandPage) {
             Wait(IdleWaitMs);
             continue;
         }

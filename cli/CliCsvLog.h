@@ -6,13 +6,14 @@
 
 #include "model/UPSDef.h"
 
-#include <QFile>
+#include "model/CsvFile.h"
+
 #include <QString>
 
 class TCliCsvLog
 {
 public:
-    explicit TCliCsvLog(const QString &fileName) : File(fileName) {}
+    explicit TCliCsvLog(const QString &fileName) : FileName(fileName) {}
 
     // Opens the file for appending and writes the header when it is empty.
     // Empty text on success, else the error's message.
@@ -22,7 +23,6 @@ public:
     QString Append(const RPackAnalog &record);
 
 private:
-    QString Write(const QByteArray &bytes);
-
-    QFile File;
+    QString FileName;
+    TCsvAppendFile File;
 };

@@ -1,9 +1,11 @@
 #include "cli/CliPoll.h"
 
 #include "cli/CliCsvLog.h"
+#include "cli/CliEvents.h"
 #include "cli/CliInterrupt.h"
 #include "cli/CliLiveReport.h"
 #include "link/DevOper.h"
+#include "model/PackEvents.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -76,6 +78,7 @@ int Run(TCliSession &session, const TCliOutput &out)
             return out.Fail(error);
     }
     bool failed = false;
+    TPackEventDetector events;
     const auto packs = packsOf(o);
     for (int sweep = 0; (o.Count == 0 || sweep < o.Count) && !CliInterrupt::Requested(); ++sweep) {
         QElapsedTimer started;
@@ -85,6 +88,9 @@ int Run(TCliSession &session, const TCliOutput &out)
                 break;
             const RLivePoll p = pollPack(session, pack, address);
             CliLiveReport::Print(out, p);
+            // A failed read leaves a cleared state, which is no news of the pack.
+            if (p.AlarmResult == 0)
+                CliEvents::Print(out, events.Take(p.Alarm, QDateTime::currentDateTime()));
             reportErrors(out, p);
             failed = failed || p.AnalogResult != 0 || p.AlarmResult != 0;
             if (log) {

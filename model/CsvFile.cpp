@@ -47,6 +47,33 @@ QString CsvField(const QString &text)
     return u'"' + quoted + u'"';
 }
 
+QStringList CsvSplitRecord(QStringView line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c != u'"')
+                field += c;
+            else if (i + 1 < line.size() && line[i + 1] == u'"')
+                field += line[++i];
+            else
+                quoted = false;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
 QString CsvRecord(const QStringList &fields)
 {
     QString record;
@@ -127,4 +154,31 @@ RGridWrite SaveGrid(const QAbstractItemModel &grid, const QString &fileName)
     if (!GridHasFirstCell(grid))
         return {RGridWrite::NoData, {}};
     return WriteGridFile(grid, fileName);
+}
+
+QString TCsvAppendFile::Open(const QString &fileName, const QStringList &header)
+{
+    File.close();
+    File.setFileName(fileName);
+    if (!File.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        return QStringLiteral("Cannot open file \"%1\". %2")
+            .arg(QDir::toNativeSeparators(File.fileName()), File.errorString());
+    }
+    if (File.size() > 0)
+        return {};
+    return Write(ByteOrderMark + CsvRecord(header).toUtf8());
+}
+
+QString TCsvAppendFile::Append(const QStringList &fields)
+{
+    return Write(CsvRecord(fields).toUtf8());
+}
+
+QString TCsvAppendFile::Write(const QByteArray &bytes)
+{
+    if (File.write(bytes) != bytes.size() || !File.flush()) {
+        return QStringLiteral("Cannot write file \"%1\". %2")
+            .arg(QDir::toNativeSeparators(File.fileName()), File.errorString());
+    }
+    return {};
 }

@@ -7,6 +7,7 @@
 // quote or a line break is enclosed in double quotes with its quotes doubled,
 // as spreadsheet programs expect, so a record never gains a column.
 
+#include <QFile>
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,9 @@ class QAbstractItemModel;
 QString CsvField(const QString &text);
 // The fields joined by "," and ended by CR LF.
 QString CsvRecord(const QStringList &fields);
+// The fields of one line written by CsvRecord (without its line end): the
+// reverse of CsvField, quotes removed and doubled quotes made single.
+QStringList CsvSplitRecord(QStringView line);
 
 // Writes records to a temporary file beside the target and renames it into
 // place on Finish, so a failed write never leaves a truncated file where a
@@ -39,6 +43,27 @@ private:
     QSaveFile File;
     bool WriteFailed = false;
     QString Error;
+};
+
+// A CSV file that only grows, for logs that more than one run may fill: a new
+// (or empty) file starts with the UTF-8 byte-order mark and the header row;
+// each record reaches the disk as it is written, so an interrupted run keeps
+// its rows.
+class TCsvAppendFile
+{
+public:
+    // Opens the file for appending, writing the header when it is empty.
+    // Empty text on success, else the error's message.
+    QString Open(const QString &fileName, const QStringList &header);
+    QString Append(const QStringList &fields);
+    void Close() { File.close(); }
+    bool IsOpen() const { return File.isOpen(); }
+    QString FileName() const { return File.fileName(); }
+
+private:
+    QString Write(const QByteArray &bytes);
+
+    QFile File;
 };
 
 // Outcome of writing a table.

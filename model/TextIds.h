@@ -239,6 +239,41 @@ constexpr quint16 GroupOtherControl = 28948;
 constexpr quint16 LabelBalanceMode = 28949;
 constexpr quint16 LabelShortCircuit = 28950;
 
+// Charts: cell overview, trends tab, alarm events, logs opened for analysis.
+constexpr quint16 TabTrends = 33025;
+constexpr quint16 EventOn = 33026;
+constexpr quint16 EventOff = 33027;
+constexpr quint16 EventNormal = 33028;
+constexpr quint16 EventItemColumn = 33029;
+constexpr quint16 EventOldColumn = 33030;
+constexpr quint16 EventNewColumn = 33031;
+constexpr quint16 ActiveAlarms = 33032;
+constexpr quint16 ActiveProtections = 33033;
+constexpr quint16 TrendWindow5Min = 33034;
+constexpr quint16 TrendWindowHour = 33035;
+constexpr quint16 TrendWindowSession = 33036;
+constexpr quint16 ButtonPause = 33037;
+constexpr quint16 ButtonResume = 33038;
+constexpr quint16 ButtonOpenLog = 33039;
+constexpr quint16 ButtonLive = 33040;
+constexpr quint16 NotARealTimeLog = 33041;
+constexpr quint16 LogUnreadable = 33042;
+constexpr quint16 LogFileFilter = 33043;
+constexpr quint16 LogPosition = 33044;
+constexpr quint16 HottestSensor = 33045;
+constexpr quint16 ColdestSensor = 33046;
+constexpr quint16 CellSpread = 33047;
+constexpr quint16 CellAverage = 33048;
+constexpr quint16 BalancingCells = 33049;
+constexpr quint16 TemperatureSpread = 33050;
+constexpr quint16 SpreadLimit = 33051;
+constexpr quint16 SpreadWarning = 33052;
+constexpr quint16 CellHighAlarmLevel = 33053;
+constexpr quint16 CellLowAlarmLevel = 33054;
+constexpr quint16 CellOverProtectLevel = 33055;
+constexpr quint16 CellUnderProtectLevel = 33056;
+constexpr quint16 EventsTitle = 33057;
+
 // Every language text number the program asks for.
 inline constexpr std::array AllLanguageTextIds{
     LanguageChinese, LanguageEnglish,
@@ -287,6 +322,12 @@ inline constexpr std::array AllLanguageTextIds{
     ButtonReadParameters, ButtonWriteParameters, ButtonImportParameters, ButtonExportParameters,
     RestoreDefaults, GroupFunctionControl, GroupAlarmControl, GroupProtectControl,
     GroupOtherControl, LabelBalanceMode, LabelShortCircuit,
+    TabTrends, EventOn, EventOff, EventNormal, EventItemColumn, EventOldColumn, EventNewColumn,
+    ActiveAlarms, ActiveProtections, TrendWindow5Min, TrendWindowHour, TrendWindowSession,
+    ButtonPause, ButtonResume, ButtonOpenLog, ButtonLive, NotARealTimeLog, LogUnreadable,
+    LogFileFilter, LogPosition, HottestSensor, ColdestSensor, CellSpread, CellAverage,
+    BalancingCells, TemperatureSpread, SpreadLimit, SpreadWarning, CellHighAlarmLevel,
+    CellLowAlarmLevel, CellOverProtectLevel, CellUnderProtectLevel, EventsTitle,
 };
 
 } // namespace TextId

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -130,6 +131,19 @@ void WriteTextKind() { writeNumber("TextKind", TextKind); }
 void WritePackCount() { writeNumber("PackCount", PackCount); }
 void WritePackRead() { writeNumber("PackRead", PackRead); }
 void WritePort() { writeNumber("Port", Port); }
+
+int ReadSpreadLimit()
+{
+    QSettings ini(SettingsFile(), QSettings::IniFormat);
+    bool ok = false;
+    const qint64 value = ini.value(Section + QLatin1String("CellSpreadLimit")).toString().trimmed().toLongLong(&ok);
+    return ok ? int(std::clamp<qint64>(value, 0, MaxSpreadLimit)) : 0;
+}
+
+void WriteSpreadLimit(int mv)
+{
+    writeNumber("CellSpreadLimit", std::clamp(mv, 0, MaxSpreadLimit));
+}
 
 void InitGlobals()
 {

@@ -26,7 +26,10 @@ extern std::atomic<quint8> SelectedPack;    // 1 or 2; 0 = all
 extern std::atomic<quint8> SelectedAddress; // 255 = "Auto"
 extern QString Password;
 extern std::atomic<bool> Unlocked;
-extern std::atomic<quint8> ActivePage; // main tab shown; polling pauses above 2
+extern std::atomic<quint8> ActivePage; // main tab shown; polling pauses from FirstOnDemandPage on
+// The first tab whose page sends its own commands (parameters); the live tabs
+// before it (monitor, parallel monitor, log, trends) keep polling.
+constexpr quint8 FirstOnDemandPage = 4;
 extern std::atomic<bool> NeedDeviceInfo;
 extern RSoftInfo SoftInfo;
 
@@ -62,6 +65,12 @@ void WriteTextKind();
 void WritePackCount();
 void WritePackRead();
 void WritePort();
+
+// The cell spread limit of the cell overview, mV, 0..MaxSpreadLimit; 0 (the
+// default) gives no warning. Read and written only by the overview.
+constexpr int MaxSpreadLimit = 5000;
+int ReadSpreadLimit();
+void WriteSpreadLimit(int mv);
 
 // Clamps applied when the settings are read.
 quint8 ClampTextKind(qint64 value);

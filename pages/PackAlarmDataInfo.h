@@ -11,7 +11,7 @@ class TFramePackAlarmDataInfo : public TFrameHistory
     Q_OBJECT
 
 public:
-    static constexpr int Tab = 6;
+    static constexpr int Tab = 7;
 
     explicit TFramePackAlarmDataInfo(QWidget *parent = nullptr);
 

@@ -36,7 +36,7 @@ class TFramePackConfig : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int Tab = 4;
+    static constexpr int Tab = 5;
     static constexpr int GroupWidth = 533;
     // Largest values the controller's fields carry.
     static constexpr quint32 MaxInterval = 65535;       // seconds, 16 bits

@@ -37,7 +37,7 @@ class TFramePackParameter : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int Tab = 3;
+    static constexpr int Tab = 4;
     static constexpr quint8 BalanceModeParameter = 20;
     // The short-circuit list is kept in slot 140, which has no catalogue
     // entry and is not carried by the write command: the list always shows

@@ -10,7 +10,7 @@ class TFramePackWorkDataInfo : public TFrameHistory
     Q_OBJECT
 
 public:
-    static constexpr int Tab = 5;
+    static constexpr int Tab = 6;
 
     explicit TFramePackWorkDataInfo(QWidget *parent = nullptr);
 

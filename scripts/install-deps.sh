@@ -3,9 +3,11 @@
 # when they are missing. Uses sudo when not run as root.
 set -euo pipefail
 
+# qt6-charts-dev needs libqt6opengl6-dev for its CMake files, which Debian 12
+# does not pull in by itself.
 packages=(
   cmake ninja-build g++ pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   fonts-wqy-microhei xvfb xauth
   clang libclang-rt-14-dev
 )

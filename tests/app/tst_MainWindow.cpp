@@ -11,6 +11,7 @@
 #include "app/PackInfo.h"
 #include "app/PackDataMonitor.h"
 #include "app/RealTimeData.h"
+#include "app/TrendsPage.h"
 #include "app/MonitorModel.h"
 #include "model/DevInfo.h"
 #include "model/UPSInterface.h"
@@ -165,7 +166,7 @@ void tst_MainWindow::startsInSimplifiedChinese()
     QCOMPARE(iniValue("TextKind").toInt(), 0);
     QCOMPARE(form->size(), QSize(1200, 700));
     QCOMPARE(form->windowTitle(), QString("VELMORA (256 x 48)   ( V3.81 2022-11-10 )"));
-    const QStringList tabs{"实时监控", "并联监控", "实时数据", "参数信息", "系统配置", "数据记录", "报警记录"};
+    const QStringList tabs{"实时监控", "并联监控", "实时数据", "趋势", "参数信息", "系统配置", "数据记录", "报警记录"};
     QCOMPARE(form->PageControl1->count(), tabs.size());
     for (int i = 0; i < tabs.size(); ++i)
         QCOMPARE(form->PageControl1->tabText(i), tabs[i]);
@@ -252,9 +253,10 @@ void tst_MainWindow::autoPollsBothPacks()
     openWindow({{"PackCount", 2}, {"PackRead", 255}});
     QCOMPARE(itemsOf(*form->ComboBoxExt2), (QStringList{"01", "02", "Auto"}));
     QCOMPARE(form->ComboBoxExt2->currentText(), QString("Auto"));
-    for (int i = 3; i < 7; ++i)
+    for (int i = FirstOnDemandPage; i < TMainForm::PageCount; ++i)
         QVERIFY(!form->PageControl1->isTabVisible(i));
     QVERIFY(form->PageControl1->isTabVisible(2));
+    QVERIFY(form->PageControl1->isTabVisible(3)); // trends of every pack
     QCOMPARE(form->PageControl2->count(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count(1, A) >= 2 && bus->Count(2, A) >= 2, 15000);
     QVERIFY(bus->Count(1, L) >= 1 && bus->Count(2, L) >= 1);
@@ -264,7 +266,7 @@ void tst_MainWindow::autoPollsBothPacks()
     QCOMPARE(SelectedAddress.load(), quint8(2));
     QCOMPARE(form->Label6->text(), QString("1"));
     QCOMPARE(iniValue("PackRead").toInt(), 2);
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < TMainForm::PageCount; ++i)
         QVERIFY(form->PageControl1->isTabVisible(i));
     QTRY_VERIFY_WITH_TIMEOUT(bus->Requests().size() >= 2 && bus->Requests().last() == (Request{2, L}), 15000);
     bus->ClearRequests();
@@ -274,7 +276,7 @@ void tst_MainWindow::autoPollsBothPacks()
     // "Auto" again: the address label is emptied at once, the tabs hide again.
     pickPack(2);
     QCOMPARE(form->Label6->text(), QString());
-    QVERIFY(!form->PageControl1->isTabVisible(3));
+    QVERIFY(!form->PageControl1->isTabVisible(FirstOnDemandPage));
     QCOMPARE(iniValue("PackRead").toInt(), 255);
 }
 
@@ -324,8 +326,8 @@ void tst_MainWindow::parameterTabStopsPollingAfterTheSweep()
 {
     openWindow({{"PackCount", 2}, {"PackRead", 1}});
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count(1, A) >= 1, 10000);
-    form->PageControl1->setCurrentIndex(3);
-    QCOMPARE(ActivePage.load(), quint8(3));
+    form->PageControl1->setCurrentIndex(TFramePackParameter::Tab);
+    QCOMPARE(ActivePage.load(), quint8(TFramePackParameter::Tab));
     // The sweep under way (which may just have begun) completes with its alarm
     // read; then the thread only idles.
     int sent = -1;
@@ -345,14 +347,14 @@ void tst_MainWindow::onDemandPagesAreHostedInTheirTabs()
 {
     openWindow({{"PackCount", 1}, {"PackRead", 1}});
     const QList<QPair<int, QWidget *>> pages = {
-        {3, form->FramePackParameter1}, {4, form->FramePackConfig1},
-        {5, form->FramePackWorkDataInfo1}, {6, form->FramePackAlarmDataInfo1}};
+        {3, form->FrameTrends1}, {4, form->FramePackParameter1}, {5, form->FramePackConfig1},
+        {6, form->FramePackWorkDataInfo1}, {7, form->FramePackAlarmDataInfo1}};
     for (const auto &[index, frame] : pages) {
         QVERIFY(frame);
         QCOMPARE(frame->parentWidget(), form->Pages[index]);
     }
-    // Tab 3 shows the stored parameter set of the selected pack, one row per grid entry.
-    form->PageControl1->setCurrentIndex(3);
+    // Tab 4 shows the stored parameter set of the selected pack, one row per grid entry.
+    form->PageControl1->setCurrentIndex(4);
     const auto *grid = form->FramePackParameter1->findChild<QTableWidget *>();
     QVERIFY(grid);
     QVERIFY(grid->rowCount() >= 55);

@@ -186,7 +186,7 @@ void tst_ThreadPack::idlesAbovePageTwoAfterTheSweep()
     model->SelectAllPacks();
     start();
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count() >= 1, 10000);
-    ActivePage = 3; // during pack 1's cycle: both packs' commands still go out
+    ActivePage = FirstOnDemandPage; // during pack 1's cycle: both packs' commands still go out
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count() >= 4 && bus->Requests().last() == (Request{2, L}), 10000);
     const int sent = bus->Count();
     QTest::qWait(1500);

@@ -1,0 +1,128 @@
+#pragma once
+// TFrameTrends: the trends tab. Per pack, the session's pack voltage,
+// current, SOC, highest and lowest cell and hottest sensor against time
+// (windows of 5 minutes, 1 hour or the whole session; pause, pan with the
+// mouse, zoom with the wheel, values under the cursor), the cell overview at
+// the time shown, and the alarm event table with the count of active alarms
+// and protections. Every event also goes to the day's events file.
+//
+// A real-time log written by this program can be opened instead of the live
+// session: its records fill the charts and a slider moves the cell overview
+// through them. A file that is not such a log changes nothing.
+//
+// The window feeds the page copies of every polled record, whatever tab is
+// shown; the charts are redrawn only while the page is visible.
+
+#include "app/EventTableModel.h"
+#include "model/EventLog.h"
+#include "model/PackEvents.h"
+#include "model/TrendStore.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QTableView;
+class TFrameCellOverview;
+class TTrendChart;
+
+class TFrameTrends : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Window { Window5Min, WindowHour, WindowSession };
+    static constexpr qint64 MinimumSpanMs = 10 * 1000;
+
+    // dataFolder: where the events files go.
+    explicit TFrameTrends(const QString &dataFolder, QWidget *parent = nullptr);
+    ~TFrameTrends() override;
+
+    void ApplyTexts();
+    // Packs offered in the pack list while live.
+    void SetPackCount(int count);
+
+    // ---- fed by the window ----
+    void AddAnalog(const RPackAnalog &record);
+    // A freshly read alarm state (not the cleared one of a failed poll).
+    void AddAlarm(const RPackAlarm &record, const QDateTime &time);
+    // Redraws the charts (the page has become visible, or tests).
+    void Refresh();
+    // The tab is shown: the spread limit may have changed meanwhile.
+    void PreparePage();
+
+    // ---- logs ----
+    // Asks for a log file and opens it.
+    void OpenLogClick();
+    // Opens a log; on a file that is not a log shows why and changes nothing.
+    bool OpenLog(const QString &fileName);
+    void ShowLive();
+    bool ShowingLog() const { return LogShown; }
+    void SetLogPosition(int index);
+
+    // ---- view ----
+    void SetWindow(Window window);
+    void SetPaused(bool paused);
+    void Zoom(double factor, qint64 around);
+    void Pan(qint64 byMs);
+    quint8 ShownPack() const;
+    std::pair<qint64, qint64> ShownRange() const { return {From, To}; }
+    QString CursorText() const;
+    int ActiveAlarmCount() const;
+    int ActiveProtectionCount() const;
+    const TTrendStore &LiveStore() const { return Live; }
+    void SetMessageBox(std::function<void(QWidget *, const QString &)> show) { ShowMessage = std::move(show); }
+
+    // ---- controls ----
+    QComboBox *PackBox = nullptr;
+    QComboBox *WindowBox = nullptr;
+    QPushButton *PauseButton = nullptr;
+    QPushButton *OpenLogButton = nullptr;
+    QPushButton *LiveButton = nullptr;
+    QSlider *LogSlider = nullptr;
+    QLabel *LogLabel = nullptr;
+    QLabel *CountsLabel = nullptr;
+    QLabel *CursorLabel = nullptr;
+    std::array<TTrendChart *, 5> Charts{};
+    TFrameCellOverview *Overview = nullptr;
+    QTableView *EventView = nullptr;
+    TEventTableModel *EventModel = nullptr;
+    QLabel *EventsTitle = nullptr;
+
+private:
+    QWidget *BuildToolBar();
+    QWidget *BuildCharts();
+    QWidget *BuildEvents();
+    void FillPackBox();
+    void ShowCursorAt(qint64 time);
+    void ShowCounts();
+    void ShowOverview();
+    void UpdateLogControls();
+    const TTrendStore &ShownStore() const { return LogShown ? LogStore : Live; }
+    QList<int> LogRowsOfPack() const;
+    qint64 SpanOf(Window window) const;
+
+    QString DataFolder;
+    TTrendStore Live;
+    TTrendStore LogStore;
+    QList<RPackAnalog> LogRecords;
+    bool LogShown = false;
+    QString LogName;
+    int LogIndex = 0;
+    TPackEventDetector Detector;
+    TEventLog EventFile;
+    std::array<RPackAnalog, MaxPacks> LatestAnalog{};
+    std::array<RPackAlarm, MaxPacks> LatestAlarm{};
+    int PackCount = 1;
+    bool Following = true;
+    bool Paused = false;
+    qint64 From = 0;
+    qint64 To = 0;
+    qint64 CursorTime = 0;
+    std::function<void(QWidget *, const QString &)> ShowMessage;
+};

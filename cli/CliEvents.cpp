@@ -1,0 +1,41 @@
+#include "cli/CliEvents.h"
+
+#include "model/TextIds.h"
+#include "model/TextOper.h"
+
+namespace CliEvents {
+
+QJsonObject ToJson(const RPackEvent &e)
+{
+    return {{"event",
+             QJsonObject{
+                 {"time", e.Time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
+                 {"pack", e.PackNo},
+                 {"item", PackEvents::ItemName(e)},
+                 {"text", PackEvents::ItemText(e)},
+                 {"old", e.Old},
+                 {"new", e.New},
+                 {"oldText", PackEvents::OldText(e)},
+                 {"newText", PackEvents::NewText(e)},
+             }}};
+}
+
+QString ToText(const RPackEvent &e)
+{
+    return QStringLiteral("Pack No. %1 %2: %3  %4  %5")
+        .arg(e.PackNo, 2, 10, QLatin1Char('0'))
+        .arg(TTextOper().GetText(TextId::EventsTitle), e.Time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+             PackEvents::ItemText(e), PackEvents::ChangeText(e));
+}
+
+void Print(const TCliOutput &out, const std::vector<RPackEvent> &events)
+{
+    for (const RPackEvent &e : events) {
+        if (out.Json())
+            out.Object(ToJson(e));
+        else
+            out.Line(ToText(e));
+    }
+}
+
+} // namespace CliEvents

@@ -1,0 +1,281 @@
+// The charts as real widgets: the cell overview of a 255-cell pack (bars,
+// colours, balancing, average, the pack's levels, the summary and the spread
+// warning with its saved limit), and the trends tab (trends of two packs,
+// pan and zoom, the event table with its counts and file, a log written by
+// the log page opened for analysis, a foreign file refused).
+
+#include "app/CellBarChart.h"
+#include "app/CellOverview.h"
+#include "app/EventTableModel.h"
+#include "app/RealTimeData.h"
+#include "app/TrendChart.h"
+#include "app/TrendsPage.h"
+#include "model/DevInfo.h"
+#include "model/TextOper.h"
+#include "model/UPSPublic.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSettings>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QDateTime Start(QDate(2026, 3, 5), QTime(8, 0));
+
+RPackAnalog packOf(quint8 number, int cells, int step)
+{
+    RPackAnalog a = TDevInfo::ClearAnalog(number);
+    for (int i = 0; i < cells; ++i)
+        a.CellVoltage[size_t(i)] = quint16(3250 + (i * 37 + step) % 97);
+    for (int i = 0; i < 8; ++i)
+        a.Temperature[size_t(i)] = Decimal4::FromInt(20 + i);
+    a.Voltage = Decimal4::FromScaled(8320 + step, 1, 100);
+    a.Current = Decimal4::FromInt(-5);
+    a.SOC = 70;
+    a.UpdateTime = Start.addSecs(step);
+    return a;
+}
+
+RPackAlarm alarmOf(quint8 number, quint8 status1)
+{
+    RPackAlarm a = TDevInfo::ClearAlarm(number);
+    a.Status[1] = status1;
+    return a;
+}
+
+} // namespace
+
+class tst_Charts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup() { TTextOper().SetLanguage(0); }
+    void cellOverview();
+    void spreadWarning();
+    void trendsFollowAndZoom();
+    void eventTable();
+    void openLogWrittenByLogPage();
+    void refuseForeignFile();
+
+private:
+    QTemporaryDir Home;
+};
+
+void tst_Charts::initTestCase()
+{
+    QVERIFY(Home.isValid());
+    AppPath = Home.path() + QLatin1Char('/');
+    DataPath = AppPath + QStringLiteral("Data");
+}
+
+void tst_Charts::cellOverview()
+{
+    TFrameCellOverview overview;
+    overview.resize(600, 220);
+    overview.show();
+    RPackAnalog a = packOf(1, 255, 0);
+    a.CellVoltage[9] = 3400; // highest, cell 10
+    a.CellVoltage[200] = 3100; // lowest, cell 201
+    a.CellVoltage[250] = 3100; // ... twice
+    a.CellBalance[3] = a.CellBalance[4] = a.CellBalance[5] = 1;
+    overview.ShowValues(a, RPackAlarm{});
+    const TCellBarChart &chart = *overview.Chart;
+    QCOMPARE(chart.BarCount(), 255);
+    QCOMPARE(chart.HighestBars(), 1);
+    QCOMPARE(chart.LowestBars(), 2);
+    QCOMPARE(chart.MarkedBalancing(), 3);
+    QCOMPARE(chart.AverageLevel(), overview.Summary().Average);
+    QCOMPARE(chart.LevelLinesShown(), 0);
+    QCOMPARE(overview.ValueText(TFrameCellOverview::Highest), QStringLiteral("3400 mV V10"));
+    QCOMPARE(overview.ValueText(TFrameCellOverview::Lowest), QStringLiteral("3100 mV V201"));
+    QCOMPARE(overview.ValueText(TFrameCellOverview::Spread), QStringLiteral("300 mV"));
+    QCOMPARE(overview.ValueText(TFrameCellOverview::Balancing), QStringLiteral("3"));
+    QCOMPARE(overview.ValueText(TFrameCellOverview::Hottest), QStringLiteral("27.0 ℃ T08"));
+    QCOMPARE(overview.ValueText(TFrameCellOverview::TemperatureSpread), QStringLiteral("7.0 ℃"));
+    const auto [low, high] = chart.VoltageRange();
+    QVERIFY(low < 3100 && high > 3400);
+
+    // The pack's levels once read: lines, and the range takes them in.
+    RCellLevels levels;
+    levels.HighAlarm = 3600;
+    levels.UnderProtect = 2700;
+    overview.ShowLevels(levels);
+    overview.ShowValues(a, RPackAlarm{});
+    QCOMPARE(chart.LevelLinesShown(), 2);
+    QVERIFY(chart.VoltageRange().first < 2700 && chart.VoltageRange().second > 3600);
+
+    // No data: nothing drawn, summary empty.
+    overview.ResetView();
+    QCOMPARE(chart.BarCount(), 0);
+    QCOMPARE(overview.ValueText(TFrameCellOverview::Highest), QString());
+    QVERIFY(!overview.SpreadWarningShown());
+}
+
+void tst_Charts::spreadWarning()
+{
+    TFrameCellOverview overview;
+    overview.LoadSpreadLimit();
+    QCOMPARE(overview.SpreadLimit(), 0);
+    RPackAnalog a = packOf(1, 16, 0);
+    a.CellVoltage[0] = 3300;
+    a.CellVoltage[1] = 3250; // the rest lies between
+    std::fill(a.CellVoltage.begin() + 2, a.CellVoltage.begin() + 16, quint16(3280));
+    overview.ShowValues(a, RPackAlarm{});
+    QVERIFY(!overview.SpreadWarningShown());
+    QVERIFY(overview.Warning->text().isEmpty());
+    overview.SetSpreadLimit(40);
+    QVERIFY(overview.SpreadWarningShown());
+    QCOMPARE(overview.Warning->text(), TTextOper().GetText(TextId::SpreadWarning));
+    // Kept in the settings for the next start.
+    QCOMPARE(QSettings(SettingsFile(), QSettings::IniFormat).value(QStringLiteral("BMS/CellSpreadLimit")).toInt(), 40);
+    TFrameCellOverview next;
+    next.LoadSpreadLimit();
+    QCOMPARE(next.SpreadLimit(), 40);
+    overview.SetSpreadLimit(50);
+    QVERIFY(!overview.SpreadWarningShown());
+    QVERIFY(overview.Warning->text().isEmpty());
+    overview.SetSpreadLimit(0);
+}
+
+void tst_Charts::trendsFollowAndZoom()
+{
+    TFrameTrends trends(DataPath);
+    trends.SetPackCount(2);
+    trends.resize(1200, 640);
+    trends.show();
+    for (int s = 0; s < 600; ++s) {
+        trends.AddAnalog(packOf(1, 16, s));
+        trends.AddAnalog(packOf(2, 16, s));
+    }
+    trends.SetWindow(TFrameTrends::Window5Min);
+    QCOMPARE(trends.ShownRange().second, Start.addSecs(599).toMSecsSinceEpoch());
+    QCOMPARE(trends.ShownRange().second - trends.ShownRange().first, qint64(5 * 60 * 1000));
+    QVERIFY(trends.Charts[0]->PointCount() > 0);
+    trends.SetWindow(TFrameTrends::WindowSession);
+    QCOMPARE(trends.ShownRange().first, Start.toMSecsSinceEpoch());
+    // Zoom in around a time, then pan: the view stops following.
+    const qint64 around = Start.addSecs(300).toMSecsSinceEpoch();
+    trends.Zoom(0.5, around);
+    const auto zoomed = trends.ShownRange();
+    QVERIFY(zoomed.first <= around && zoomed.second >= around);
+    QVERIFY(zoomed.second - zoomed.first < 600 * 1000);
+    trends.AddAnalog(packOf(1, 16, 700));
+    QCOMPARE(trends.ShownRange(), zoomed);
+    trends.Pan(-10000);
+    QCOMPARE(trends.ShownRange().first, zoomed.first - 10000);
+    // Pause keeps the range while records come in; resume follows again.
+    trends.SetWindow(TFrameTrends::Window5Min);
+    trends.SetPaused(true);
+    const auto paused = trends.ShownRange();
+    trends.AddAnalog(packOf(1, 16, 800));
+    QCOMPARE(trends.ShownRange(), paused);
+    trends.SetPaused(false);
+    QCOMPARE(trends.ShownRange().second, Start.addSecs(800).toMSecsSinceEpoch());
+    // Values under the cursor.
+    trends.PackBox->setCurrentIndex(1);
+    QCOMPARE(trends.ShownPack(), quint8(2));
+    trends.Charts[0]->CursorMoved(Start.addSecs(100).toMSecsSinceEpoch());
+    QVERIFY2(trends.CursorText().startsWith(QStringLiteral("08:01:40  84.2 V  -5.0 A  SOC 70 %")),
+             qPrintable(trends.CursorText()));
+}
+
+void tst_Charts::eventTable()
+{
+    QDir(DataPath).removeRecursively();
+    TFrameTrends trends(DataPath);
+    trends.AddAlarm(alarmOf(1, 0x00), Start);
+    trends.AddAlarm(alarmOf(2, 0x80), Start.addSecs(1));          // short circuit already set
+    trends.AddAlarm(alarmOf(1, 0x01), Start.addSecs(2));          // cell over-voltage protection
+    trends.AddAlarm(alarmOf(2, 0x00), Start.addSecs(3));          // short circuit cleared
+    const TEventTableModel &model = *trends.EventModel;
+    QCOMPARE(model.rowCount(), 3);
+    // Newest first.
+    QCOMPARE(model.At(0).Time, Start.addSecs(3));
+    QCOMPARE(model.At(2).Time, Start.addSecs(1));
+    QCOMPARE(model.index(0, TEventTableModel::ColumnChange).data().toString(), QStringLiteral("开 → 关"));
+    QCOMPARE(model.index(1, TEventTableModel::ColumnItem).data(Qt::ForegroundRole).value<QColor>(), QColor(0xFF, 0, 0));
+    QCOMPARE(trends.ActiveProtectionCount(), 1);
+    QCOMPARE(trends.ActiveAlarmCount(), 0);
+    QVERIFY(trends.CountsLabel->text().contains(u'1'));
+    // The language follows.
+    TTextOper().SetLanguage(1);
+    trends.ApplyTexts();
+    QCOMPARE(model.index(0, TEventTableModel::ColumnChange).data().toString(), QStringLiteral("On → Off"));
+    QCOMPARE(model.index(0, TEventTableModel::ColumnItem).data().toString(), QStringLiteral("Short-circuit protection"));
+    // Every event is in the day's file.
+    QFile file(QDir(DataPath).filePath(QStringLiteral("events_20260305.csv")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().count("\r\n"), 1 + 3);
+}
+
+void tst_Charts::openLogWrittenByLogPage()
+{
+    QDir(DataPath).removeRecursively();
+    TTextOper().SetLanguage(2); // traditional Chinese headers
+    {
+        TFrameRealTimeData page1(1), page2(2);
+        page1.ResetGrid();
+        page2.ResetGrid();
+        for (int s = 0; s < 30; ++s) {
+            page1.AppendRecord(packOf(1, 255, s));
+            page2.AppendRecord(packOf(2, 16, s));
+        }
+        QVERIFY(page1.SaveLogAt(Start.addSecs(30)));
+    }
+    const QStringList logs = QDir(DataPath).entryList({QStringLiteral("1_*.csv")});
+    QCOMPARE(logs.size(), 1);
+    TTextOper().SetLanguage(1);
+    TFrameTrends trends(DataPath);
+    trends.resize(1200, 640);
+    trends.show();
+    for (int s = 0; s < 10; ++s)
+        trends.AddAnalog(packOf(1, 16, 1000 + s));
+    QVERIFY(trends.OpenLog(QDir(DataPath).filePath(logs.first())));
+    QVERIFY(trends.ShowingLog());
+    QCOMPARE(trends.PackBox->count(), 1);
+    QCOMPARE(trends.ShownRange().first, Start.toMSecsSinceEpoch());
+    QCOMPARE(trends.ShownRange().second, Start.addSecs(29).toMSecsSinceEpoch());
+    QCOMPARE(trends.LogSlider->maximum(), 29);
+    // Scrubbing moves the cell overview through the log's records.
+    trends.SetLogPosition(7);
+    QCOMPARE(trends.Overview->Chart->BarCount(), 255);
+    QCOMPARE(trends.Overview->Summary().Highest, SummariseCells(packOf(1, 255, 7), RPackAlarm{}).Highest);
+    QVERIFY(trends.LogLabel->text().contains(QStringLiteral("08:00:07")));
+    // Live again: the session's own trends are still there.
+    trends.ShowLive();
+    QVERIFY(!trends.ShowingLog());
+    QCOMPARE(trends.LiveStore().LastTime(1), Start.addSecs(1009).toMSecsSinceEpoch());
+}
+
+void tst_Charts::refuseForeignFile()
+{
+    QTemporaryDir dir;
+    const QString foreign = dir.filePath(QStringLiteral("parameters.csv"));
+    QFile f(foreign);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("No.,Value,Unit\r\n30,3600,mV\r\n");
+    f.close();
+    TTextOper().SetLanguage(1);
+    TFrameTrends trends(DataPath);
+    QStringList messages;
+    trends.SetMessageBox([&](QWidget *, const QString &m) { messages << m; });
+    trends.AddAnalog(packOf(1, 16, 5));
+    QVERIFY(!trends.OpenLog(foreign));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages[0].startsWith(TTextOper().GetText(TextId::NotARealTimeLog)));
+    QVERIFY(!trends.ShowingLog());
+    QCOMPARE(trends.LiveStore().LastTime(1), Start.addSecs(5).toMSecsSinceEpoch());
+    QVERIFY(!trends.OpenLog(dir.filePath(QStringLiteral("missing.csv"))));
+    QCOMPARE(messages.size(), 2);
+    QVERIFY(messages[1].startsWith(TTextOper().GetText(TextId::LogUnreadable)));
+}
+
+QTEST_MAIN(tst_Charts)
+#include "tst_Charts.moc"
