@@ -3,10 +3,8 @@
 #include "pages/PackWorkDataInfo.h"
 #include "pages/PackConfig.h"
 #include "pages/PackParameter.h"
+#include "pages/TrendsPage.h"
 
-#include "app/CellOverview.h"
-#include "app/ComboBoxView.h"
-#include "app/MessageBox.h"
 #include "app/PackAlarm.h"
 #include "app/PackCellVoltage.h"
 #include "app/PackDataMonitor.h"
@@ -15,13 +13,15 @@
 #include "app/PackTemperature.h"
 #include "app/PwdModify.h"
 #include "app/RealTimeData.h"
-#include "app/TrendsPage.h"
 #include "app/StartPort.h"
 #include "model/CellSummary.h"
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
+#include "widgets/CellOverview.h"
+#include "widgets/ComboBoxView.h"
+#include "widgets/MessageBox.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -11,9 +11,9 @@
 //
 // Runs with the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
-#include "app/CellBarChart.h"
-#include "app/CellOverview.h"
-#include "app/TrendsPage.h"
+#include "widgets/CellBarChart.h"
+#include "widgets/CellOverview.h"
+#include "pages/TrendsPage.h"
 #include "model/DevInfo.h"
 #include "model/TextOper.h"
 

@@ -4,18 +4,18 @@
 
 #include "LiveBus.h"
 #include "app/Main.h"
-#include "app/MessageBox.h"
 #include "app/PackAlarm.h"
 #include "app/PackCellVoltage.h"
 #include "app/PackHead.h"
 #include "app/PackInfo.h"
 #include "app/PackDataMonitor.h"
 #include "app/RealTimeData.h"
-#include "app/TrendsPage.h"
+#include "pages/TrendsPage.h"
 #include "app/MonitorModel.h"
 #include "model/DevInfo.h"
 #include "model/UPSInterface.h"
 #include "model/UPSPublic.h"
+#include "widgets/MessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "app/TrendsPage.h"
+#include "pages/TrendsPage.h"
 
-#include "app/CellOverview.h"
-#include "app/MessageBox.h"
-#include "app/TrendChart.h"
+#include "widgets/CellOverview.h"
+#include "widgets/MessageBox.h"
+#include "widgets/TrendChart.h"
 #include "model/RealTimeLogReader.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"

@@ -13,7 +13,7 @@
 // The window feeds the page copies of every polled record, whatever tab is
 // shown; the charts are redrawn only while the page is visible.
 
-#include "app/EventTableModel.h"
+#include "widgets/EventTableModel.h"
 #include "model/EventLog.h"
 #include "model/PackEvents.h"
 #include "model/TrendStore.h"

@@ -4,12 +4,12 @@
 // pan and zoom, the event table with its counts and file, a log written by
 // the log page opened for analysis, a foreign file refused).
 
-#include "app/CellBarChart.h"
-#include "app/CellOverview.h"
-#include "app/EventTableModel.h"
+#include "widgets/CellBarChart.h"
+#include "widgets/CellOverview.h"
+#include "widgets/EventTableModel.h"
 #include "app/RealTimeData.h"
-#include "app/TrendChart.h"
-#include "app/TrendsPage.h"
+#include "widgets/TrendChart.h"
+#include "pages/TrendsPage.h"
 #include "model/DevInfo.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"

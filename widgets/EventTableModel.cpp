@@ -1,4 +1,4 @@
-#include "app/EventTableModel.h"
+#include "widgets/EventTableModel.h"
 
 #include "model/DevInfo.h"
 #include "model/TextIds.h"

@@ -1,4 +1,4 @@
-#include "app/CellBarChart.h"
+#include "widgets/CellBarChart.h"
 
 #include <QToolTip>
 #include <QtCharts/QAreaSeries>

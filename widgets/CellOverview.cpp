@@ -1,6 +1,6 @@
-#include "app/CellOverview.h"
+#include "widgets/CellOverview.h"
 
-#include "app/CellBarChart.h"
+#include "widgets/CellBarChart.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"

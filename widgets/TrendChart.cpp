@@ -1,4 +1,4 @@
-#include "app/TrendChart.h"
+#include "widgets/TrendChart.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>
