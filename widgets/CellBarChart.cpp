@@ -1,5 +1,6 @@
 #include "widgets/CellBarChart.h"
 
+#include <QGraphicsLayout>
 #include <QToolTip>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QLineSeries>

@@ -1,5 +1,6 @@
 #include "widgets/TrendChart.h"
 
+#include <QGraphicsLayout>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QtCharts/QDateTimeAxis>

@@ -11,6 +11,7 @@
 #include "widgets/TrendChart.h"
 #include "pages/TrendsPage.h"
 #include "model/DevInfo.h"
+#include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
 
