@@ -36,6 +36,7 @@ class TFrameTrends : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int Tab = 3; // after the real-time data tab
     enum Window { Window5Min, WindowHour, WindowSession };
     static constexpr qint64 MinimumSpanMs = 10 * 1000;
 
