@@ -74,6 +74,7 @@ TFrameTrends::TFrameTrends(const QString &dataFolder, QWidget *parent) : QWidget
     splitter->addWidget(BuildEvents());
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({440, 170});
     layout->addWidget(splitter, 1);
     ShowMessage = [](QWidget *parent, const QString &message) { ShowInfo(parent, message); };
     FillPackBox();
@@ -91,6 +92,7 @@ QWidget *TFrameTrends::BuildToolBar()
     PackBox = new QComboBox;
     WindowBox = new QComboBox;
     WindowBox->addItems({QString(), QString(), QString()});
+    WindowBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     PauseButton = new QPushButton;
     PauseButton->setCheckable(true);
     OpenLogButton = new QPushButton;
@@ -172,6 +174,7 @@ QWidget *TFrameTrends::BuildEvents()
     layout->addWidget(EventsTitle);
     EventModel = new TEventTableModel(this);
     EventView = new QTableView;
+    EventView->setMinimumHeight(110);
     EventView->setModel(EventModel);
     EventView->verticalHeader()->hide();
     EventView->verticalHeader()->setDefaultSectionSize(20);

@@ -30,7 +30,14 @@ constexpr std::array<RItemCaption, TFrameCellOverview::ItemCount> ItemCaptions{{
     {TextId::BalancingCells, u"均衡数"},
 }};
 
-constexpr int PairsPerRow = 4;
+constexpr int PairsPerRow = 3;
+// Grid place (row, pair) of each item; the spread limit takes the last pair.
+constexpr std::array<std::pair<int, int>, TFrameCellOverview::ItemCount> Places{{
+    {0, 0}, {0, 1}, {0, 2}, // highest, lowest, spread
+    {2, 0},                 // average
+    {1, 0}, {1, 1}, {1, 2}, // hottest, coldest, temperature spread
+    {2, 1},                 // balancing
+}};
 
 QString numbered(const QString &value, QChar letter, int n)
 {
@@ -59,8 +66,8 @@ TFrameCellOverview::TFrameCellOverview(QWidget *parent) : QWidget(parent)
         Captions[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Values[i] = new QLabel;
         Values[i]->setMinimumWidth(70);
-        grid->addWidget(Captions[i], i / PairsPerRow, (i % PairsPerRow) * 2);
-        grid->addWidget(Values[i], i / PairsPerRow, (i % PairsPerRow) * 2 + 1);
+        grid->addWidget(Captions[i], Places[i].first, Places[i].second * 2);
+        grid->addWidget(Values[i], Places[i].first, Places[i].second * 2 + 1);
     }
     // The captions carry the colours of what they name in the chart.
     setColour(*Captions[Highest], TCellBarChart::HighestColour);
@@ -79,9 +86,10 @@ TFrameCellOverview::TFrameCellOverview(QWidget *parent) : QWidget(parent)
     bold.setBold(true);
     Warning->setFont(bold);
     setColour(*Warning, WarningColour);
-    grid->addWidget(LimitCaption, 2, 0);
-    grid->addWidget(SpreadLimitBox, 2, 1);
-    grid->addWidget(Warning, 2, 2, 1, 6);
+    grid->addWidget(LimitCaption, 2, 4);
+    grid->addWidget(SpreadLimitBox, 2, 5);
+    grid->addWidget(Warning, 3, 0, 1, PairsPerRow * 2, Qt::AlignCenter);
+    Warning->hide();
     for (int c = 1; c < PairsPerRow * 2; c += 2)
         grid->setColumnStretch(c, 1);
     layout->addLayout(grid);
@@ -191,4 +199,5 @@ void TFrameCellOverview::ShowWarning()
     f.setBold(exceeded);
     Values[Spread]->setFont(f);
     Warning->setText(exceeded ? TTextOper().GetText(TextId::SpreadWarning) : QString());
+    Warning->setVisible(exceeded);
 }
