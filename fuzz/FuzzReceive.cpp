@@ -2,14 +2,14 @@
 // (CheckResponse), the decoding (DecodeFrame) and every answer decoder of
 // TDevOper (analog values, alarm state, parameter block, configuration
 // reads, stored records). Each command runs its whole course, the reply
-// coming from the fuzz serial layer instead of a port.
+// coming from an in-memory link port instead of a serial port.
 //
 // The bus address and the pack number each command names are taken from
 // the input's own frame, so that most inputs get past the address and pack
 // checks into the decoders.
 
-#include "FuzzSerial.h"
 #include "link/DevOper.h"
+#include "link/LinkPort.h"
 #include "model/ParameterInfo.h"
 
 #include <QByteArray>
@@ -19,6 +19,32 @@
 #include <cstring>
 
 namespace {
+
+// Every port is open and every exchange "receives" the current input.
+class TFuzzLink final : public TLinkPort
+{
+public:
+    void SetReply(const std::uint8_t *data, std::size_t size)
+    {
+        Reply = data;
+        ReplySize = size;
+    }
+    void Init(quint8) override {}
+    bool Open(quint8) override { return true; }
+    int Close(quint8) override { return 0; }
+    bool IsOpen(quint8) override { return true; }
+    int Exchange(quint8, std::span<const char>, std::span<char> reply, int) override
+    {
+        const std::size_t count = std::min(ReplySize, reply.size());
+        if (count > 0)
+            std::memcpy(reply.data(), Reply, count);
+        return int(count);
+    }
+
+private:
+    const std::uint8_t *Reply = nullptr;
+    std::size_t ReplySize = 0;
+};
 
 struct RTarget
 {
@@ -109,10 +135,12 @@ void history(TDevOper &op, RTarget t)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    static TFuzzLink link;
     static TDevOper op;
+    op.SetLinkPort(link);
     const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(std::min<std::size_t>(size, TDevOper::RxTextSize)));
     const RTarget target = targetOf(text);
-    FuzzSerial::SetReply(data, size);
+    link.SetReply(data, size);
     // The check depends only on the text and the address, so a reply that
     // fails it fails every command the same way: only a reply that passes
     // goes on to the decoders.
