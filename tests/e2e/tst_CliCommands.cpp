@@ -10,6 +10,7 @@
 #include "model/HistoryColumns.h"
 #include "model/RealTimeColumns.h"
 #include "model/TextOper.h"
+#include "link/DevOper.h"
 #include "model/UPSInterface.h"
 
 #include <QDateTime>
@@ -358,9 +359,19 @@ void tst_CliCommands::controllerTextsWithControlCharacters()
 {
     // Escape and bell in a device code: shown escaped on the terminal, as
     // JSON escapes in JSON, and left out of CSV cells.
+    // The tool refuses to write such a code; this test writes it straight.
     const QString code = QStringLiteral("VM\x07-\x1b[2J7");
-    const RCliRun set = cli({"code", "set", code});
-    QVERIFY2(set.ExitCode == 0, set.Describe());
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        TDevOper op;
+        const quint8 port = COM_AddDevice(sim.DevicePath());
+        QVERIFY(port != 0);
+        Port = port;
+        op.InitSerial(port);
+        QVERIFY(op.OpenSerial(port));
+        QCOMPARE(op.WriteBarCode(1, 1, code), ResultCode::Success);
+        op.CloseSerial(port);
+    }
     const RCliRun text = cli({"code"});
     QVERIFY2(!text.Out.contains(QChar(0x1b)) && !text.Out.contains(QChar(0x07)), text.Describe());
     QVERIFY2(text.Out.contains(QStringLiteral("VM\\x07-\\x1b[2J7")), text.Describe());
