@@ -1,13 +1,17 @@
-// libFuzzer target: arbitrary received text through the frame check
-// (CheckResponse), the decoding (DecodeFrame) and every answer decoder of
-// TDevOper (analog values, alarm state, parameter block, configuration
-// reads, stored records). Each command runs its whole course, the reply
-// coming from an in-memory link port instead of a serial port.
+// libFuzzer target: arbitrary line content through the serial layer's
+// receive handling (input discard, echo removal, reply completion), the
+// frame check (CheckResponse), the decoding (DecodeFrame) and every answer
+// decoder of TDevOper (analog values, alarm state, parameter block,
+// configuration reads, stored records). Each command runs its whole course,
+// the reply coming from an in-memory link port that hands the input through
+// the serial layer's receive handling (the input's first byte steers how the
+// line's content arrives, see FuzzSerial.h).
 //
 // The bus address and the pack number each command names are taken from
 // the input's own frame, so that most inputs get past the address and pack
 // checks into the decoders.
 
+#include "FuzzSerial.h"
 #include "link/DevOper.h"
 #include "link/LinkPort.h"
 #include "model/ParameterInfo.h"
@@ -20,30 +24,23 @@
 
 namespace {
 
-// Every port is open and every exchange "receives" the current input.
+// Every port is open and every exchange "receives" what the receive
+// handling keeps of the current input (FuzzSerial::Receive).
 class TFuzzLink final : public TLinkPort
 {
 public:
-    void SetReply(const std::uint8_t *data, std::size_t size)
-    {
-        Reply = data;
-        ReplySize = size;
-    }
     void Init(quint8) override {}
     bool Open(quint8) override { return true; }
     int Close(quint8) override { return 0; }
     bool IsOpen(quint8) override { return true; }
-    int Exchange(quint8, std::span<const char>, std::span<char> reply, int) override
+    int Exchange(quint8, std::span<const char> request, std::span<char> reply, int) override
     {
-        const std::size_t count = std::min(ReplySize, reply.size());
+        const QByteArray text = FuzzSerial::Receive(QByteArray(request.data(), qsizetype(request.size())));
+        const std::size_t count = std::min(std::size_t(text.size()), reply.size());
         if (count > 0)
-            std::memcpy(reply.data(), Reply, count);
+            std::memcpy(reply.data(), text.constData(), count);
         return int(count);
     }
-
-private:
-    const std::uint8_t *Reply = nullptr;
-    std::size_t ReplySize = 0;
 };
 
 struct RTarget
@@ -138,15 +135,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static TFuzzLink link;
     static TDevOper op;
     op.SetLinkPort(link);
-    const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(std::min<std::size_t>(size, TDevOper::RxTextSize)));
-    const RTarget target = targetOf(text);
-    link.SetReply(data, size);
-    // The check depends only on the text and the address, so a reply that
-    // fails it fails every command the same way: only a reply that passes
-    // goes on to the decoders.
-    if (checkAndDecode(op, text, target.Address) != ResultCode::Success)
-        return 0;
+    FuzzSerial::SetLine(data, size);
+    const RTarget target = targetOf(FuzzSerial::LineText());
+    // The live reads run on every input, through the whole receive path.
     liveData(op, target);
+    // The check depends only on the reply and the address, so a line whose
+    // reply fails it fails the other commands the same way (their echoes
+    // aside): only a reply that passes goes on to their decoders.
+    const QByteArray text = FuzzSerial::Receive(QByteArray(op.TxText.data(), op.TxTextLen));
+    if (checkAndDecode(op, text.left(TDevOper::RxTextSize), target.Address) != ResultCode::Success)
+        return 0;
     configuration(op, target);
     history(op, target);
     return 0;
