@@ -11,7 +11,7 @@ dpkg-deb --contents "$deb" | awk '{print $6}'
 
 echo "== lintian"
 # Errors fail the check; warnings are printed for the reader.
-lintian --no-tag-display-limit --fail-on error "$deb" || { echo "lintian found errors" >&2; exit 1; }
+lintian --tag-display-limit 0 --fail-on error "$deb" || { echo "lintian found errors" >&2; exit 1; }
 
 root=$(mktemp -d)
 sim_pid=""
@@ -35,5 +35,5 @@ sim_pid=$!
 for _ in $(seq 100); do [ -e "$root/sim" ] && break; sleep 0.1; done
 "$root/usr/bin/velmora-cli" --port "$root/sim" --address auto poll --json > "$root/poll.json"
 head -c 300 "$root/poll.json"; echo
-grep -q '"voltage\|"Voltage\|"pack' "$root/poll.json" || { echo "the installed poll printed no values" >&2; exit 1; }
+grep -q '"analog"' "$root/poll.json" || { echo "the installed poll printed no values" >&2; exit 1; }
 echo "check-package.sh: package checks passed"
