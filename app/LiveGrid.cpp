@@ -55,7 +55,7 @@ QVariant TLiveGridModel::data(const QModelIndex &index, int role) const
     case Qt::BackgroundRole:
         return LiveGrid::RowColour(index.row());
     case Qt::ForegroundRole:
-        return CellColour(index.row(), index.column());
+        return Stale ? LiveGrid::StaleColour : CellColour(index.row(), index.column());
     case Qt::TextAlignmentRole: {
         const Qt::Alignment h = Alignments[index.column()] == LiveGrid::Align::Right ? Qt::AlignRight
                                                                                   : Qt::AlignHCenter;
@@ -71,6 +71,14 @@ void TLiveGridModel::Refresh()
     if (Rows > 0 && !Alignments.isEmpty())
         emit dataChanged(index(0, 0), index(Rows - 1, int(Alignments.size()) - 1),
                          {Qt::DisplayRole, Qt::ForegroundRole});
+}
+
+void TLiveGridModel::SetStale(bool stale)
+{
+    if (stale == Stale)
+        return;
+    Stale = stale;
+    Refresh();
 }
 
 void TLiveGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -17,6 +17,8 @@ namespace LiveGrid {
 inline const QColor EvenRowColour(0xF9, 0xFF, 0xE1);
 inline const QColor OddRowColour(0xDF, 0xEB, 0xFF);
 inline const QColor TextColour(Qt::black);
+// Text of values that are not live (the link was lost after they were read).
+inline const QColor StaleColour(0x90, 0x90, 0x90);
 constexpr int RowHeight = 25;
 constexpr int FontPixels = 13;
 constexpr int RightMargin = 5;
@@ -48,10 +50,14 @@ public:
 
     // Tells the view that every cell may have changed.
     void Refresh();
+    // Greys every text while the values are not live.
+    void SetStale(bool stale);
+    bool IsStale() const { return Stale; }
 
 private:
     int Rows;
     QList<LiveGrid::Align> Alignments;
+    bool Stale = false;
 };
 
 // Paints a live-grid cell: the whole cell in the row colour, then the text

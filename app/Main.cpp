@@ -5,6 +5,7 @@
 #include "pages/PackParameter.h"
 
 #include "app/ComboBoxView.h"
+#include "app/EnterKey.h"
 #include "app/MessageBox.h"
 #include "app/PackAlarm.h"
 #include "app/PackCellVoltage.h"
@@ -13,6 +14,7 @@
 #include "app/PackInfo.h"
 #include "app/PackTemperature.h"
 #include "app/PwdModify.h"
+#include "app/QtTranslations.h"
 #include "app/RealTimeData.h"
 #include "app/StartPort.h"
 #include "model/DevInfo.h"
@@ -20,7 +22,9 @@
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -108,6 +112,10 @@ TMainForm::~TMainForm()
     StopPolling();
     while (PollingRunning())
         Delay(20);
+    if (FramePackWorkDataInfo1)
+        FramePackWorkDataInfo1->WaitForCommand();
+    if (FramePackAlarmDataInfo1)
+        FramePackAlarmDataInfo1->WaitForCommand();
     if (!ShutDown && DevInfo)
         DevInfo->CloseSerial(Port);
 }
@@ -288,6 +296,11 @@ void TMainForm::BuildStatusBar()
         statusBar()->addWidget(StatusPanel[i], i + 1 < StatusPanels ? 0 : 1);
     }
     statusBar()->setSizeGripEnabled(false);
+    // Whether the values shown are live: the time of the last good reading
+    // once the link is lost, or that polling is paused by an on-demand page.
+    StatePanel = new QLabel;
+    StatePanel->setObjectName(QStringLiteral("StatePanel"));
+    statusBar()->addPermanentWidget(StatePanel);
 }
 
 void TMainForm::ConnectHandlers()
@@ -302,9 +315,8 @@ void TMainForm::ConnectHandlers()
     connect(RadioButton2, &QRadioButton::clicked, this, &TMainForm::RadioButton2Click);
     connect(RadioButton3, &QRadioButton::clicked, this, &TMainForm::RadioButton3Click);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TMainForm::PageControl1Change);
-    // The port button is the window's default button, the lock button its cancel button.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, BtnCom, &QPushButton::click);
+    // The lock button is the window's cancel button; Enter (the port button)
+    // is handled in keyPressEvent.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, BtnPack,
             &QPushButton::click);
 }
@@ -505,6 +517,7 @@ void TMainForm::SwitchLanguage(int kind)
 {
     TextKind = quint8(kind);
     TextOper->SetLanguage(kind);
+    QtTranslations::Apply(kind);
     MakeSoftInfo();
     ApplyTexts();
     WriteTextKind();
@@ -534,6 +547,7 @@ void TMainForm::ApplyTexts()
     FramePackDataMonitor1->ApplyTexts();
     BtnCom->setText(text(DevInfo->IsSerialOpen(Port) ? TextId::ButtonClosePort : TextId::ButtonOpenPort));
     BtnPack->setText(text(ComboBoxExt2->isEnabled() ? TextId::ButtonLock : TextId::ButtonUnlock));
+    ShowState();
 }
 
 // ---- tabs -------------------------------------------------------------------------
@@ -543,6 +557,7 @@ void TMainForm::PageControl1Change(int index)
     if (index < 0 || ShutDown)
         return;
     ActivePage = quint8(index);
+    ShowState();
     switch (index) {
     case 1:
         ResetMonitorGrid();
@@ -648,6 +663,10 @@ void TMainForm::SetLinkState(TLinkState state)
     if (Closing || ShutDown)
         return;
     CurrentLink = state;
+    // A failed command, a lost port or the end of polling: what is on
+    // screen now is older than the last attempt.
+    if (state == LinkFault)
+        SetStale(true);
     Shape1->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #404040; border-radius: 10px;")
                               .arg(LinkColour(state).name()));
 }
@@ -660,6 +679,13 @@ void TMainForm::ShowAnalog()
     const RPackAnalog analog = DevInfo->GetAnalog(pack);
     const RPackAlarm alarm = DevInfo->GetAlarm(pack);
     AppendToLog(analog);
+    // Values of a good read are live; a failed read leaves them stale.
+    if (CurrentLink == LinkOk && pack >= 1 && pack <= MaxPacks) {
+        LastGood[pack - 1] = analog.UpdateTime;
+        SetStale(false);
+    } else if (CurrentLink == LinkFault) {
+        SetStale(true);
+    }
     if (ActivePage == 0) {
         FramePackInfo1->ShowValues(analog, alarm);
         FramePackTemperature1->ShowValues(analog, alarm);
@@ -676,9 +702,46 @@ void TMainForm::ShowAlarm()
     FramePackAlarm1->ShowFlags(DevInfo->GetAlarm(SelectedPack));
 }
 
+void TMainForm::SetStale(bool stale)
+{
+    Stale = stale;
+    FramePackInfo1->SetStale(stale);
+    FramePackTemperature1->SetStale(stale);
+    FramePackCellVoltage1->SetStale(stale);
+    ShowState();
+}
+
+void TMainForm::ShowState()
+{
+    QString state;
+    if (ActivePage > 2) {
+        state = text(TextId::PollingPaused);
+    } else if (Stale) {
+        const quint8 pack = SelectedPack;
+        const QDateTime last = pack >= 1 && pack <= MaxPacks ? LastGood[pack - 1] : QDateTime();
+        state = text(TextId::StaleValues)
+                    .arg(last.isValid() ? last.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QStringLiteral("--"));
+    }
+    StatePanel->setText(state);
+}
+
 QString TMainForm::StatusText(int panel) const
 {
     return panel >= 0 && panel < StatusPanels ? StatusPanel[panel]->text() : QString();
+}
+
+// The port button is the window's default button: Enter presses it, unless
+// a text field, list or grid has the focus and takes the key itself (Enter
+// after the password must not close the port).
+void TMainForm::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !TakesEnterKey(QApplication::focusWidget())) {
+        BtnCom->click();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 // ---- shutdown -------------------------------------------------------------------
@@ -701,15 +764,25 @@ bool TMainForm::FormCloseQuery()
 {
     if (!AskOkCancel(this, text(TextId::AskCloseProgram)))
         return false;
+    ShutDownNow();
+    return true;
+}
+
+void TMainForm::ShutDownNow()
+{
+    if (Closing || ShutDown)
+        return;
     Closing = true;
     StopPolling();
     WaitForPollingEnd();
+    // A record download's command under way ends before the model goes.
+    FramePackWorkDataInfo1->WaitForCommand();
+    FramePackAlarmDataInfo1->WaitForCommand();
     DevInfo->CloseSerial(Port);
     SaveLogs();
     FreeGlobals();
     ShutDown = true;
     QCoreApplication::quit();
-    return true;
 }
 
 // ---- hosted frames ----------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "model/ComboBoxExt.h"
 #include "model/UPSDef.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -54,6 +55,9 @@ public:
     void FormCreate();
     // Asks whether to end the program and, on OK, shuts down. True when it did.
     bool FormCloseQuery();
+    // The shutdown of a confirmed close, without the question (SIGTERM,
+    // SIGINT): polling stopped, port closed, logs written, then the end.
+    void ShutDownNow();
     void BtnComClick();
     void BtnPackClick();
     void ComboBoxExt2Change();
@@ -77,6 +81,7 @@ public:
 
     // ---- state, for the pages and tests ----
     TLinkState LinkState() const { return CurrentLink; }
+    bool ShowsStaleValues() const { return Stale; }
     QString StatusText(int panel) const;
     bool PollingRunning() const;
     bool IsShutDown() const { return ShutDown; }
@@ -123,6 +128,7 @@ public:
     QLineEdit *Edit1 = nullptr;
     QPushButton *BtnChange = nullptr;
     std::array<QLabel *, StatusPanels> StatusPanel{};
+    QLabel *StatePanel = nullptr; // live or not: stale values, paused polling
 
     // Contents of the two lists (items and values).
     TComboBoxExt PortList;
@@ -130,6 +136,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void BuildWindow();
@@ -142,6 +149,9 @@ private:
     void ConnectHandlers();
 
     void SwitchLanguage(int kind);
+    // Greys the live panels (or not) and says why in the status bar.
+    void SetStale(bool stale);
+    void ShowState();
     void SetCaption();
     void ClearStatusPanels();
     void FillPortList();
@@ -183,6 +193,8 @@ private:
     QList<QPointer<TThreadPack>> StoppingThreads;
     QList<TFrameRealTimeData *> Logs;
     TLinkState CurrentLink = LinkFault;
+    bool Stale = false;
+    std::array<QDateTime, MaxPacks> LastGood{}; // time of each pack's last good reading
     std::function<QString(QWidget *)> PasswordDialog;
     bool Closing = false;  // shutdown under way: updates are dropped
     bool ShutDown = false; // process-wide objects freed

@@ -63,6 +63,8 @@ public:
 
     QTableView *Grid() const { return View; }
     const TPackCellVoltageModel &Model() const { return Values; }
+    // Greys the values while they are not live.
+    void SetStale(bool stale) { Values.SetStale(stale); }
 
 private:
     TPackCellVoltageModel Values;

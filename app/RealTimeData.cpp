@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -74,11 +75,14 @@ TFrameRealTimeData::TFrameRealTimeData(quint8 pack, QWidget *parent)
 TFrameRealTimeData::~TFrameRealTimeData()
 {
     if (GridModel->RecordCount() > 0)
-        WriteLog(QDateTime::currentDateTime());
+        FinishFile(QDateTime::currentDateTime());
+    else
+        Appender.Close();
 }
 
 void TFrameRealTimeData::ResetGrid()
 {
+    Appender.Close();
     LastPackNo = 0;
     GridModel->Reset();
     QHeaderView *header = StringGrid1->horizontalHeader();
@@ -129,6 +133,24 @@ void TFrameRealTimeData::AppendRecord(const RPackAnalog &record)
     LastPackNo = record.PackNo;
     GridModel->Append(record);
     FollowNewestRow();
+    LogNewestRow();
+}
+
+// Each record goes to the log's file as it arrives, so a crash or a power
+// loss costs at most the last few seconds. The file is opened with the first
+// record and then holds every record of the grid; when it cannot be made
+// (no Data folder), the next record tries again and the grid keeps all.
+void TFrameRealTimeData::LogNewestRow()
+{
+    if (Appender.IsOpen()) {
+        Appender.Append(GridRowTexts(*GridModel, GridModel->RecordCount() - 1));
+        return;
+    }
+    if (!QDir().mkpath(DataPath) || !Appender.Open(LogFileName(DataPath, LastPackNo, QDateTime::currentDateTime())))
+        return;
+    Appender.Append(GridHeaderTexts(*GridModel));
+    for (int row = 0; row < GridModel->RecordCount(); ++row)
+        Appender.Append(GridRowTexts(*GridModel, row));
 }
 
 bool TFrameRealTimeData::SaveLog()
@@ -140,9 +162,28 @@ bool TFrameRealTimeData::SaveLogAt(const QDateTime &now)
 {
     if (GridModel->RecordCount() == 0)
         return true;
-    if (!WriteLog(now))
+    if (!FinishFile(now))
         return false;
     ResetGrid();
+    return true;
+}
+
+// Completes the log's file: the grid's blank row (at the row limit) is added,
+// the file is closed and takes the name of the moment it was completed. A
+// file that missed a write is written again whole from the grid; a log that
+// never got a file is written now.
+bool TFrameRealTimeData::FinishFile(const QDateTime &now)
+{
+    if (!Appender.IsOpen())
+        return WriteLog(now);
+    for (int row = GridModel->RecordCount(); row < GridModel->rowCount(); ++row)
+        Appender.Append(GridRowTexts(*GridModel, row));
+    const QString written = Appender.FileName();
+    const bool whole = Appender.Close();
+    if (!whole && SaveGrid(*GridModel, written).Result != RGridWrite::Written)
+        return false;
+    if (QFileInfo(written).fileName() != BaseLogName(LastPackNo, now))
+        QFile::rename(written, LogFileName(DataPath, LastPackNo, now));
     return true;
 }
 
@@ -158,11 +199,15 @@ void TFrameRealTimeData::N1Click()
     ExportGrid(this, *GridModel, AppPath);
 }
 
+QString TFrameRealTimeData::BaseLogName(quint8 pack, const QDateTime &now)
+{
+    return QStringLiteral("%1_%2.csv").arg(pack).arg(now.toString(QStringLiteral("yyyyMMddhhmmss")));
+}
+
 QString TFrameRealTimeData::LogFileName(const QString &folder, quint8 pack, const QDateTime &now)
 {
-    const QString stem = QDir(folder).filePath(
-        QStringLiteral("%1_%2").arg(pack).arg(now.toString(QStringLiteral("yyyyMMddhhmmss"))));
-    QString name = stem + QStringLiteral(".csv");
+    QString name = QDir(folder).filePath(BaseLogName(pack, now));
+    const QString stem = name.chopped(4); // without ".csv"
     for (int n = 1; QFileInfo::exists(name); ++n)
         name = stem + QStringLiteral("_%1.csv").arg(n);
     return name;

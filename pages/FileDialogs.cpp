@@ -1,5 +1,6 @@
 #include "pages/FileDialogs.h"
 
+#include "app/MessageBox.h"
 #include "model/CsvFile.h"
 #include "model/ParameterFile.h"
 #include "model/TextIds.h"
@@ -7,7 +8,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
 
 namespace {
 
@@ -17,11 +17,6 @@ const QString GridFilter = QStringLiteral("Excel (*.csv)");
 const QString GridSuffix = QStringLiteral("csv");
 const QString ResultSeparator = QStringLiteral("*****");
 
-QString caption()
-{
-    return TTextOper().GetTextOr(TextId::MessageCaption, QStringLiteral("信息提示"));
-}
-
 QString succeeded()
 {
     return TTextOper().GetTextOr(TextId::OperationSucceeded, QStringLiteral("操作成功！"));
@@ -29,17 +24,7 @@ QString succeeded()
 
 void showInformation(QWidget *parent, const QString &message)
 {
-    QMessageBox box(QMessageBox::Information, caption(), message, QMessageBox::Ok, parent);
-    box.exec();
-}
-
-// OK and Cancel with Cancel as default: only an explicit OK proceeds.
-bool confirm(QWidget *parent, const QString &question)
-{
-    QMessageBox box(QMessageBox::Information, caption(), question,
-                    QMessageBox::Ok | QMessageBox::Cancel, parent);
-    box.setDefaultButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok;
+    ShowInfo(parent, message);
 }
 
 // The chosen file, or empty text when the user cancels. A start folder that
@@ -49,6 +34,9 @@ QString chooseFile(QWidget *parent, QFileDialog::AcceptMode mode, const QString 
 {
     QFileDialog dialog(parent, QString(), QDir(folder).exists() ? folder : QString(), filter);
     dialog.setAcceptMode(mode);
+    // Qt's own dialog speaks the program's language; a desktop's dialog would
+    // follow the system's instead.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                        : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(suffix);
@@ -88,7 +76,7 @@ bool ImportParameters(QWidget *parent, RParameter &set, const QString &folder)
 void ExportGrid(QWidget *parent, const QAbstractItemModel &grid, const QString &folder)
 {
     const TTextOper texts;
-    if (!confirm(parent, texts.GetTextOr(TextId::AskExport, QStringLiteral("你确定要导出数据吗?"))))
+    if (!AskOkCancel(parent, texts.GetTextOr(TextId::AskExport, QStringLiteral("你确定要导出数据吗?"))))
         return;
     const QString noData = texts.GetTextOr(TextId::NoDataToExport, QStringLiteral("没有数据可以导出！"));
     if (!GridHasData(grid)) {

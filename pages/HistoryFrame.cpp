@@ -10,6 +10,7 @@
 #include "pages/FrozenColumnView.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTimer>
@@ -31,7 +32,7 @@ QPushButton *makeButton(const char *name, const QString &caption, QWidget *paren
 
 } // namespace
 
-TFrameHistory::TFrameHistory(THistoryKind kind, int tabIndex, QWidget *parent)
+TFrameHistory::TFrameHistory(THistoryKind kind, int tabIndex, TFetchCommand fetch, QWidget *parent)
     : QWidget(parent),
       PageTab(tabIndex),
       Model(new THistoryTableModel(kind, this)),
@@ -40,8 +41,12 @@ TFrameHistory::TFrameHistory(THistoryKind kind, int tabIndex, QWidget *parent)
       BtnStop(makeButton("BtnStop", QStringLiteral("停止"), this)),
       BtnDelete(makeButton("BtnDelete", QStringLiteral("删除"), this)),
       BtnExp(makeButton("BtnExp", QStringLiteral("导出"), this)),
-      Timer1(new QTimer(this))
+      Timer1(new QTimer(this)),
+      LabelProgress(new QLabel(this)),
+      Command(new TBackgroundCall(this)),
+      FetchCommand(fetch)
 {
+    LabelProgress->setObjectName(QStringLiteral("LabelProgress"));
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     Timer1->setObjectName(QStringLiteral("Timer1"));
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -55,6 +60,7 @@ TFrameHistory::TFrameHistory(THistoryKind kind, int tabIndex, QWidget *parent)
     StringGrid1->setModel(Model);
 
     auto *bar = new QHBoxLayout;
+    bar->addWidget(LabelProgress);
     bar->addStretch(1);
     for (QPushButton *button : {BtnRead, BtnStop, BtnDelete, BtnExp})
         bar->addWidget(button);
@@ -97,6 +103,7 @@ void TFrameHistory::ResetPage()
     Timer1->setInterval(Interval);
     IsReading = false;
     SetIdle();
+    LabelProgress->clear();
 }
 
 void TFrameHistory::ApplyTexts()
@@ -140,6 +147,42 @@ void TFrameHistory::AddRecordRow(const RHistoryRecord &record)
     StringGrid1->scrollTo(Model->index(last, 0));
 }
 
+QString TFrameHistory::ProgressText() const
+{
+    const int records = Model->rowCount() == 1 && Model->index(0, 0).data().toString().isEmpty() ? 0
+                                                                                                 : Model->rowCount();
+    return TextOper->GetText(TextId::RecordsRead).arg(records);
+}
+
+void TFrameHistory::ShowProgress()
+{
+    LabelProgress->setText(ProgressText());
+}
+
+void TFrameHistory::WaitForCommand()
+{
+    Command->WaitForEnd();
+}
+
+void TFrameHistory::StartFetch(quint8 step, std::function<void(const RFetch &)> taken)
+{
+    auto fetch = std::make_shared<RFetch>();
+    fetch->Address = SelectedAddress;
+    fetch->Pack = SelectedPack;
+    fetch->Step = step;
+    fetch->End = End;
+    fetch->Status = Status;
+    fetch->Record = EmptyRecord();
+    TDevInfo *model = DevInfo.get();
+    const TFetchCommand command = FetchCommand;
+    Command->Start(
+        [fetch, model, command] {
+            RFetch &f = *fetch;
+            f.Result = (model->*command)(f.Address, f.Pack, f.Step, f.End, f.Status, f.Record);
+        },
+        [fetch, taken = std::move(taken)] { taken(*fetch); });
+}
+
 void TFrameHistory::BtnReadClick()
 {
     if (!DevInfo->IsSerialOpen(Port)) {
@@ -148,11 +191,40 @@ void TFrameHistory::BtnReadClick()
     }
     if (!AskOkCancel(this, TextOper->GetTextOr(TextId::AskReadRecords, QStringLiteral("你确定要读取数据吗?"))))
         return;
-    QString code;
-    const bool codeRead = DevInfo->ReadBarCode(SelectedAddress, SelectedPack, code) == ResultCode::Success;
-    ResetPage();
-    Model->SetDeviceCode(codeRead ? code.trimmed() : QString());
+    if (Command->Busy())
+        return;
+    // The device code is read off the window thread too; the fetch starts
+    // when it is in, unless Stop came first.
     IsReading = true;
+    StopPending = false;
+    BtnRead->setEnabled(false);
+    BtnStop->setEnabled(true);
+    struct RCode
+    {
+        QString Text;
+        quint8 Result = 0;
+    };
+    auto code = std::make_shared<RCode>();
+    TDevInfo *model = DevInfo.get();
+    const quint8 address = SelectedAddress;
+    const quint8 pack = SelectedPack;
+    Command->Start([code, model, address, pack] { code->Result = model->ReadBarCode(address, pack, code->Text); },
+                   [this, code] {
+                       if (!IsReading) {
+                           if (StopPending)
+                               SendStop();
+                           return;
+                       }
+                       StartReading(code->Result == ResultCode::Success ? code->Text.trimmed() : QString());
+                   });
+}
+
+void TFrameHistory::StartReading(const QString &deviceCode)
+{
+    ResetPage();
+    Model->SetDeviceCode(deviceCode);
+    IsReading = true;
+    StopPending = false;
     NoAnswers = 0;
     NextStep = StepFirst;
     End = 0;
@@ -160,6 +232,7 @@ void TFrameHistory::BtnReadClick()
     Timer1->start();
     BtnRead->setEnabled(false);
     BtnStop->setEnabled(true);
+    ShowProgress();
 }
 
 void TFrameHistory::FinishReading()
@@ -174,17 +247,30 @@ void TFrameHistory::FinishReading()
 void TFrameHistory::Timer1Timer()
 {
     // Leaving the tab pauses the fetch; the same step goes out on return.
-    if (!IsReading || Fetching || ActivePage != PageTab)
+    // One record per tick: no tick sends while the last fetch is under way.
+    if (!IsReading || Command->Busy() || ActivePage != PageTab)
         return;
     // Any end flag other than 0 means no record is left.
     if (End != 0) {
         FinishReading();
         return;
     }
-    Fetching = true;
-    RHistoryRecord record = EmptyRecord();
-    const quint8 code = Fetch(NextStep, End, Status, record);
-    Fetching = false;
+    StartFetch(NextStep, [this](const RFetch &fetch) { TakeFetch(fetch); });
+}
+
+void TFrameHistory::TakeFetch(const RFetch &fetch)
+{
+    // Stopped while this fetch was under way: its answer is dropped and the
+    // controller is told to end the transfer.
+    if (!IsReading) {
+        if (StopPending)
+            SendStop();
+        return;
+    }
+    End = fetch.End;
+    Status = fetch.Status;
+    const quint8 code = fetch.Result;
+    const RHistoryRecord &record = fetch.Record;
     if (code != ResultCode::Success) {
         NextStep = StepRepeat;
         if (code == ResultCode::NoResponse && ++NoAnswers >= NoAnswerLimit)
@@ -194,23 +280,34 @@ void TFrameHistory::Timer1Timer()
     NextStep = StepNext;
     NoAnswers = 0;
     // A record that arrives together with the end flag is not shown.
-    if (End == 0)
+    if (End == 0) {
         AddRecordRow(record);
+        ShowProgress();
+    }
 }
 
 void TFrameHistory::BtnStopClick()
 {
     if (!AskOkCancel(this, TextOper->GetTextOr(TextId::AskStopReading, QStringLiteral("你确定要停止读取数据吗?"))))
         return;
+    if (!IsReading)
+        return;
     IsReading = false;
     Timer1->stop();
     NextStep = StepStop;
-    SetIdle();
+    // The stop request goes out as soon as the exchange under way has ended.
+    BtnStop->setEnabled(false);
+    if (Command->Busy())
+        StopPending = true;
+    else
+        SendStop();
+}
+
+void TFrameHistory::SendStop()
+{
+    StopPending = false;
     // Tells the controller to end the transfer; the answer does not matter.
-    quint8 endFlag = 0;
-    quint8 status = 0;
-    RHistoryRecord scratch = EmptyRecord();
-    Fetch(StepStop, endFlag, status, scratch);
+    StartFetch(StepStop, [this](const RFetch &) { SetIdle(); });
 }
 
 void TFrameHistory::BtnDeleteClick()

@@ -123,6 +123,10 @@ TFramePackParameter::TFramePackParameter(QWidget *parent)
                        static_cast<QWidget *>(CheckBoxRestore)})
         column->addWidget(w);
     column->addStretch(1);
+    LabelUnlockHint = new QLabel(panel);
+    LabelUnlockHint->setObjectName(QStringLiteral("LabelUnlockHint"));
+    LabelUnlockHint->setWordWrap(true);
+    column->addWidget(LabelUnlockHint);
     column->addWidget(BuildButtonBar());
 
     auto *layout = new QHBoxLayout(this);
@@ -261,6 +265,7 @@ void TFramePackParameter::ResetPage()
     }
     FillLists();
     BtnWriteParameter->setEnabled(Unlocked);
+    LabelUnlockHint->setVisible(!Unlocked);
 }
 
 void TFramePackParameter::ShowParameters(const RParameter &set)
@@ -322,6 +327,7 @@ void TFramePackParameter::ApplyTexts()
     Label2->setText(text(TextId::LabelBalanceMode));
     Label3->setText(text(TextId::LabelShortCircuit));
     CheckBoxRestore->setText(text(TextId::RestoreDefaults));
+    LabelUnlockHint->setText(text(TextId::UnlockHint));
     const std::size_t language = TextKind.load() % LanguageCount;
     for (std::size_t i = 0; i < SwitchPlaces.size(); ++i)
         SwitchBoxes[i]->setText(ParameterInfo->Catalogue()[SwitchPlaces[i].Number].Names[language]);

@@ -116,5 +116,7 @@ private:
     TComboBoxExt BalanceList, ShortCircuitList;
     QComboBox *ComboBoxExt1, *ComboBoxExt2;
     QCheckBox *CheckBoxRestore;
+    // Shown while writing is locked: the password unlocks it.
+    QLabel *LabelUnlockHint;
     QPushButton *BtnReadParameter, *BtnWriteParameter, *BtnImpParameter, *BtnExpParameter;
 };

@@ -4,6 +4,8 @@
 
 #include "PageTestSupport.h"
 #include "SimBus.h"
+#include "model/TextIds.h"
+#include "model/TextOper.h"
 #include "pages/PackParameter.h"
 #include "pages/ParameterInfo.h"
 
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -260,8 +263,15 @@ void tst_PackParameter::writeButtonFollowsUnlockAtReset()
     QVERIFY(write->isEnabled());
     Unlocked = false;
     QVERIFY(write->isEnabled()); // only a reset looks at the lock
+    auto *hint = Get<QLabel>("LabelUnlockHint");
+    QVERIFY(!hint->isVisibleTo(Page.get()));
     Page->ResetPage();
     QVERIFY(!write->isEnabled());
+    // A line tells why: the password unlocks writing.
+    QVERIFY(hint->isVisibleTo(Page.get()));
+    Page->ApplyTexts();
+    QCOMPARE(hint->text(), TextOper->GetText(TextId::UnlockHint));
+    QVERIFY(!hint->text().isEmpty());
     QCOMPARE(Grid()->rowCount(), 1);
     QVERIFY(!Editor()->isVisibleTo(Page.get()));
     QCOMPARE(Page->Edit1Tag(), 0);
@@ -523,10 +533,12 @@ void tst_PackParameter::exportAndImportFile()
     {
         ModalAnswerer dialogs;
         dialogs.FileName = file;
+        Log->Clear();
         Get<QPushButton>("BtnExpParameter")->click();
         QCOMPARE(dialogs.FileDialogs, 1);
-        QCOMPARE(dialogs.BoxTexts.size(), 1);
-        QVERIFY(dialogs.BoxTexts[0].startsWith(Text(TextId::OperationSucceeded)));
+        // The result goes through the program's message boxes.
+        QCOMPARE(Log->Texts().size(), 1);
+        QVERIFY(Log->Texts()[0].startsWith(Text(TextId::OperationSucceeded)));
     }
     QFile saved(file);
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -540,8 +552,9 @@ void tst_PackParameter::exportAndImportFile()
     {
         ModalAnswerer dialogs;
         dialogs.FileName = file;
+        Log->Clear();
         Get<QPushButton>("BtnImpParameter")->click();
-        QCOMPARE(dialogs.BoxTexts, QStringList{Text(TextId::OperationSucceeded)});
+        QCOMPARE(Log->Texts(), QStringList{Text(TextId::OperationSucceeded)});
     }
     QCOMPARE(ValueOf(30), QStringLiteral("3600"));
     QCOMPARE(ValueOf(13), QStringLiteral("0.25"));
@@ -570,9 +583,10 @@ void tst_PackParameter::importCancelledOrBrokenLeavesPage()
     broken.close();
     ModalAnswerer dialogs;
     dialogs.FileName = file;
+    Log->Clear();
     Get<QPushButton>("BtnImpParameter")->click();
-    QCOMPARE(dialogs.BoxTexts.size(), 1);
-    QVERIFY(dialogs.BoxTexts[0] != Text(TextId::OperationSucceeded));
+    QCOMPARE(Log->Texts().size(), 1);
+    QVERIFY(Log->Texts()[0] != Text(TextId::OperationSucceeded));
     QCOMPARE(ValueOf(30), QStringLiteral("3456"));
     QCOMPARE(ValueOf(31), QStringLiteral("0"));
 }
