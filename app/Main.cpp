@@ -167,7 +167,9 @@ QWidget *TMainForm::BuildLeftPart()
     FramePackInfo1 = new TFramePackInfo;
     FramePackTemperature1 = new TFramePackTemperature;
     GroupBattery = groupWith(QStringLiteral("电池信息"), FramePackInfo1);
-    GroupBattery->setFixedWidth(248);
+    // As wide as its grid needs for the widest values; the temperatures take the rest.
+    GroupBattery->setMinimumWidth(248);
+    GroupBattery->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     GroupTemperature = groupWith(QStringLiteral("温度") + TemperatureUnit, FramePackTemperature1);
     auto *middle = new QWidget;
     middle->setFixedHeight(284);

@@ -67,6 +67,8 @@ public:
     void SetStale(bool stale) { Values.SetStale(stale); }
 
 private:
+    void FitColumns();
+
     TPackCellVoltageModel Values;
     QTableView *View;
 };

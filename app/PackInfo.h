@@ -55,6 +55,9 @@ public:
     void SetStale(bool stale) { Values.SetStale(stale); }
 
 private:
+    void FitColumns();
+    static std::array<QString, TPackInfoModel::Rows> CurrentCaptions();
+
     TPackInfoModel Values;
     QTableView *View;
 };

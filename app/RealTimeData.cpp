@@ -28,20 +28,26 @@ bool isCleared(const RPackAnalog &record)
     return record.Voltage < Decimal4::FromRaw(10) && record.CellVoltage[0] == 0;
 }
 
-// The widest text a column shows in practice.
+// The widest text a column can show: the values the protocol can carry.
 QString widestValue(int column)
 {
+    constexpr int FirstTemperature = TRealTimeModel::TitledColumns;
+    constexpr int FirstCell = FirstTemperature + MaxTemperatures;
+    if (column >= FirstCell)
+        return QStringLiteral("65535");
+    if (column >= FirstTemperature)
+        return QStringLiteral("65495.0");
     switch (column) {
     case 0: return QStringLiteral("00");
     case 1: return QStringLiteral("0000-00-00 00:00:00");
     case 4:
-    case 5: return QStringLiteral("100");
+    case 5: return QStringLiteral("255");
     case 8: return QStringLiteral("65535");
     case 9:
-    case 10: return QStringLiteral("0000>000");
+    case 10: return QStringLiteral("65535>255");
     case 12:
-    case 13: return QStringLiteral("00000.0");
-    default: return QStringLiteral("-000.000");
+    case 13: return QStringLiteral("-2147483.6");
+    default: return QStringLiteral("-3276.800");
     }
 }
 
@@ -101,14 +107,14 @@ void TFrameRealTimeData::ApplyTexts()
     FitTitledColumns();
 }
 
-// Columns 0 to 13 keep their design width unless their title or value in
+// Columns keep their design width unless their title or widest value in
 // the current language and font would be cut off.
 void TFrameRealTimeData::FitTitledColumns()
 {
     QHeaderView *header = StringGrid1->horizontalHeader();
     const QFontMetrics titles = header->fontMetrics();
     const QFontMetrics cells = StringGrid1->fontMetrics();
-    for (int column = 0; column < TRealTimeModel::TitledColumns; ++column) {
+    for (int column = 0; column < TRealTimeModel::ColumnCount; ++column) {
         const QString title = GridModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         const int width = std::max({TRealTimeModel::ColumnWidth(column),
                                     titles.horizontalAdvance(title) + TextPadding,

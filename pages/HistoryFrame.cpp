@@ -76,18 +76,49 @@ TFrameHistory::TFrameHistory(THistoryKind kind, int tabIndex, TFetchCommand fetc
     connect(Timer1, &QTimer::timeout, this, &TFrameHistory::Timer1Timer);
 }
 
+// The widest text a column can show: the values a record can carry. The
+// alarm text is measured over every alarm number in the current language.
+QString TFrameHistory::WidestText(THistoryField field) const
+{
+    switch (field) {
+    case THistoryField::Number: return QStringLiteral("99999");
+    case THistoryField::PackNo:
+    case THistoryField::Soc:
+    case THistoryField::AlarmNumber: return QStringLiteral("255");
+    case THistoryField::Time: return QStringLiteral("0000-00-00 00:00:00");
+    case THistoryField::Mode: return QStringLiteral("DisCharge");
+    case THistoryField::Voltage: return QStringLiteral("6553.500");
+    case THistoryField::Current: return QStringLiteral("-327.680");
+    case THistoryField::Lowest:
+    case THistoryField::Highest: return THistoryTableModel::CellPairText(255, 65535);
+    case THistoryField::Ambient:
+    case THistoryField::Fet:
+    case THistoryField::Temperature: return QStringLiteral("-40.0");
+    case THistoryField::Cell: return QStringLiteral("65535");
+    case THistoryField::DeviceCode: return Model->DeviceCode();
+    case THistoryField::AlarmText: {
+        const QFontMetrics metrics(StringGrid1->font());
+        QString widest;
+        for (int alarm = 0; alarm <= 255; ++alarm) {
+            const QString text = TextOper->GetAlarmText(quint8(alarm));
+            if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest))
+                widest = text;
+        }
+        return widest;
+    }
+    }
+    return {};
+}
+
 void TFrameHistory::LayOutGrid()
 {
     const THistoryKind kind = Model->Kind();
     const QFontMetrics metrics(StringGrid1->font());
     for (int column = 0; column < Model->columnCount(); ++column) {
-        int width = THistoryTableModel::ColumnWidth(kind, column);
-        // The time and the work state are never cut short, whatever the font.
         const THistoryField field = THistoryTableModel::ColumnOf(kind, column).Field;
-        if (field == THistoryField::Time)
-            width = std::max(width, metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 10);
-        else if (field == THistoryField::Mode)
-            width = std::max(width, metrics.horizontalAdvance(QStringLiteral("DisCharge")) + 10);
+        // No value is ever cut short, whatever the font and the language.
+        const int width = std::max(THistoryTableModel::ColumnWidth(kind, column),
+                                   metrics.horizontalAdvance(WidestText(field)) + 12);
         StringGrid1->setColumnWidth(column, width);
     }
     StringGrid1->setRowHeight(0, FirstRowHeight);
@@ -113,6 +144,7 @@ void TFrameHistory::ApplyTexts()
     BtnDelete->setText(TextOper->GetTextOr(TextId::ButtonDelete, QStringLiteral("删除")));
     BtnExp->setText(TextOper->GetTextOr(TextId::ButtonExport, QStringLiteral("导出")));
     Model->ApplyTexts();
+    LayOutGrid();
     FitHeaders();
 }
 

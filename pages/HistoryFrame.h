@@ -105,6 +105,7 @@ private:
     void SetIdle();
     void FinishReading();
     void LayOutGrid();
+    QString WidestText(THistoryField field) const;
     void FitHeaders();
 
     const int PageTab;

@@ -296,7 +296,9 @@ void tst_WholeTexts::everyTabShowsWholeTexts()
     const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS");
     if (!folder.isEmpty())
         form->grab().save(QDir(folder).filePath(QStringLiteral("whole-%1-tab%2.png").arg(language).arg(tab)));
-    QVERIFY2(check.Cut.isEmpty(), qPrintable(check.Cut.join(QLatin1Char('\n'))));
+    for (const QString &cut : check.Cut)
+        qWarning("cut: %s", qPrintable(cut));
+    QVERIFY2(check.Cut.isEmpty(), qPrintable(QStringLiteral("%1 texts cut short").arg(check.Cut.size())));
 }
 
 QTEST_MAIN(tst_WholeTexts)
