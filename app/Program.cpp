@@ -3,10 +3,10 @@
 // until the window ends the application.
 
 #include "app/Main.h"
-#include "app/MessageBox.h"
 #include "app/SingleInstance.h"
 #include "model/UPSPublic.h"
 #include "platform/TermSignals.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -4,7 +4,6 @@
 
 #include "LiveBus.h"
 #include "app/Main.h"
-#include "app/MessageBox.h"
 #include "app/PackAlarm.h"
 #include "app/PackCellVoltage.h"
 #include "app/PackHead.h"
@@ -12,12 +11,13 @@
 #include "app/PackDataMonitor.h"
 #include "app/RealTimeData.h"
 #include "app/MonitorModel.h"
-#include "app/LiveGrid.h"
+#include "widgets/LiveGrid.h"
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSInterface.h"
 #include "model/UPSPublic.h"
+#include "widgets/MessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

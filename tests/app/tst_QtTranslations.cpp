@@ -5,7 +5,7 @@
 #include "app/QtTranslations.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "pages/FileDialogs.h"
+#include "widgets/FileDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

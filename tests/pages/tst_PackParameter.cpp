@@ -4,10 +4,10 @@
 
 #include "PageTestSupport.h"
 #include "SimBus.h"
+#include "model/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "pages/PackParameter.h"
-#include "pages/ParameterInfo.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "pages/FileDialogs.h"
+#include "widgets/FileDialogs.h"
 
-#include "app/MessageBox.h"
+#include "widgets/MessageBox.h"
 #include "model/CsvFile.h"
 #include "model/ParameterFile.h"
 #include "model/TextIds.h"
