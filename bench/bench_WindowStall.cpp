@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 int main(int argc, char *argv[])
 {
@@ -50,9 +51,13 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     QTimer watch;
     watch.setTimerType(Qt::PreciseTimer);
+    std::vector<std::pair<qint64, qint64>> stalls; // (when, how long) of stalls over 20 ms
     QObject::connect(&watch, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last - TickMs);
+        const qint64 late = now - last - TickMs;
+        longest = std::max(longest, late);
+        if (late > 20)
+            stalls.emplace_back(now, late);
         last = now;
     });
 
@@ -73,5 +78,7 @@ int main(int argc, char *argv[])
     std::printf("records read: %d of %d (255 cells, 48 sensors, 9600 baud) in %.1f s, %.2f s a record\n",
                 page.Table().RecordCount(), records, seconds, seconds / std::max(1, page.Table().RecordCount()));
     std::printf("longest stall of the window thread: %lld ms (goal: under 50 ms)\n", static_cast<long long>(longest));
+    for (const auto &[when, late] : stalls)
+        std::printf("  stall of %lld ms ending at %lld ms\n", static_cast<long long>(late), static_cast<long long>(when));
     return 0;
 }

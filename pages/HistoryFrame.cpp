@@ -128,7 +128,6 @@ void TFrameHistory::ResetPage()
 {
     Model->Clear();
     Model->SetDesignHeaders();
-    LayOutGrid();
     ApplyTexts();
     Timer1->stop();
     Timer1->setInterval(Interval);
@@ -144,7 +143,12 @@ void TFrameHistory::ApplyTexts()
     BtnDelete->setText(TextOper->GetTextOr(TextId::ButtonDelete, QStringLiteral("删除")));
     BtnExp->setText(TextOper->GetTextOr(TextId::ButtonExport, QStringLiteral("导出")));
     Model->ApplyTexts();
-    LayOutGrid();
+    // Widths depend on the language (the alarm texts); laid out again only
+    // when it changed, so starting a download costs the window no time.
+    if (LaidOutLanguage != TextKind) {
+        LayOutGrid();
+        LaidOutLanguage = TextKind;
+    }
     FitHeaders();
 }
 

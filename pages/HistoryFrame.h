@@ -124,6 +124,7 @@ private:
     int Interval = TickMs;
 
     bool IsReading = false;
+    int LaidOutLanguage = -1; // language of the column widths
     bool StopPending = false; // Stop was pressed while a fetch was under way
     quint8 NextStep = StepFirst;
     quint8 End = 0;

@@ -378,7 +378,8 @@ void TFramePackParameter::FitCaptions()
     int total = 0;
     for (int column = NameColumn; column < ColumnCount; ++column)
         total += column == NameColumn ? names : ColumnWidths[column];
-    const int overflow = total - available;
+    // Only what the names grew beyond their design width is taken back.
+    const int overflow = std::min(total - available, names - ColumnWidths[NameColumn]);
     if (width() <= 0 || overflow <= 0)
         return;
     const QFontMetrics titles(StringGrid1->horizontalHeader()->font());

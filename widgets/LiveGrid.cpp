@@ -101,7 +101,7 @@ void LiveGrid::FitColumns(QTableView &view, std::initializer_list<const TLiveGri
                           std::span<const int> designWidths)
 {
     // Room for the placement margin, the text's own bearing and the grid line.
-    constexpr int Padding = RightMargin + 8;
+    constexpr int Padding = RightMargin + 5;
     const QFontMetrics metrics(view.font());
     std::vector<int> minimum(designWidths.size(), 0);
     for (const TLiveGridModel *model : widest)

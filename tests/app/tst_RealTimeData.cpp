@@ -193,16 +193,13 @@ void tst_RealTimeData::columns()
         {71, "V10(mV)", 55},
         {317, "V256(mV)", 55},
     };
-    // The design widths, wider only where the font would cut a title or value off.
+    // The design widths, wider only where the font would cut a title or the widest value off.
     const QHeaderView *header = page->Grid()->horizontalHeader();
     for (const Column &c : expected) {
         QCOMPARE(model->headerData(c.column, Qt::Horizontal).toString(), c.title);
-        if (c.column < 14) {
-            QVERIFY(header->sectionSize(c.column) >= c.width);
-            QVERIFY(header->sectionSize(c.column) > header->fontMetrics().horizontalAdvance(c.title));
-        } else {
-            QCOMPARE(header->sectionSize(c.column), c.width);
-        }
+        // (The temperature columns widen for the widest value, 65495.0.)
+        QVERIFY(header->sectionSize(c.column) >= c.width);
+        QVERIFY(header->sectionSize(c.column) > header->fontMetrics().horizontalAdvance(c.title));
     }
     QVERIFY(header->sectionSize(1) > page->Grid()->fontMetrics().horizontalAdvance("2024-03-05 14:07:09"));
     QCOMPARE(page->ExportAction()->text(), QString("导出"));
