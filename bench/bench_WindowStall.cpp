@@ -61,10 +61,24 @@ int main(int argc, char *argv[])
         last = now;
     });
 
+    // The same timer with nothing to do first: what the machine's load alone costs.
+    clock.start();
+    last = 0;
+    watch.start(TickMs);
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    watch.stop();
+    const qint64 idleLongest = longest;
+    longest = 0;
+    stalls.clear();
+
     QElapsedTimer total;
     total.start();
     page.findChild<QPushButton *>(QStringLiteral("BtnRead"))->click();
     clock.start();
+    last = 0;
     watch.start(TickMs);
     while (page.Reading() || page.Table().RecordCount() < records) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -78,7 +92,7 @@ int main(int argc, char *argv[])
     std::printf("records read: %d of %d (255 cells, 48 sensors, 9600 baud) in %.1f s, %.2f s a record\n",
                 page.Table().RecordCount(), records, seconds, seconds / std::max(1, page.Table().RecordCount()));
     std::printf("longest stall of the window thread: %lld ms (goal: under 50 ms)\n", static_cast<long long>(longest));
-    for (const auto &[when, late] : stalls)
-        std::printf("  stall of %lld ms ending at %lld ms\n", static_cast<long long>(late), static_cast<long long>(when));
+    std::printf("stalls over 20 ms during the download: %zu; longest with nothing to do (machine load): %lld ms\n",
+                stalls.size(), static_cast<long long>(idleLongest));
     return 0;
 }
