@@ -187,7 +187,7 @@ QString TFrameHistory::ProgressText() const
 {
     const int records = Model->rowCount() == 1 && Model->index(0, 0).data().toString().isEmpty() ? 0
                                                                                                  : Model->rowCount();
-    return TextOper->GetText(TextId::RecordsRead).arg(records);
+    return TextOper->GetText(TextId::RecordsProgress).arg(records);
 }
 
 void TFrameHistory::ShowProgress()
@@ -206,8 +206,8 @@ void TFrameHistory::StartFetch(quint8 step, std::function<void(const RFetch &)> 
     fetch->Address = SelectedAddress;
     fetch->Pack = SelectedPack;
     fetch->Step = step;
-    fetch->End = End;
-    fetch->Status = Status;
+    fetch->End = Fetcher.EndFlag;
+    fetch->Status = Fetcher.Status;
     fetch->Record = EmptyRecord();
     TDevInfo *model = DevInfo.get();
     const TFetchCommand command = FetchCommand;
@@ -261,10 +261,7 @@ void TFrameHistory::StartReading(const QString &deviceCode)
     Model->SetDeviceCode(deviceCode);
     IsReading = true;
     StopPending = false;
-    NoAnswers = 0;
-    NextStep = StepFirst;
-    End = 0;
-    Status = 0;
+    Fetcher = THistoryFetch();
     Timer1->start();
     BtnRead->setEnabled(false);
     BtnStop->setEnabled(true);
@@ -276,7 +273,16 @@ void TFrameHistory::FinishReading()
     IsReading = false;
     Timer1->stop();
     SetIdle();
-    NoAnswers = 0;
+    const THistoryFetch ended = Fetcher;
+    Fetcher = THistoryFetch();
+    Fetcher.Step = ended.Step;
+    if (ended.Failed()) {
+        // The rows read so far stay in the table for export.
+        ShowInfo(this, TextOper->GetErrorText(ended.LastResult()) + QLatin1Char('\n')
+                           + TextOper->GetTextOr(TextId::RecordsRead, QStringLiteral("已读取记录数："))
+                           + QLatin1Char(' ') + QString::number(Model->RecordCount()));
+        return;
+    }
     ShowInfo(this, TextOper->GetTextOr(TextId::ReadingFinished, QStringLiteral("读取完成！")));
 }
 
@@ -286,12 +292,11 @@ void TFrameHistory::Timer1Timer()
     // One record per tick: no tick sends while the last fetch is under way.
     if (!IsReading || Command->Busy() || ActivePage != PageTab)
         return;
-    // Any end flag other than 0 means no record is left.
-    if (End != 0) {
+    if (Fetcher.Done()) {
         FinishReading();
         return;
     }
-    StartFetch(NextStep, [this](const RFetch &fetch) { TakeFetch(fetch); });
+    StartFetch(Fetcher.Step, [this](const RFetch &fetch) { TakeFetch(fetch); });
 }
 
 void TFrameHistory::TakeFetch(const RFetch &fetch)
@@ -303,21 +308,11 @@ void TFrameHistory::TakeFetch(const RFetch &fetch)
             SendStop();
         return;
     }
-    End = fetch.End;
-    Status = fetch.Status;
-    const quint8 code = fetch.Result;
-    const RHistoryRecord &record = fetch.Record;
-    if (code != ResultCode::Success) {
-        NextStep = StepRepeat;
-        if (code == ResultCode::NoResponse && ++NoAnswers >= NoAnswerLimit)
-            End = 1;
-        return;
-    }
-    NextStep = StepNext;
-    NoAnswers = 0;
+    Fetcher.EndFlag = fetch.End;
+    Fetcher.Status = fetch.Status;
     // A record that arrives together with the end flag is not shown.
-    if (End == 0) {
-        AddRecordRow(record);
+    if (Fetcher.Take(fetch.Result)) {
+        AddRecordRow(fetch.Record);
         ShowProgress();
     }
 }
@@ -330,7 +325,7 @@ void TFrameHistory::BtnStopClick()
         return;
     IsReading = false;
     Timer1->stop();
-    NextStep = StepStop;
+    Fetcher.Step = StepStop;
     // The stop request goes out as soon as the exchange under way has ended.
     BtnStop->setEnabled(false);
     if (Command->Busy())

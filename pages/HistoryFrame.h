@@ -4,10 +4,11 @@
 // timer tick (500 ms) into the table, only while the page's tab is shown
 // (the process-wide ActivePage equals the page's tab index).
 //
-// Step of each fetch command: 0 for the first, 1 after a record arrived, 2
-// (repeat) after a failure. The fetch ends when the controller reports no
-// record left, or after three requests in a row got no answer (0xAF); other
-// errors are repeated without limit. Stopping sends one request with step 3.
+// The steps of the fetch commands and when a fetch ends follow THistoryFetch:
+// it ends complete when the controller reports no record left ("读取完成！"),
+// or failed after missing answers or repeated errors, shown with the last
+// failure's code and text and the number of records read (the rows stay for
+// export). Stopping sends one request with step 3.
 // Every command runs on a worker thread; the tick that started it waits for
 // nothing, and the next tick sends nothing while it runs.
 //
@@ -18,6 +19,7 @@
 //   ApplyTexts()  when the language changes.
 // The buttons run BtnReadClick, BtnStopClick, BtnDeleteClick and BtnExpClick.
 
+#include "model/HistoryFetch.h"
 #include "model/UPSDef.h"
 #include "pages/HistoryTable.h"
 #include "platform/BackgroundCall.h"
@@ -38,14 +40,13 @@ class TFrameHistory : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int TickMs = 500;
-    static constexpr quint8 NoAnswerLimit = 3;
+    static constexpr int TickMs = THistoryFetch::RetryPauseMs;
 
     // Step codes of the fetch commands.
-    static constexpr quint8 StepFirst = 0;
-    static constexpr quint8 StepNext = 1;
-    static constexpr quint8 StepRepeat = 2;
-    static constexpr quint8 StepStop = 3;
+    static constexpr quint8 StepFirst = THistoryFetch::StepFirst;
+    static constexpr quint8 StepNext = THistoryFetch::StepNext;
+    static constexpr quint8 StepRepeat = THistoryFetch::StepRepeat;
+    static constexpr quint8 StepStop = THistoryFetch::StepStop;
 
     void ResetPage();
     void PreparePage() { ApplyTexts(); }
@@ -62,9 +63,9 @@ public:
     // The main tab index at which the timer fetches.
     int TabIndex() const { return PageTab; }
     bool Reading() const { return IsReading; }
-    quint8 Step() const { return NextStep; }
-    quint8 EndFlag() const { return End; }
-    quint8 NoAnswerCount() const { return NoAnswers; }
+    quint8 Step() const { return Fetcher.Step; }
+    quint8 EndFlag() const { return Fetcher.EndFlag; }
+    quint8 NoAnswerCount() const { return quint8(Fetcher.MissingAnswers()); }
     THistoryTableModel &Table() { return *Model; }
     TFrozenColumnView &Grid() { return *StringGrid1; }
     // Tests and benchmarks shorten the tick; ResetPage does not restore it.
@@ -126,8 +127,5 @@ private:
     bool IsReading = false;
     int LaidOutLanguage = -1; // language of the column widths
     bool StopPending = false; // Stop was pressed while a fetch was under way
-    quint8 NextStep = StepFirst;
-    quint8 End = 0;
-    quint8 Status = 0;
-    quint8 NoAnswers = 0;
+    THistoryFetch Fetcher;
 };

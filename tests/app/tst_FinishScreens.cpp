@@ -120,7 +120,7 @@ void tst_FinishScreens::screens()
     records->findChild<QPushButton *>(QStringLiteral("BtnRead"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(records->Table().RecordCount() >= 4, 30000);
     auto *progress = records->findChild<QLabel *>(QStringLiteral("LabelProgress"));
-    QTRY_COMPARE_WITH_TIMEOUT(progress->text(), texts.GetText(TextId::RecordsRead).arg(records->Table().RecordCount()), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(progress->text(), texts.GetText(TextId::RecordsProgress).arg(records->Table().RecordCount()), 5000);
     QVERIFY(records->Reading());
     save(QStringLiteral("history-download-%1.png").arg(suffix));
     records->findChild<QPushButton *>(QStringLiteral("BtnStop"))->click();
