@@ -1,11 +1,13 @@
 #include "app/Main.h"
 
+#include "app/EnterKey.h"
 #include "app/PackAlarm.h"
 #include "app/PackCellVoltage.h"
 #include "app/PackHead.h"
 #include "app/PackInfo.h"
 #include "app/PackTemperature.h"
 #include "app/PwdModify.h"
+#include "app/QtTranslations.h"
 #include "app/StartPort.h"
 #include "model/DevInfo.h"
 #include "model/PortFailureText.h"
@@ -20,7 +22,9 @@
 #include "widgets/ComboBoxView.h"
 #include "widgets/MessageBox.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -62,6 +66,10 @@ TMainForm::~TMainForm()
     Closing = true;
     Polling.Stop();
     Polling.WaitForEnd();
+    if (FramePackWorkDataInfo1)
+        FramePackWorkDataInfo1->WaitForCommand();
+    if (FramePackAlarmDataInfo1)
+        FramePackAlarmDataInfo1->WaitForCommand();
     if (!ShutDown && DevInfo)
         DevInfo->CloseSerial(Port);
 }
@@ -274,6 +282,7 @@ void TMainForm::SwitchLanguage(int kind)
 {
     TextKind = quint8(kind);
     TextOper->SetLanguage(kind);
+    QtTranslations::Apply(kind);
     MakeSoftInfo();
     ApplyTexts();
     WriteTextKind();
@@ -324,6 +333,10 @@ void TMainForm::SetLinkState(TLinkState state)
     if (Closing || ShutDown)
         return;
     CurrentLink = state;
+    // A failed command, a lost port or the end of polling: what is on
+    // screen now is older than the last attempt.
+    if (state == LinkFault)
+        SetStale(true);
     Shape1->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #404040; border-radius: 10px;")
                               .arg(LinkColour(state).name()));
 }
@@ -336,6 +349,13 @@ void TMainForm::ShowAnalog()
     const RPackAnalog analog = DevInfo->GetAnalog(pack);
     const RPackAlarm alarm = DevInfo->GetAlarm(pack);
     AppendToLog(analog);
+    // Values of a good read are live; a failed read leaves them stale.
+    if (CurrentLink == LinkOk && pack >= 1 && pack <= MaxPacks) {
+        LastGood[pack - 1] = analog.UpdateTime;
+        SetStale(false);
+    } else if (CurrentLink == LinkFault) {
+        SetStale(true);
+    }
     if (ActivePage == 0) {
         FramePackInfo1->ShowValues(analog, alarm);
         FramePackTemperature1->ShowValues(analog, alarm);
@@ -350,6 +370,29 @@ void TMainForm::ShowAlarm()
     if (!AcceptsUpdates())
         return;
     FramePackAlarm1->ShowFlags(DevInfo->GetAlarm(SelectedPack));
+}
+
+void TMainForm::SetStale(bool stale)
+{
+    Stale = stale;
+    FramePackInfo1->SetStale(stale);
+    FramePackTemperature1->SetStale(stale);
+    FramePackCellVoltage1->SetStale(stale);
+    ShowState();
+}
+
+void TMainForm::ShowState()
+{
+    QString state;
+    if (ActivePage > 2) {
+        state = text(TextId::PollingPaused);
+    } else if (Stale) {
+        const quint8 pack = SelectedPack;
+        const QDateTime last = pack >= 1 && pack <= MaxPacks ? LastGood[pack - 1] : QDateTime();
+        state = text(TextId::StaleValues)
+                    .arg(last.isValid() ? last.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QStringLiteral("--"));
+    }
+    StatePanel->setText(state);
 }
 
 QString TMainForm::StatusText(int panel) const
@@ -377,17 +420,42 @@ bool TMainForm::FormCloseQuery()
 {
     if (!AskOkCancel(this, text(TextId::AskCloseProgram)))
         return false;
+    ShutDownNow();
+    return true;
+}
+
+void TMainForm::ShutDownNow()
+{
+    if (Closing || ShutDown)
+        return;
     Closing = true;
     Polling.Stop();
     // The window keeps processing events meanwhile, so the thread's pending
     // updates are carried out (and dropped, since the window is closing).
     Polling.WaitForEnd(500);
+    // A record download's command under way ends before the model goes.
+    FramePackWorkDataInfo1->WaitForCommand();
+    FramePackAlarmDataInfo1->WaitForCommand();
     DevInfo->CloseSerial(Port);
     SaveLogs();
     FreeGlobals();
     ShutDown = true;
     QCoreApplication::quit();
-    return true;
+}
+
+// The port button is the window's default button: Enter presses it, unless
+// a text field, list or grid has the focus and takes the key itself (Enter
+// after the password must not close the port).
+void TMainForm::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && !TakesEnterKey(QApplication::focusWidget())) {
+        BtnCom->click();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 QString TMainForm::RunPasswordDialog()

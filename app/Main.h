@@ -17,6 +17,7 @@
 #include "model/ComboBoxExt.h"
 #include "model/UPSDef.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -59,6 +60,9 @@ public:
     void FormCreate();
     // Asks whether to end the program and, on OK, shuts down. True when it did.
     bool FormCloseQuery();
+    // The shutdown of a confirmed close, without the question (SIGTERM,
+    // SIGINT): polling stopped, port closed, logs written, then the end.
+    void ShutDownNow();
     void BtnComClick();
     void BtnPackClick();
     void ComboBoxExt2Change();
@@ -82,6 +86,7 @@ public:
 
     // ---- state, for the pages and tests ----
     TLinkState LinkState() const { return CurrentLink; }
+    bool ShowsStaleValues() const { return Stale; }
     QString StatusText(int panel) const;
     bool PollingRunning() const;
     bool IsShutDown() const { return ShutDown; }
@@ -128,6 +133,7 @@ public:
     QLineEdit *Edit1 = nullptr;
     QPushButton *BtnChange = nullptr;
     std::array<QLabel *, StatusPanels> StatusPanel{};
+    QLabel *StatePanel = nullptr; // live or not: stale values, paused polling
 
     // Contents of the two lists (items and values).
     TComboBoxExt PortList;
@@ -135,6 +141,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void BuildWindow();
@@ -147,6 +154,9 @@ private:
     void ConnectHandlers();
 
     void SwitchLanguage(int kind);
+    // Greys the live panels (or not) and says why in the status bar.
+    void SetStale(bool stale);
+    void ShowState();
     void SetCaption();
     void ClearStatusPanels();
     void FillPortList();
@@ -184,6 +194,8 @@ private:
     TPollingControl Polling;
     QList<TFrameRealTimeData *> Logs;
     TLinkState CurrentLink = LinkFault;
+    bool Stale = false;
+    std::array<QDateTime, MaxPacks> LastGood{}; // time of each pack's last good reading
     std::function<QString(QWidget *)> PasswordDialog;
     bool Closing = false;  // shutdown under way: updates are dropped
     bool StartingUp = false; // the window's own first open of the saved port

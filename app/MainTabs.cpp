@@ -19,6 +19,7 @@ void TMainForm::PageControl1Change(int index)
     if (index < 0 || ShutDown)
         return;
     ActivePage = quint8(index);
+    ShowState();
     switch (index) {
     case 1:
         ResetMonitorGrid();

@@ -19,7 +19,7 @@ constexpr int RowHeight = 22;
 constexpr int TextPadding = 12;
 
 // The widest value a pack column shows: a lowest or highest cell.
-const QString WidestValue = QStringLiteral("0000>000");
+const QString WidestValue = QStringLiteral("65535>255");
 
 int textWidth(const QFontMetrics &metrics, const QString &text)
 {

@@ -1,7 +1,12 @@
 #include "model/CsvFile.h"
 
 #include <QAbstractItemModel>
+#include <QDateTime>
 #include <QDir>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -16,7 +21,9 @@ bool needsQuotes(const QString &text)
     return false;
 }
 
-QStringList headerTexts(const QAbstractItemModel &grid)
+} // namespace
+
+QStringList GridHeaderTexts(const QAbstractItemModel &grid)
 {
     QStringList texts;
     const int columns = grid.columnCount();
@@ -26,7 +33,7 @@ QStringList headerTexts(const QAbstractItemModel &grid)
     return texts;
 }
 
-QStringList rowTexts(const QAbstractItemModel &grid, int row)
+QStringList GridRowTexts(const QAbstractItemModel &grid, int row)
 {
     QStringList texts;
     const int columns = grid.columnCount();
@@ -35,8 +42,6 @@ QStringList rowTexts(const QAbstractItemModel &grid, int row)
         texts << grid.index(row, c).data(Qt::DisplayRole).toString();
     return texts;
 }
-
-} // namespace
 
 QString CsvField(const QString &field)
 {
@@ -116,10 +121,10 @@ RGridWrite WriteGridFile(const QAbstractItemModel &grid, const QString &fileName
     if (!GridHasData(grid))
         return {RGridWrite::NoData, {}};
     TCsvWriter writer(fileName, true);
-    writer.WriteRecord(headerTexts(grid));
+    writer.WriteRecord(GridHeaderTexts(grid));
     const int rows = grid.rowCount();
     for (int r = 0; r < rows; ++r)
-        writer.WriteRecord(rowTexts(grid, r));
+        writer.WriteRecord(GridRowTexts(grid, r));
     const QString error = writer.Finish();
     if (!error.isEmpty())
         return {RGridWrite::Failed, error};
@@ -131,4 +136,62 @@ RGridWrite SaveGrid(const QAbstractItemModel &grid, const QString &fileName)
     if (!GridHasFirstCell(grid))
         return {RGridWrite::NoData, {}};
     return WriteGridFile(grid, fileName);
+}
+
+TCsvAppender::~TCsvAppender()
+{
+    Close();
+}
+
+bool TCsvAppender::Open(const QString &fileName)
+{
+    Close();
+    WriteFailed = false;
+    File = std::make_unique<QFile>(fileName);
+    if (!File->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        File.reset();
+        return false;
+    }
+    LastSync = QDateTime::currentMSecsSinceEpoch();
+    WriteFailed = File->write(ByteOrderMark, 3) != 3;
+    return true;
+}
+
+bool TCsvAppender::IsOpen() const
+{
+    return File != nullptr;
+}
+
+QString TCsvAppender::FileName() const
+{
+    return File ? File->fileName() : QString();
+}
+
+void TCsvAppender::Append(const QStringList &fields)
+{
+    if (!File || WriteFailed)
+        return;
+    // Unbuffered: the record goes to the system in one write.
+    const QByteArray bytes = CsvRecord(fields).toUtf8();
+    WriteFailed = File->write(bytes) != bytes.size();
+    if (QDateTime::currentMSecsSinceEpoch() - LastSync >= SyncIntervalMs)
+        Sync();
+}
+
+void TCsvAppender::Sync()
+{
+    LastSync = QDateTime::currentMSecsSinceEpoch();
+#ifdef Q_OS_UNIX
+    ::fdatasync(File->handle());
+#endif
+}
+
+bool TCsvAppender::Close()
+{
+    if (!File)
+        return !WriteFailed;
+    Sync();
+    File->close();
+    File.reset();
+    return !WriteFailed;
 }

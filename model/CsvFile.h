@@ -7,9 +7,12 @@
 // quote or a line break is enclosed in double quotes with its quotes doubled,
 // as spreadsheet programs expect, so a record never gains a column.
 
+#include <QFile>
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class QAbstractItemModel;
 
@@ -41,6 +44,44 @@ private:
     bool WriteFailed = false;
     QString Error;
 };
+
+// Appends records to a file as they arrive, for a log that must survive a
+// crash: each record reaches the system at once (a killed program loses
+// nothing written), and the file is forced to the disk at most SyncIntervalMs
+// after a record (a power loss loses at most that much). The file starts with
+// the byte-order mark, as WriteGridFile's do. The first error stops all
+// further writing; Failed() tells.
+class TCsvAppender
+{
+public:
+    static constexpr int SyncIntervalMs = 3000;
+
+    TCsvAppender() = default;
+    ~TCsvAppender();
+    TCsvAppender(const TCsvAppender &) = delete;
+    TCsvAppender &operator=(const TCsvAppender &) = delete;
+
+    // Creates the file (replacing one of that name). False when it cannot.
+    bool Open(const QString &fileName);
+    bool IsOpen() const;
+    void Append(const QStringList &fields);
+    // Forces what was written to the disk and closes the file. False when
+    // any write failed.
+    bool Close();
+    bool Failed() const { return WriteFailed; }
+    QString FileName() const;
+
+private:
+    void Sync();
+
+    std::unique_ptr<QFile> File;
+    bool WriteFailed = false;
+    qint64 LastSync = 0;
+};
+
+// The horizontal header texts of a table, and the display texts of one row.
+QStringList GridHeaderTexts(const QAbstractItemModel &grid);
+QStringList GridRowTexts(const QAbstractItemModel &grid, int row);
 
 // Outcome of writing a table.
 struct RGridWrite

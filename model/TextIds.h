@@ -149,6 +149,13 @@ constexpr quint16 EnterNewPassword = 20600;
 constexpr quint16 NewPasswordTooShort = 20601;
 constexpr quint16 PasswordsDiffer = 20602;
 
+// Window hints and states: why writing is locked, paused polling, values
+// older than the last failed poll, download progress ("%1" is the count).
+constexpr quint16 UnlockHint = 20620;
+constexpr quint16 PollingPaused = 20621;
+constexpr quint16 StaleValues = 20622;
+constexpr quint16 RecordsProgress = 20623;
+
 // Column titles of the record pages, the parallel monitor and the log;
 // the pages add units such as "(V)".
 constexpr quint16 ColumnNumber = 24577;
@@ -295,6 +302,7 @@ inline constexpr std::array AllLanguageTextIds{
     RestoreDefaults, GroupFunctionControl, GroupAlarmControl, GroupProtectControl,
     GroupOtherControl, LabelBalanceMode, LabelShortCircuit,
     RecordsRead, PortNoDevice, PortNotSerial, PortNoPermission, PortInUse,
+    UnlockHint, PollingPaused, StaleValues, RecordsProgress,
 };
 
 } // namespace TextId

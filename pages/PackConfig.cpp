@@ -100,6 +100,9 @@ TFramePackConfig::TFramePackConfig(QWidget *parent) : QWidget(parent)
     BuildDischargeGroup();
 
     auto *layout = new QVBoxLayout(this);
+    LabelUnlockHint = new QLabel(this);
+    LabelUnlockHint->setObjectName(QStringLiteral("LabelUnlockHint"));
+    layout->addWidget(LabelUnlockHint);
     for (QGroupBox *group : {GroupDateTime, GroupStorage, GroupCapacity, GroupCycles, GroupPackQuantity,
                              GroupManufacturer, GroupCode, GroupDischarge})
         layout->addWidget(group);
@@ -276,6 +279,7 @@ void TFramePackConfig::ResetPage()
                                 BtnWriteCapacity, BtnWriteCycleTime, BtnWritePackQuantity, BtnWriteBarCode,
                                 BtnWriteDischargeAccumulating})
         button->setVisible(unlocked);
+    LabelUnlockHint->setVisible(!unlocked);
 }
 
 void TFramePackConfig::ApplyTexts()
@@ -290,6 +294,7 @@ void TFramePackConfig::ApplyTexts()
     GroupCode->setTitle(text(TextId::GroupCode));
     GroupDischarge->setTitle(text(TextId::GroupDischarge));
 
+    LabelUnlockHint->setText(text(TextId::UnlockHint));
     LabelDeviceTime->setText(text(TextId::LabelDeviceTime));
     CheckBox1->setText(text(TextId::UseSystemDate));
     LabelStart->setText(text(TextId::LabelStartTime));

@@ -94,6 +94,8 @@ private:
     QLabel *LabelDesign, *LabelFull, *LabelRemain, *LabelCycles, *LabelQuantity, *Label18;
     QLabel *LabelDeviceName, *LabelVersion, *LabelManufacturer, *LabelCode;
     QLabel *LabelAccCapacity, *LabelAccEnergy;
+    // Shown while writing is locked: the password unlocks it.
+    QLabel *LabelUnlockHint;
     QDateEdit *DateTimePicker1;
     QTimeEdit *DateTimePicker2, *DateTimePicker4, *DateTimePicker5;
     QCheckBox *CheckBox1;

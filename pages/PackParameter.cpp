@@ -24,10 +24,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QLayout>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 const std::array<TFramePackParameter::RSwitchPlace, 8 + 14 + 15> TFramePackParameter::SwitchPlaces{{
     // function switches
@@ -105,6 +108,7 @@ TFramePackParameter::TFramePackParameter(QWidget *parent)
     BuildGrid();
 
     auto *panel = new QWidget(this);
+    Panel = panel;
     panel->setFixedWidth(PanelWidth);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(4, 0, 0, 4);
@@ -119,6 +123,10 @@ TFramePackParameter::TFramePackParameter(QWidget *parent)
                        static_cast<QWidget *>(CheckBoxRestore)})
         column->addWidget(w);
     column->addStretch(1);
+    LabelUnlockHint = new QLabel(panel);
+    LabelUnlockHint->setObjectName(QStringLiteral("LabelUnlockHint"));
+    LabelUnlockHint->setWordWrap(true);
+    column->addWidget(LabelUnlockHint);
     column->addWidget(BuildButtonBar());
 
     auto *layout = new QHBoxLayout(this);
@@ -205,6 +213,7 @@ QGroupBox *TFramePackParameter::BuildOtherGroup()
 QWidget *TFramePackParameter::BuildButtonBar()
 {
     auto *bar = new QWidget(this);
+    ButtonBar = bar;
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     const auto button = [bar, row](const char *name, const char *design) {
@@ -257,6 +266,7 @@ void TFramePackParameter::ResetPage()
     }
     FillLists();
     BtnWriteParameter->setEnabled(Unlocked);
+    LabelUnlockHint->setVisible(!Unlocked);
 }
 
 void TFramePackParameter::ShowParameters(const RParameter &set)
@@ -318,9 +328,64 @@ void TFramePackParameter::ApplyTexts()
     Label2->setText(text(TextId::LabelBalanceMode));
     Label3->setText(text(TextId::LabelShortCircuit));
     CheckBoxRestore->setText(text(TextId::RestoreDefaults));
+    LabelUnlockHint->setText(text(TextId::UnlockHint));
     const std::size_t language = TextKind.load() % LanguageCount;
     for (std::size_t i = 0; i < SwitchPlaces.size(); ++i)
         SwitchBoxes[i]->setText(ParameterInfo->Catalogue()[SwitchPlaces[i].Number].Names[language]);
+    FitCaptions();
+}
+
+// Captions of every language show whole: a switch column is as wide as its
+// widest caption (at least the design's 120 pixels), the panel as wide as
+// its switch columns and its other rows need (at least the design's 500),
+// and the name column as wide as the longest name.
+void TFramePackParameter::FitCaptions()
+{
+    std::array<int, SwitchX.size()> widths{};
+    widths.fill(SwitchWidth);
+    for (std::size_t i = 0; i < SwitchPlaces.size(); ++i)
+        widths[SwitchPlaces[i].Column] = std::max(widths[SwitchPlaces[i].Column], SwitchBoxes[i]->sizeHint().width());
+    std::array<int, SwitchX.size()> lefts{};
+    lefts[0] = SwitchX[0];
+    for (std::size_t c = 1; c < lefts.size(); ++c)
+        lefts[c] = std::max(SwitchX[c], lefts[c - 1] + widths[c - 1] + 3);
+    for (std::size_t i = 0; i < SwitchPlaces.size(); ++i) {
+        const RSwitchPlace &place = SwitchPlaces[i];
+        SwitchBoxes[i]->setGeometry(lefts[place.Column], SwitchTop + place.Row * SwitchPitch,
+                                    widths[place.Column], SwitchHeight);
+    }
+    const int margins = Panel->layout()->contentsMargins().left() + Panel->layout()->contentsMargins().right();
+    const int switches = lefts.back() + widths.back() + 8;
+    const int others = std::max({GroupBox4->layout()->minimumSize().width(), ButtonBar->minimumSizeHint().width(),
+                                 CheckBoxRestore->sizeHint().width()});
+    Panel->setFixedWidth(std::max({PanelWidth, switches + margins, others + margins}));
+
+    const QFontMetrics metrics(StringGrid1->font());
+    int names = ColumnWidths[NameColumn];
+    for (int row = 0; row < StringGrid1->rowCount(); ++row)
+        if (const QTableWidgetItem *item = StringGrid1->item(row, NameColumn))
+            names = std::max(names, metrics.horizontalAdvance(item->text()) + 2 * NameMargin + 4);
+    StringGrid1->setColumnWidth(NameColumn, names);
+
+    // When the longer names would push the value column out of sight, the
+    // other columns give up what they do not need for their own texts.
+    const int available = width() - Panel->width() - StringGrid1->verticalScrollBar()->sizeHint().width()
+                          - 2 * StringGrid1->frameWidth() - layout()->spacing();
+    int total = 0;
+    for (int column = NameColumn; column < ColumnCount; ++column)
+        total += column == NameColumn ? names : ColumnWidths[column];
+    // Only what the names grew beyond their design width is taken back.
+    const int overflow = std::min(total - available, names - ColumnWidths[NameColumn]);
+    if (width() <= 0 || overflow <= 0)
+        return;
+    const QFontMetrics titles(StringGrid1->horizontalHeader()->font());
+    for (const int column : {UnitColumn, MinimumColumn, MaximumColumn, ValueColumn}) {
+        int needed = titles.horizontalAdvance(StringGrid1->horizontalHeaderItem(column)->text()) + 16;
+        for (int row = 0; row < StringGrid1->rowCount(); ++row)
+            if (const QTableWidgetItem *item = StringGrid1->item(row, column))
+                needed = std::max(needed, metrics.horizontalAdvance(item->text()) + 16);
+        StringGrid1->setColumnWidth(column, std::max(needed, ColumnWidths[column] - (overflow + 3) / 4));
+    }
 }
 
 void TFramePackParameter::CollectParameters()

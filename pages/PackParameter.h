@@ -94,6 +94,7 @@ protected:
 
 private:
     void BuildGrid();
+    void FitCaptions();
     QGroupBox *BuildSwitchGroup(const char *name, const char *design, quint8 group, int rows);
     QGroupBox *BuildOtherGroup();
     QWidget *BuildButtonBar();
@@ -107,6 +108,8 @@ private:
 
     RParameter PageSet;
     QTableWidget *StringGrid1;
+    QWidget *Panel = nullptr;
+    QWidget *ButtonBar = nullptr;
     QLineEdit *Edit1;
     int EditorTag = 0;
     bool InEditorExit = false;
@@ -116,5 +119,7 @@ private:
     TComboBoxExt BalanceList, ShortCircuitList;
     QComboBox *ComboBoxExt1, *ComboBoxExt2;
     QCheckBox *CheckBoxRestore;
+    // Shown while writing is locked: the password unlocks it.
+    QLabel *LabelUnlockHint;
     QPushButton *BtnReadParameter, *BtnWriteParameter, *BtnImpParameter, *BtnExpParameter;
 };

@@ -4,6 +4,8 @@
 
 #include "PageTestSupport.h"
 #include "SimBus.h"
+#include "model/TextIds.h"
+#include "model/TextOper.h"
 #include "pages/PackConfig.h"
 
 #include <QCheckBox>
@@ -138,6 +140,11 @@ void tst_PackConfig::resetContentAndVisibility()
                                 "BtnDeleteData", "BtnDeleteAlarm", "BtnWriteCapacity", "BtnWriteCycleTime",
                                 "BtnWriteBarCode", "BtnWriteDischargeAccumulating"})
         QVERIFY2(shown(guarded) == unlocked, guarded);
+    // Locked, a line tells that the password unlocks writing.
+    QCOMPARE(shown("LabelUnlockHint"), !unlocked);
+    Page->ApplyTexts();
+    QCOMPARE(Get<QLabel>("LabelUnlockHint")->text(), TextOper->GetText(TextId::UnlockHint));
+    QVERIFY(!Get<QLabel>("LabelUnlockHint")->text().isEmpty());
 }
 
 void tst_PackConfig::portClosedSendsNothing_data()

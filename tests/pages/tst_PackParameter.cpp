@@ -5,6 +5,8 @@
 #include "PageTestSupport.h"
 #include "SimBus.h"
 #include "model/ParameterInfo.h"
+#include "model/TextIds.h"
+#include "model/TextOper.h"
 #include "pages/PackParameter.h"
 
 #include <QCheckBox>
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -260,8 +263,15 @@ void tst_PackParameter::writeButtonFollowsUnlockAtReset()
     QVERIFY(write->isEnabled());
     Unlocked = false;
     QVERIFY(write->isEnabled()); // only a reset looks at the lock
+    auto *hint = Get<QLabel>("LabelUnlockHint");
+    QVERIFY(!hint->isVisibleTo(Page.get()));
     Page->ResetPage();
     QVERIFY(!write->isEnabled());
+    // A line tells why: the password unlocks writing.
+    QVERIFY(hint->isVisibleTo(Page.get()));
+    Page->ApplyTexts();
+    QCOMPARE(hint->text(), TextOper->GetText(TextId::UnlockHint));
+    QVERIFY(!hint->text().isEmpty());
     QCOMPARE(Grid()->rowCount(), 1);
     QVERIFY(!Editor()->isVisibleTo(Page.get()));
     QCOMPARE(Page->Edit1Tag(), 0);
