@@ -2,11 +2,15 @@
 
 #include <mosquitto.h>
 
+#include <QElapsedTimer>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 
 namespace {
+
+constexpr int FirstAnswerStepMs = 100;
 
 void initLibrary()
 {
@@ -83,35 +87,45 @@ QString TMqttPublisher::Start(int timeoutMs)
     if (QString error = configure(); !error.isEmpty())
         return error;
     const QString where = QStringLiteral("%1:%2").arg(Settings.Host).arg(Settings.Port);
-    const int rc = mosquitto_connect(Client.get(), Settings.Host.toUtf8().constData(), Settings.Port,
-                                     Settings.KeepAliveSeconds);
-    if (rc != MOSQ_ERR_SUCCESS) {
-        const int savedErrno = errno;
-        if (rc == MOSQ_ERR_TLS)
-            return QStringLiteral("TLS connection to the broker %1 failed (check --cafile and the broker's certificate)").arg(where);
-        return QStringLiteral("cannot reach the MQTT broker %1: %2").arg(where, libraryError(rc, savedErrno));
+    int rc = mosquitto_connect(Client.get(), Settings.Host.toUtf8().constData(), Settings.Port, Settings.KeepAliveSeconds);
+    int savedErrno = errno;
+    // The first answer is awaited here, on this thread, so that a refused
+    // handshake shows as an error code rather than ending the network thread quietly.
+    QElapsedTimer waited;
+    waited.start();
+    int answer = -1;
+    while (rc == MOSQ_ERR_SUCCESS) {
+        {
+            std::lock_guard lock(Mutex);
+            answer = ConnectResult;
+        }
+        if (answer != -1 || waited.hasExpired(timeoutMs))
+            break;
+        rc = mosquitto_loop(Client.get(), FirstAnswerStepMs, 1);
+        savedErrno = errno;
     }
-    if (const int loop = mosquitto_loop_start(Client.get()); loop != MOSQ_ERR_SUCCESS)
-        return QStringLiteral("cannot start the MQTT network thread: %1").arg(libraryError(loop, errno));
-    LoopRunning = true;
-
-    std::unique_lock lock(Mutex);
-    Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return ConnectResult != -1; });
-    const int answer = ConnectResult;
-    lock.unlock();
-    if (answer == 0)
+    {
+        std::lock_guard lock(Mutex);
+        answer = ConnectResult;
+    }
+    if (answer == 0) {
+        if (const int loop = mosquitto_loop_start(Client.get()); loop != MOSQ_ERR_SUCCESS)
+            return QStringLiteral("cannot start the MQTT network thread: %1").arg(libraryError(loop, errno));
+        LoopRunning = true;
         return {};
+    }
     mosquitto_disconnect(Client.get());
-    mosquitto_loop_stop(Client.get(), false);
-    LoopRunning = false;
-    if (answer == -1)
+    if (answer > 0)
+        return QStringLiteral("the MQTT broker %1 refused the connection: %2")
+            .arg(where, QString::fromUtf8(mosquitto_connack_string(answer)));
+    if (rc == MOSQ_ERR_TLS)
+        return QStringLiteral("TLS connection to the MQTT broker %1 failed (check --cafile and the broker's certificate)").arg(where);
+    if (rc == MOSQ_ERR_SUCCESS)
         return QStringLiteral("no answer from the MQTT broker %1 within %2 s").arg(where).arg(timeoutMs / 1000);
-    if (answer == -2)
+    if (answer == -2 || rc == MOSQ_ERR_CONN_LOST)
         return QStringLiteral("the MQTT broker %1 closed the connection before answering%2").arg(
-            where, Settings.CaFile.isEmpty() ? QStringLiteral(" (does it expect TLS? see --cafile)")
-                                             : QStringLiteral(" (TLS failure? check --cafile and the broker's certificate)"));
-    return QStringLiteral("the MQTT broker %1 refused the connection: %2")
-        .arg(where, QString::fromUtf8(mosquitto_connack_string(answer)));
+            where, Settings.CaFile.isEmpty() ? QStringLiteral(" (does it expect TLS? see --cafile)") : QString());
+    return QStringLiteral("cannot reach the MQTT broker %1: %2").arg(where, libraryError(rc, savedErrno));
 }
 
 void TMqttPublisher::onConnect(mosquitto *, void *self, int rc)

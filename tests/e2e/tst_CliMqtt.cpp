@@ -124,7 +124,7 @@ void tst_CliMqtt::publishesWhatThePacksAnswer()
     QCOMPARE(poll.Json()[0].value("alarm").toObject(), pack1.value("alarm").toObject());
 
     // Only reads went to the packs: analog values, alarm state, device code, device information.
-    QCOMPARE(commandsSeen(sim.ErrorOutput()), QSet<QString>({"42", "44", "E9", "51"}));
+    QTRY_COMPARE_WITH_TIMEOUT(commandsSeen(sim.ErrorOutput()), QSet<QString>({"42", "44", "E9", "51"}), Generous);
 
     // Discovery configs are retained: a subscriber that comes later gets them all.
     MqttSubscriber late;
@@ -207,7 +207,7 @@ void tst_CliMqtt::brokerAwayTenSecondsLosesNothing()
     const int delivered = summary.match(QString::fromUtf8(err)).captured(1).toInt();
     QTRY_COMPARE_WITH_TIMEOUT(int(samples(sub, "velmora/rack/pack1/state").size() + samples(sub, "velmora/rack/pack2/state").size()),
                               delivered, Generous);
-    for (const QByteArray topic : {QByteArray("velmora/rack/pack1/state"), QByteArray("velmora/rack/pack2/state")}) {
+    for (const QByteArray &topic : {QByteArray("velmora/rack/pack1/state"), QByteArray("velmora/rack/pack2/state")}) {
         const QList<int> seen = samples(sub, topic);
         QCOMPARE(seen, range(1, int(seen.size())));
     }

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <pwd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -68,7 +69,11 @@ bool MosquittoBroker::Start(int timeoutMs)
     QFile conf(path);
     if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    QStringList lines{QStringLiteral("listener %1 127.0.0.1").arg(PortNo), QStringLiteral("log_dest stderr"),
+    // Started as root, mosquitto would drop to its own user, who cannot read
+    // this folder (password and certificate files); it keeps ours instead.
+    const passwd *self = ::getpwuid(::getuid());
+    QStringList lines{QStringLiteral("user %1").arg(QString::fromLocal8Bit(self ? self->pw_name : "root")),
+                      QStringLiteral("listener %1 127.0.0.1").arg(PortNo), QStringLiteral("log_dest stderr"),
                       QStringLiteral("log_type error"), QStringLiteral("log_type warning")};
     bool anonymousSet = false;
     for (const QString &line : Extra) {
