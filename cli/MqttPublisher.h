@@ -7,8 +7,8 @@
 // written out (QoS 0). While the broker is away samples wait in the outbox
 // and the poll loop that pushes them never blocks; after a reconnection the
 // waiting ones go out first, in order and with QoS 1. A sample whose
-// acknowledgement was lost with the connection is sent again, so a
-// subscriber may see it twice, never out of order.
+// acknowledgement was lost with the connection is sent again (QoS 1 is "at
+// least once"); no sample goes out before the one ahead of it was taken.
 //
 // Retained messages (status, Home Assistant discovery) are kept by topic and
 // sent again after every connection, before the waiting samples.

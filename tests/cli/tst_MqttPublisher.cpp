@@ -56,15 +56,19 @@ RMqttMessage sample(int n)
     return {"t/state", QByteArray::number(n)};
 }
 
-// The sample numbers received, with a repeat of the previous one (a sample
-// sent again after a lost acknowledgement) folded away.
+// The sample numbers in the order they first arrived. QoS 1 is "at least
+// once": a sample sent again after a lost acknowledgement, or handed again to
+// the subscriber by a restarted broker, is a copy of one seen before and is
+// left out. A lost sample is missing here; a reordered one is out of place.
 QList<int> numbers(const MqttSubscriber &sub)
 {
     QList<int> out;
+    QSet<int> seen;
     for (const RReceived &m : sub.On("t/state")) {
         const int n = m.Payload.toInt();
-        if (out.isEmpty() || out.back() != n)
+        if (!seen.contains(n))
             out << n;
+        seen << n;
     }
     return out;
 }

@@ -26,15 +26,19 @@ QJsonObject json(const QByteArray &payload)
     return QJsonDocument::fromJson(payload).object();
 }
 
-// Sample numbers of a pack's state topic, a repeat of the previous one (sent
-// again after a lost acknowledgement) folded away.
+// Sample numbers of a pack's state topic in the order they first arrived. A
+// copy of a sample seen before (QoS 1 delivers at least once: after a lost
+// acknowledgement, or again from a restarted broker) is left out, so a lost
+// sample is missing here and a reordered one is out of place.
 QList<int> samples(const MqttSubscriber &sub, const QByteArray &topic)
 {
     QList<int> out;
+    QSet<int> seen;
     for (const RReceived &m : sub.On(topic)) {
         const int n = json(m.Payload).value("sample").toInt();
-        if (out.isEmpty() || out.back() != n)
+        if (!seen.contains(n))
             out << n;
+        seen << n;
     }
     return out;
 }
