@@ -113,6 +113,7 @@ class tst_MqttPublisher : public QObject
 
 private slots:
     void initTestCase();
+    void deliversInOrder_data();
     void deliversInOrder();
     void brokerAwayAndBackLosesNothing();
     void fullQueueDropsTheOldest();
@@ -126,8 +127,16 @@ void tst_MqttPublisher::initTestCase()
     QVERIFY2(QFileInfo(MosquittoBroker::ProgramPath()).isExecutable(), "mosquitto is not installed (scripts/install-deps.sh)");
 }
 
+void tst_MqttPublisher::deliversInOrder_data()
+{
+    QTest::addColumn<int>("qos");
+    QTest::newRow("QoS 1") << 1;
+    QTest::newRow("QoS 0") << 0;
+}
+
 void tst_MqttPublisher::deliversInOrder()
 {
+    QFETCH(int, qos);
     MosquittoBroker broker;
     QVERIFY(broker.Start());
     MqttSubscriber sub;
@@ -135,7 +144,9 @@ void tst_MqttPublisher::deliversInOrder()
     QTRY_VERIFY_WITH_TIMEOUT(sub.Subscribed(), Generous);
 
     LogLines log;
-    TMqttPublisher pub(settingsFor(broker.Port()), log.Sink());
+    RMqttSettings s = settingsFor(broker.Port());
+    s.Qos = qos;
+    TMqttPublisher pub(s, log.Sink());
     QCOMPARE(pub.Start(Generous), QString());
     pub.SetRetained("t/status", "online");
     for (int i = 1; i <= 300; ++i)
