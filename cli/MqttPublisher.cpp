@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -45,9 +46,41 @@ TMqttPublisher::TMqttPublisher(RMqttSettings settings, Log log)
 
 TMqttPublisher::~TMqttPublisher()
 {
-    if (Client && LoopRunning) {
-        mosquitto_disconnect(Client.get());
-        mosquitto_loop_stop(Client.get(), false);
+    endNetwork();
+}
+
+void TMqttPublisher::endNetwork()
+{
+    if (!Network.joinable())
+        return;
+    {
+        std::lock_guard lock(Mutex);
+        Stopping = true;
+        Changed.notify_all();
+    }
+    // Ends libmosquitto's loop; while it waits to reconnect, that may take up
+    // to the longest back-off.
+    mosquitto_disconnect(Client.get());
+    Network.join();
+}
+
+void TMqttPublisher::runNetwork()
+{
+    int pause = Settings.ReconnectMinSeconds;
+    for (;;) {
+        const int rc = mosquitto_loop_forever(Client.get(), -1, 1);
+        std::unique_lock lock(Mutex);
+        if (Stopping)
+            return;
+        Report(QStringLiteral("MQTT: network error (%1); trying again in %2 s")
+                   .arg(QString::fromUtf8(mosquitto_strerror(rc)))
+                   .arg(pause));
+        if (Changed.wait_for(lock, std::chrono::seconds(pause), [this] { return Stopping; }))
+            return;
+        pause = std::min(pause * 2, Settings.ReconnectMaxSeconds);
+        lock.unlock();
+        // Nothing to wait for when the attempt fails: the loop then keeps trying on its own.
+        mosquitto_reconnect(Client.get());
     }
 }
 
@@ -109,9 +142,8 @@ QString TMqttPublisher::Start(int timeoutMs)
         answer = ConnectResult;
     }
     if (answer == 0) {
-        if (const int loop = mosquitto_loop_start(Client.get()); loop != MOSQ_ERR_SUCCESS)
-            return QStringLiteral("cannot start the MQTT network thread: %1").arg(libraryError(loop, errno));
-        LoopRunning = true;
+        mosquitto_threaded_set(Client.get(), true);
+        Network = std::thread([this] { runNetwork(); });
         return {};
     }
     mosquitto_disconnect(Client.get());
@@ -259,7 +291,7 @@ bool TMqttPublisher::Flush(int timeoutMs)
 
 void TMqttPublisher::Stop(const QByteArray &topic, const QByteArray &payload, int timeoutMs)
 {
-    if (!Client || !LoopRunning)
+    if (!Network.joinable())
         return;
     {
         std::unique_lock lock(Mutex);
@@ -272,9 +304,7 @@ void TMqttPublisher::Stop(const QByteArray &topic, const QByteArray &payload, in
             Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return WaitedMid == -1 || !Connected; });
         }
     }
-    mosquitto_disconnect(Client.get());
-    mosquitto_loop_stop(Client.get(), false);
-    LoopRunning = false;
+    endNetwork();
 }
 
 RMqttCounts TMqttPublisher::Counts() const

@@ -13,8 +13,11 @@
 // Retained messages (status, Home Assistant discovery) are kept by topic and
 // sent again after every connection, before the waiting samples.
 //
-// The poll thread calls every member; libmosquitto's thread runs the
-// callbacks. One mutex guards the state they share.
+// The poll thread calls every member; a network thread of our own runs
+// libmosquitto's loop and its callbacks, and restarts that loop when a fatal
+// error ends it (a failed TLS handshake or a lookup failure while
+// reconnecting would otherwise stop publishing for good). One mutex guards
+// the state they share.
 
 #include "cli/MqttOutbox.h"
 
@@ -24,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -52,6 +56,7 @@ struct RMqttCounts
     quint64 Dropped = 0;   // samples the full outbox dropped
     std::size_t Waiting = 0;
     bool Connected = false;
+    bool Stopping = false;
 };
 
 class TMqttPublisher
@@ -87,6 +92,9 @@ private:
     static void onPublish(mosquitto *, void *self, int mid);
 
     QString configure();
+    // The network thread: libmosquitto's loop, started again after a fatal error.
+    void runNetwork();
+    void endNetwork();
     void connected(int rc);
     void disconnected(int rc);
     void published(int mid);
@@ -97,13 +105,14 @@ private:
     RMqttSettings Settings;
     Log Report;
     std::unique_ptr<mosquitto, void (*)(mosquitto *)> Client;
-    bool LoopRunning = false;
+    std::thread Network;
 
     mutable std::mutex Mutex;
     std::condition_variable Changed;
     TMqttOutbox Outbox;
     std::vector<std::pair<QByteArray, QByteArray>> Retained;
     bool Connected = false;
+    bool Stopping = false;
     int ConnectResult = -1;  // the broker's answer to the last connection attempt; -1 none yet
     bool EverConnected = false;
     bool InFlight = false;   // the front sample is on its way

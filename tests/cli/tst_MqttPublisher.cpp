@@ -120,6 +120,7 @@ private slots:
     void startFailures_data();
     void startFailures();
     void tlsWithTheRightCa();
+    void fatalNetworkErrorIsOutlived();
 };
 
 void tst_MqttPublisher::initTestCase()
@@ -287,6 +288,42 @@ void tst_MqttPublisher::tlsWithTheRightCa()
     pub.Enqueue(sample(1));
     QVERIFY(pub.Flush(Generous));
     QCOMPARE(pub.Counts().Delivered, quint64(1));
+    pub.Stop("t/status", "offline", Generous);
+}
+
+void tst_MqttPublisher::fatalNetworkErrorIsOutlived()
+{
+    // While the broker is away a plain listener takes its port: the TLS
+    // handshake of the reconnection fails, which ends libmosquitto's loop.
+    // Publishing must still resume once the real broker is back.
+    QTemporaryDir certs;
+    QVERIFY(makeCertificates(certs.path(), "GatewayCA"));
+    const QStringList tls{"cafile " + certs.filePath("GatewayCA.crt"), "certfile " + certs.filePath("server.crt"),
+                          "keyfile " + certs.filePath("server.key")};
+    MosquittoBroker broker;
+    broker.SetExtraConfig(tls);
+    QVERIFY(broker.Start());
+    RMqttSettings s = settingsFor(broker.Port());
+    s.CaFile = certs.filePath("GatewayCA.crt");
+    s.ReconnectMaxSeconds = 1;
+    LogLines log;
+    TMqttPublisher pub(s, log.Sink());
+    QCOMPARE(pub.Start(Generous), QString());
+    pub.Enqueue(sample(1));
+    QVERIFY(pub.Flush(Generous));
+
+    QVERIFY(broker.Stop());
+    QTRY_VERIFY_WITH_TIMEOUT(!pub.Counts().Connected, Generous);
+    broker.SetExtraConfig({});
+    QVERIFY(broker.Start());
+    QTRY_VERIFY_WITH_TIMEOUT(log.All().contains("network error"), Generous);
+    pub.Enqueue(sample(2));
+
+    QVERIFY(broker.Stop());
+    broker.SetExtraConfig(tls);
+    QVERIFY(broker.Start());
+    QVERIFY2(pub.Flush(Generous), qPrintable(log.All()));
+    QCOMPARE(pub.Counts().Delivered, quint64(2));
     pub.Stop("t/status", "offline", Generous);
 }
 
