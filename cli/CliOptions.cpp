@@ -15,7 +15,7 @@ struct RCommandName
     TCliCommand Command;
 };
 
-constexpr std::array<RCommandName, 12> CommandNames{{
+constexpr std::array<RCommandName, 13> CommandNames{{
     {"ports", TCliCommand::Ports},
     {"poll", TCliCommand::Poll},
     {"params", TCliCommand::Params},
@@ -28,6 +28,7 @@ constexpr std::array<RCommandName, 12> CommandNames{{
     {"discharge", TCliCommand::Discharge},
     {"download", TCliCommand::Download},
     {"delete", TCliCommand::Delete},
+    {"mqtt", TCliCommand::Mqtt},
 }};
 
 const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
@@ -42,11 +43,12 @@ void declareOptions(QCommandLineParser &p)
     p.addOption({"lang", "Language of messages and headers: zh, en or tw (default en).", "lang"});
     p.addOption({"json", "Machine-readable output."});
     p.addOption({"yes", "Confirm a delete."});
-    p.addOption({"count", "poll: number of sweeps, 0 until interrupted (default 1).", "n"});
-    p.addOption({"interval", "poll: milliseconds from one sweep to the next (default 1000).", "ms"});
+    p.addOption({"count", "poll, mqtt: number of sweeps, 0 until interrupted (default 1; mqtt 0).", "n"});
+    p.addOption({"interval", "poll, mqtt: milliseconds from one sweep to the next (default 1000).", "ms"});
     p.addOption({"csv", "poll: append a row per analog read to this CSV file.", "file"});
     p.addOption({"restore", "params write: set the restore flag (skips the limit check)."});
     p.addOption({"now", "clock set: use the PC's time."});
+    MqttOptions::Declare(p);
 }
 
 bool wholeNumber(const QString &text, qint64 lo, qint64 hi, qint64 &out)
@@ -317,6 +319,7 @@ bool parseArguments(const QStringList &args, RCliOptions &o, QString &error)
     case TCliCommand::Ports:
     case TCliCommand::Poll:
     case TCliCommand::Info:
+    case TCliCommand::Mqtt:
         return args.isEmpty() || fail(error, QStringLiteral("unexpected argument %1").arg(args.first()));
     case TCliCommand::Params: return parseParams(args, o, error);
     case TCliCommand::Clock: return parseClock(args, o, error);
@@ -344,17 +347,23 @@ bool parseArguments(const QStringList &args, RCliOptions &o, QString &error)
 bool optionsFit(const QCommandLineParser &p, const RCliOptions &o, QString &error)
 {
     const bool poll = o.Command == TCliCommand::Poll;
-    for (const char *name : {"count", "interval", "csv"})
-        if (p.isSet(name) && !poll)
-            return fail(error, QStringLiteral("--%1 belongs to poll").arg(QLatin1String(name)));
+    const bool mqtt = o.Command == TCliCommand::Mqtt;
+    for (const char *name : {"count", "interval"})
+        if (p.isSet(name) && !poll && !mqtt)
+            return fail(error, QStringLiteral("--%1 belongs to poll and mqtt").arg(QLatin1String(name)));
+    if (p.isSet("csv") && !poll)
+        return fail(error, QStringLiteral("--csv belongs to poll"));
+    for (const char *name : MqttOptions::OptionNames)
+        if (p.isSet(name) && !mqtt)
+            return fail(error, QStringLiteral("--%1 belongs to mqtt").arg(QLatin1String(name)));
     if (o.Restore && !(o.Command == TCliCommand::Params && o.Action == TCliAction::Write))
         return fail(error, QStringLiteral("--restore belongs to params write"));
     if (o.Now && o.Command != TCliCommand::Clock)
         return fail(error, QStringLiteral("--now belongs to clock set"));
     if (o.Command != TCliCommand::Ports && o.PortNumber == 0 && o.PortPath.isEmpty())
         return fail(error, QStringLiteral("--port is needed"));
-    if (o.Address == AutoAddress && !poll && o.Command != TCliCommand::Ports)
-        return fail(error, QStringLiteral("the address auto is for poll; name one pack"));
+    if (o.Address == AutoAddress && !poll && !mqtt && o.Command != TCliCommand::Ports)
+        return fail(error, QStringLiteral("the address auto is for poll and mqtt; name one pack"));
     return true;
 }
 
@@ -396,6 +405,12 @@ RCliParse Parse(const QStringList &arguments)
     o.Command = known->Command;
     if (!parseArguments(args, o, error) || !optionsFit(p, o, error))
         return usage(error);
+    if (o.Command == TCliCommand::Mqtt) {
+        if (!p.isSet("count"))
+            o.Count = 0; // a publishing gateway runs until it is stopped
+        if (!MqttOptions::Parse(p, o.Mqtt, error))
+            return usage(error);
+    }
     r.Result = RCliParse::Run;
     return r;
 }
@@ -415,6 +430,7 @@ Talks to the battery pack controllers on a serial bus.
 Options:
   --port N|PATH       serial port number 1-16, or a device path such as /dev/ttyUSB0
   --address A|auto    bus address (default 1); auto polls packs 1 and 2 in turn
+                      (poll and mqtt)
   --pack P            pack number 1 or 2 (default: the pack of the address)
   --lang zh|en|tw     language of messages and headers (default en)
   --json              machine-readable output, one JSON object per line
@@ -437,6 +453,13 @@ Commands:
   discharge | discharge set AH KWH        accumulated discharge totals
   download data|alarms FILE.csv           stored records into a CSV file
   delete data|alarms --yes                erase the stored records
+  mqtt --broker HOST[:PORT] [--topic-prefix P] [--name NAME] [--interval MS]
+       [--count N] [--qos 0|1] [--username U --password-file F] [--cafile F]
+       [--queue N]                        poll as poll does and publish every pack's
+                                          state to an MQTT broker, with Home Assistant
+                                          discovery; runs until stopped (--count 0).
+                                          The password comes from --password-file or
+                                          the environment variable VELMORA_MQTT_PASSWORD.
 
 Exit status: 0 done, 1 a command failed (its result code on standard error),
 2 bad usage.)");

@@ -3,6 +3,7 @@
 // arguments, checked completely before any port is opened, so bad usage
 // never reaches a pack.
 
+#include "cli/MqttOptions.h"
 #include "model/HistoryColumns.h"
 #include "model/UPSDef.h"
 
@@ -12,7 +13,7 @@
 #include <array>
 
 enum class TCliCommand : quint8 {
-    Ports, Poll, Params, Clock, Info, Code, Capacity, Cycles, RecordTime, Discharge, Download, Delete,
+    Ports, Poll, Params, Clock, Info, Code, Capacity, Cycles, RecordTime, Discharge, Download, Delete, Mqtt,
 };
 
 // What a subcommand does with its subject.
@@ -40,16 +41,19 @@ struct RCliOptions
     // ---- global ----
     quint8 PortNumber = 0; // 1..16, or 0 when PortPath names the device
     QString PortPath;
-    quint8 Address = 1;    // 255: "Auto", every pack in turn (poll only)
+    quint8 Address = 1;    // 255: "Auto", every pack in turn (poll and mqtt only)
     quint8 Pack = 1;       // pack number sent with the command, 1 or 2
     quint8 Language = Language::English;
     bool Json = false;
     bool Yes = false;
 
-    // ---- poll ----
-    int Count = 1;         // sweeps; 0 runs until interrupted
+    // ---- poll and mqtt ----
+    int Count = 1;         // sweeps; 0 runs until interrupted (mqtt's default)
     int IntervalMs = 1000; // from the start of one sweep to the start of the next
     QString CsvFile;
+
+    // ---- mqtt ----
+    RMqttOptions Mqtt;
 
     // ---- values of the subcommands ----
     QString File;          // params save/write, download

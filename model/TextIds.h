@@ -184,6 +184,9 @@ constexpr quint16 MonitorValue = 24600;
 constexpr quint16 OutsideVoltage = 24601;
 constexpr quint16 PositiveInsulation = 24602;
 constexpr quint16 NegativeInsulation = 24603;
+// Published quantities of the command-line tool's MQTT mode.
+constexpr quint16 CellSpread = 24604;
+constexpr quint16 HottestSensor = 24605;
 
 // System configuration page.
 constexpr quint16 GroupDateTime = 28673;
@@ -288,6 +291,7 @@ inline constexpr std::array AllLanguageTextIds{
     AskReadRecords, AskStopReading,
     Balance, PackVoltage, PackCurrent, RemainCapacity, FullCapacity, ChargeCycles,
     MonitorItem, MonitorUnit, MonitorValue, OutsideVoltage, PositiveInsulation, NegativeInsulation,
+    CellSpread, HottestSensor,
     GroupDateTime, LabelDeviceTime, GroupStorage, LabelStartTime, LabelEndTime, LabelInterval,
     GroupCapacity, DesignCapacity, CycleCount, GroupPackQuantity, GroupManufacturer,
     LabelDeviceName, LabelManufacturerName, GroupCode, DeviceCode, SoftwareVersion,

@@ -10,6 +10,7 @@ packages=(
   fonts-wqy-microhei xvfb xauth
   clang libclang-rt-14-dev
   dpkg-dev lintian desktop-file-utils appstream gzip
+  libmosquitto-dev mosquitto mosquitto-clients openssl
 )
 
 missing=()
