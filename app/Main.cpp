@@ -295,6 +295,7 @@ void TMainForm::ConnectHandlers()
     connect(BtnCom, &QPushButton::clicked, this, &TMainForm::BtnComClick);
     connect(BtnPack, &QPushButton::clicked, this, &TMainForm::BtnPackClick);
     connect(ComboBoxExt2, &QComboBox::activated, this, &TMainForm::ComboBoxExt2Change);
+    connect(FramePackDataMonitor1, &TFramePackDataMonitor::PackChosen, this, &TMainForm::ShowPackOnLiveTab);
     connect(Edit2, &QLineEdit::textChanged, this, &TMainForm::Edit2Change);
     connect(Edit1, &QLineEdit::textChanged, this, &TMainForm::Edit1Change);
     connect(BtnChange, &QPushButton::clicked, this, &TMainForm::BtnChangeClick);
@@ -674,6 +675,9 @@ void TMainForm::ShowAlarm()
     if (!AcceptsUpdates())
         return;
     FramePackAlarm1->ShowFlags(DevInfo->GetAlarm(SelectedPack));
+    // The summary's alarm and protection counts follow each alarm read.
+    if (ActivePage == 1 && SelectedPack >= 1 && SelectedPack <= PackCount)
+        ShowMonitorPack(SelectedPack);
 }
 
 QString TMainForm::StatusText(int panel) const
@@ -770,7 +774,25 @@ void TMainForm::ResetMonitorGrid()
 void TMainForm::ShowMonitor()
 {
     for (int pack = 1; pack <= PackCount; ++pack)
-        FramePackDataMonitor1->ShowPack(DevInfo->GetAnalog(quint8(pack)));
+        ShowMonitorPack(quint8(pack));
+}
+
+void TMainForm::ShowMonitorPack(quint8 pack)
+{
+    FramePackDataMonitor1->ShowPack(DevInfo->GetAnalog(pack), DevInfo->GetAlarm(pack), DevInfo->GetLink(pack));
+}
+
+void TMainForm::ShowPackOnLiveTab(quint8 pack)
+{
+    // A locked pack list keeps its choice.
+    if (!ComboBoxExt2->isEnabled())
+        return;
+    const int item = int(PackList.Values->indexOf(QString::number(DevInfo->AddressOfPack(pack))));
+    if (item < 0)
+        return;
+    ComboBoxExt2->setCurrentIndex(item);
+    ComboBoxExt2Change();
+    PageControl1->setCurrentIndex(0);
 }
 
 void TMainForm::ShowParameterPage()

@@ -160,6 +160,9 @@ private:
     void SaveLogs();
     void ResetMonitorGrid();
     void ShowMonitor();
+    void ShowMonitorPack(quint8 pack);
+    // A click on a rack summary row: pick that pack and show the live tab.
+    void ShowPackOnLiveTab(quint8 pack);
     void ShowParameterPage();
     // Places a page frame on tab `index`, filling it.
     template <typename Frame>

@@ -1,10 +1,16 @@
 #include "app/PackDataMonitor.h"
 
 #include "app/MonitorModel.h"
+#include "app/RackSummaryModel.h"
+#include "model/TextIds.h"
+#include "model/TextOper.h"
 #include "model/UPSPublic.h"
 
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -17,6 +23,9 @@ constexpr std::array<int, TPackMonitorModel::FixedColumns> FixedWidths{35, 100, 
 constexpr int PackColumnWidth = 60;
 constexpr int RowHeight = 22;
 constexpr int TextPadding = 12;
+constexpr int SummaryRowHeight = 20;
+// Height the summary starts with: sixteen rows, its title row and the totals line.
+constexpr int SummaryStartHeight = 17 * SummaryRowHeight + 60;
 
 // The widest value a pack column shows: a lowest or highest cell.
 const QString WidestValue = QStringLiteral("0000>000");
@@ -29,7 +38,8 @@ int textWidth(const QFontMetrics &metrics, const QString &text)
 } // namespace
 
 TFramePackDataMonitor::TFramePackDataMonitor(QWidget *parent)
-    : QWidget(parent), GridModel(new TPackMonitorModel(this)), StringGrid1(new QTableView(this))
+    : QWidget(parent), GridModel(new TPackMonitorModel(this)), RackModel(new TRackSummaryModel(this)),
+      StringGrid1(new QTableView(this))
 {
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setModel(GridModel);
@@ -39,27 +49,75 @@ TFramePackDataMonitor::TFramePackDataMonitor(QWidget *parent)
     StringGrid1->horizontalHeader()->setHighlightSections(false);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setWordWrap(false);
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("SplitterRack"));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(BuildSummary());
+    splitter->addWidget(StringGrid1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({SummaryStartHeight, 400});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(StringGrid1);
-    SetColumnWidths();
+    layout->addWidget(splitter);
+    ApplyTexts();
+}
+
+QWidget *TFramePackDataMonitor::BuildSummary()
+{
+    GroupRack = new QGroupBox(this);
+    GroupRack->setObjectName(QStringLiteral("GroupRack"));
+    LabelTotals = new QLabel(GroupRack);
+    LabelTotals->setObjectName(QStringLiteral("LabelTotals"));
+    SummaryGrid = new QTableView(GroupRack);
+    SummaryGrid->setObjectName(QStringLiteral("RackGrid"));
+    SummaryGrid->setModel(RackModel);
+    SummaryGrid->verticalHeader()->hide();
+    SummaryGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    SummaryGrid->verticalHeader()->setDefaultSectionSize(SummaryRowHeight);
+    SummaryGrid->horizontalHeader()->setHighlightSections(false);
+    SummaryGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SummaryGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SummaryGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    SummaryGrid->setWordWrap(false);
+    connect(SummaryGrid, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { emit PackChosen(quint8(index.row() + 1)); });
+    auto *layout = new QVBoxLayout(GroupRack);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(2);
+    layout->addWidget(LabelTotals);
+    layout->addWidget(SummaryGrid);
+    return GroupRack;
 }
 
 void TFramePackDataMonitor::ResetGrid()
 {
     GridModel->Reset(PackCount);
+    RackModel->Reset(PackCount);
+    LabelTotals->setText(RackModel->TotalsText());
     SetColumnWidths();
+    SetSummaryWidths();
 }
 
 void TFramePackDataMonitor::ApplyTexts()
 {
     GridModel->ApplyTexts();
+    RackModel->ApplyTexts();
+    GroupRack->setTitle(TextOper ? TextOper->GetText(TextId::RackSummary) : QStringLiteral("机架概览"));
+    LabelTotals->setText(RackModel->TotalsText());
     SetColumnWidths();
+    SetSummaryWidths();
 }
 
 void TFramePackDataMonitor::ShowPack(const RPackAnalog &record)
 {
     GridModel->ShowPack(record);
+}
+
+void TFramePackDataMonitor::ShowPack(const RPackAnalog &record, const RPackAlarm &alarm, const RPackLink &link)
+{
+    GridModel->ShowPack(record, link);
+    RackModel->ShowRow(RackSummary::Row(record, alarm, link));
+    LabelTotals->setText(RackModel->TotalsText());
 }
 
 // The design widths, widened where a caption or value of the current
@@ -78,6 +136,28 @@ void TFramePackDataMonitor::SetColumnWidths()
         else
             for (int row = 0; row < GridModel->rowCount(); ++row)
                 width = std::max(width, textWidth(cells, GridModel->index(row, column).data().toString()));
+        header->resizeSection(column, width);
+    }
+}
+
+// Each summary column as wide as its title or its widest text.
+void TFramePackDataMonitor::SetSummaryWidths()
+{
+    SummaryGrid->resizeColumnsToContents();
+    QHeaderView *header = SummaryGrid->horizontalHeader();
+    const QFontMetrics titles = header->fontMetrics();
+    const QFontMetrics cells = SummaryGrid->fontMetrics();
+    // Room for values not shown yet: a cell extreme, a temperature, an error text.
+    const QString widest[] = {QStringLiteral("0000>000"), QStringLiteral("000.0 (T48)"), QStringLiteral("175--No response")};
+    for (int column = 0; column < RackModel->columnCount(); ++column) {
+        int width = std::max(header->sectionSize(column),
+                             textWidth(titles, RackModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()));
+        if (column == TRackSummaryModel::Highest || column == TRackSummaryModel::Lowest)
+            width = std::max(width, textWidth(cells, widest[0]));
+        else if (column == TRackSummaryModel::Hottest)
+            width = std::max(width, textWidth(cells, widest[1]));
+        else if (column == TRackSummaryModel::Link)
+            width = std::max(width, textWidth(cells, TextOper ? TextOper->GetErrorText(0xAF) : widest[2]));
         header->resizeSection(column, width);
     }
 }

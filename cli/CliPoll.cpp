@@ -18,17 +18,6 @@ namespace {
 
 constexpr int SleepStepMs = 50;
 
-// (pack, address) of every pack a sweep serves.
-std::vector<std::pair<quint8, quint8>> packsOf(const RCliOptions &o)
-{
-    if (o.Address != AutoAddress)
-        return {{o.Pack, o.Address}};
-    std::vector<std::pair<quint8, quint8>> packs;
-    for (quint8 n = 1; n <= MaxPacks; ++n)
-        packs.emplace_back(n, TDevInfo::AddressOfPack(n));
-    return packs;
-}
-
 // Waits until `ms` have passed since `since`, or an interrupt.
 void waitUntil(const QElapsedTimer &since, int ms)
 {
@@ -76,14 +65,14 @@ int Run(TCliSession &session, const TCliOutput &out)
             return out.Fail(error);
     }
     bool failed = false;
-    const auto packs = packsOf(o);
+    const std::vector<RPackTarget> packs = CliOptions::SweepTargets(o);
     for (int sweep = 0; (o.Count == 0 || sweep < o.Count) && !CliInterrupt::Requested(); ++sweep) {
         QElapsedTimer started;
         started.start();
-        for (const auto &[pack, address] : packs) {
+        for (const RPackTarget &target : packs) {
             if (CliInterrupt::Requested())
                 break;
-            const RLivePoll p = pollPack(session, pack, address);
+            const RLivePoll p = pollPack(session, target.Pack, target.Address);
             CliLiveReport::Print(out, p);
             reportErrors(out, p);
             failed = failed || p.AnalogResult != 0 || p.AlarmResult != 0;

@@ -239,6 +239,20 @@ constexpr quint16 GroupOtherControl = 28948;
 constexpr quint16 LabelBalanceMode = 28949;
 constexpr quint16 LabelShortCircuit = 28950;
 
+// Racks: the rack summary above the parallel monitor and the column of a
+// pack that did not answer.
+constexpr quint16 RackSummary = 29441;
+constexpr quint16 HottestSensor = 29442;
+constexpr quint16 ActiveAlarms = 29443;
+constexpr quint16 ActiveProtections = 29444;
+constexpr quint16 LastAnswer = 29445;
+constexpr quint16 LinkOk = 29446;
+constexpr quint16 NotPolled = 29447;
+constexpr quint16 RackCurrent = 29448;
+constexpr quint16 VoltageSpread = 29449;
+constexpr quint16 PacksAnswering = 29450;
+constexpr quint16 NoAnswer = 29451;
+
 // Every language text number the program asks for.
 inline constexpr std::array AllLanguageTextIds{
     LanguageChinese, LanguageEnglish,
@@ -287,6 +301,8 @@ inline constexpr std::array AllLanguageTextIds{
     ButtonReadParameters, ButtonWriteParameters, ButtonImportParameters, ButtonExportParameters,
     RestoreDefaults, GroupFunctionControl, GroupAlarmControl, GroupProtectControl,
     GroupOtherControl, LabelBalanceMode, LabelShortCircuit,
+    RackSummary, HottestSensor, ActiveAlarms, ActiveProtections, LastAnswer, LinkOk, NotPolled,
+    RackCurrent, VoltageSpread, PacksAnswering, NoAnswer,
 };
 
 } // namespace TextId
