@@ -790,9 +790,10 @@ void TMainForm::ShowPackOnLiveTab(quint8 pack)
     const int item = int(PackList.Values->indexOf(QString::number(DevInfo->AddressOfPack(pack))));
     if (item < 0)
         return;
+    // The live tab first, so the pack selection shows the pack's last values there at once.
+    PageControl1->setCurrentIndex(0);
     ComboBoxExt2->setCurrentIndex(item);
     ComboBoxExt2Change();
-    PageControl1->setCurrentIndex(0);
 }
 
 void TMainForm::ShowParameterPage()
