@@ -24,8 +24,8 @@ constexpr int PackColumnWidth = 60;
 constexpr int RowHeight = 22;
 constexpr int TextPadding = 12;
 constexpr int SummaryRowHeight = 20;
-// Height the summary starts with: sixteen rows, its title row and the totals line.
-constexpr int SummaryStartHeight = 17 * SummaryRowHeight + 60;
+// Group title, totals line, title row, margins and the horizontal scroll bar.
+constexpr int SummaryFrameHeight = 90;
 
 // The widest value a pack column shows: a lowest or highest cell.
 const QString WidestValue = QStringLiteral("0000>000");
@@ -49,16 +49,16 @@ TFramePackDataMonitor::TFramePackDataMonitor(QWidget *parent)
     StringGrid1->horizontalHeader()->setHighlightSections(false);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setWordWrap(false);
-    auto *splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setObjectName(QStringLiteral("SplitterRack"));
-    splitter->setChildrenCollapsible(false);
-    splitter->addWidget(BuildSummary());
-    splitter->addWidget(StringGrid1);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({SummaryStartHeight, 400});
+    Splitter = new QSplitter(Qt::Vertical, this);
+    Splitter->setObjectName(QStringLiteral("SplitterRack"));
+    Splitter->setChildrenCollapsible(false);
+    Splitter->addWidget(BuildSummary());
+    Splitter->addWidget(StringGrid1);
+    Splitter->setStretchFactor(1, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitter);
+    layout->addWidget(Splitter);
+    FitSummaryHeight();
     ApplyTexts();
 }
 
@@ -96,6 +96,15 @@ void TFramePackDataMonitor::ResetGrid()
     LabelTotals->setText(RackModel->TotalsText());
     SetColumnWidths();
     SetSummaryWidths();
+    FitSummaryHeight();
+}
+
+// The summary as high as its rows, the grid below taking the rest.
+void TFramePackDataMonitor::FitSummaryHeight()
+{
+    const int summary = SummaryFrameHeight + RackModel->rowCount() * SummaryRowHeight;
+    const int total = std::max(Splitter->height(), summary + 200);
+    Splitter->setSizes({summary, total - summary});
 }
 
 void TFramePackDataMonitor::ApplyTexts()
@@ -147,17 +156,24 @@ void TFramePackDataMonitor::SetSummaryWidths()
     QHeaderView *header = SummaryGrid->horizontalHeader();
     const QFontMetrics titles = header->fontMetrics();
     const QFontMetrics cells = SummaryGrid->fontMetrics();
-    // Room for values not shown yet: a cell extreme, a temperature, an error text.
-    const QString widest[] = {QStringLiteral("0000>000"), QStringLiteral("000.0 (T48)"), QStringLiteral("175--No response")};
+    // Room for values not shown yet.
+    const auto widest = [](int column) -> QString {
+        switch (column) {
+        case TRackSummaryModel::Pack: return QStringLiteral("PackNo.00");
+        case TRackSummaryModel::Voltage: return QStringLiteral("000.0");
+        case TRackSummaryModel::Current: return QStringLiteral("-0000.0");
+        case TRackSummaryModel::Highest:
+        case TRackSummaryModel::Lowest: return QStringLiteral("0000>000");
+        case TRackSummaryModel::Hottest: return QStringLiteral("-00.0 (T48)");
+        case TRackSummaryModel::LastAnswer: return QStringLiteral("00:00:00");
+        case TRackSummaryModel::Link: return TextOper ? TextOper->GetErrorText(0xAF) : QStringLiteral("175--No response");
+        default: return {};
+        }
+    };
     for (int column = 0; column < RackModel->columnCount(); ++column) {
         int width = std::max(header->sectionSize(column),
                              textWidth(titles, RackModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()));
-        if (column == TRackSummaryModel::Highest || column == TRackSummaryModel::Lowest)
-            width = std::max(width, textWidth(cells, widest[0]));
-        else if (column == TRackSummaryModel::Hottest)
-            width = std::max(width, textWidth(cells, widest[1]));
-        else if (column == TRackSummaryModel::Link)
-            width = std::max(width, textWidth(cells, TextOper ? TextOper->GetErrorText(0xAF) : widest[2]));
+        width = std::max(width, textWidth(cells, widest(column)));
         header->resizeSection(column, width);
     }
 }

@@ -59,11 +59,13 @@ private:
     void SetColumnWidths();
     void SetSummaryWidths();
     QWidget *BuildSummary();
+    void FitSummaryHeight();
 
     TPackMonitorModel *GridModel;
     TRackSummaryModel *RackModel;
     QTableView *StringGrid1;
     QTableView *SummaryGrid = nullptr;
+    QSplitter *Splitter = nullptr;
     QGroupBox *GroupRack = nullptr;
     QLabel *LabelTotals = nullptr;
 };

@@ -16,6 +16,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -137,15 +139,30 @@ void measureRack(int packs, int sweeps)
     NeedDeviceInfo = false;
     model.SelectAllPacks();
 
+    // For reference: the same sweep made directly on this thread, without the
+    // polling thread's window updates.
+    double directMs = 0;
+    {
+        QElapsedTimer t;
+        t.start();
+        for (int n = 1; n <= packs; ++n) {
+            model.PollAnalog(quint8(n), quint8(n));
+            QThread::msleep(100);
+            model.PollAlarm(quint8(n), quint8(n));
+            QThread::msleep(100);
+        }
+        directMs = double(t.nsecsElapsed()) / 1e6;
+    }
     TSweepClock window;
     window.Model = &model;
     window.Clock.start();
-    auto *thread = new TThreadPack(model, &window, window);
+    // The thread deletes itself when its loop has ended.
+    QPointer<TThreadPack> thread = new TThreadPack(model, &window, window);
     // The first sweep start is not timed; then `sweeps` whole sweeps.
     while (int(window.SweepStartsMs.size()) < sweeps + 2)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     thread->Terminate();
-    while (!thread->isFinished())
+    while (thread && !thread->isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QCoreApplication::processEvents();
 
@@ -161,9 +178,10 @@ void measureRack(int packs, int sweeps)
     const double wire = packs * chars * bus.Server().CharTimeUs() / 1e3 + commands * bus.Server().TurnaroundMs();
     const double bound = wire + commands * double(TThreadPack::StepWaitMs);
     std::printf("%d-pack sweep (16 cells / 4 sensors each, \"Auto\"): wire %8.1f ms + waits %6d ms = bound %8.1f ms"
-                " | measured mean %8.1f ms, best %8.1f ms, worst %8.1f ms | ratio mean %.3f (%zu sweeps, %d reads answered)\n",
+                " | measured mean %8.1f ms, best %8.1f ms, worst %8.1f ms | ratio mean %.3f (%zu sweeps, %d reads answered)"
+                " | same sweep without the thread %8.1f ms\n",
                 packs, wire, commands * TThreadPack::StepWaitMs, bound, mean, times.front(), times.back(),
-                mean / bound, times.size(), window.Answered);
+                mean / bound, times.size(), window.Answered, directMs);
 }
 
 } // namespace

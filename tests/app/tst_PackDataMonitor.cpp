@@ -319,8 +319,9 @@ void tst_PackDataMonitor::screenshot()
     if (folder.isEmpty())
         QSKIP("VELMORA_SCREENSHOTS not set");
     frame->resize(1180, 600);
-    frame->ShowPack(AnalogSample::Pack(1, 16, 4, 312));
-    frame->ShowPack(AnalogSample::Pack(2, 16, 4, 187));
+    const QDateTime now = QDateTime::currentDateTime();
+    frame->ShowPack(AnalogSample::Pack(1, 16, 4, 312), RPackAlarm{}, RPackLink{1, true, 0, 0, now});
+    frame->ShowPack(AnalogSample::Pack(2, 16, 4, 187), RPackAlarm{}, RPackLink{2, true, 0, 0, now});
     QVERIFY(frame->grab().save(QDir(folder).filePath("parallel.png")));
 }
 

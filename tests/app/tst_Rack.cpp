@@ -20,7 +20,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QApplication>
 #include <QLabel>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTabWidget>
@@ -67,6 +69,7 @@ private slots:
     void cleanup();
     void autoSweepsTheRackPastASilentPack();
     void summaryRowShowsThePackAtOnce();
+    void screenshots();
 
 private:
     void openWindow(int packCount, int packRead);
@@ -205,6 +208,37 @@ void tst_Rack::summaryRowShowsThePackAtOnce()
                       summary->visualRect(summary->model()->index(2, TRackSummaryModel::Pack)).center());
     QCOMPARE(SelectedPack.load(), quint8(5));
     QCOMPARE(form->PageControl1->currentIndex(), 1);
+}
+
+// Not a check: with VELMORA_SCREENSHOTS set to a folder, saves rack-zh.png
+// and rack-en.png there: the parallel monitor tab of the window with the
+// rack summary, pack 9 silent and pack 12 in alarm and protection.
+void tst_Rack::screenshots()
+{
+    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS");
+    if (folder.isEmpty())
+        QSKIP("VELMORA_SCREENSHOTS not set");
+    for (quint8 n = 1; n <= Packs; ++n)
+        bus->Sim().Modify(n, [n](TSimPack &p) {
+            p.CurrentA = -9.5 - 0.2 * (n % 5);
+            p.RemainAh = p.FullAh * (0.58 + 0.01 * (n % 7));
+            if (n == AlarmPack) {
+                p.CellMv[4] = 3652;
+                p.ForceOn[0] |= 0x01;
+            }
+        });
+    openWindow(Packs, 255);
+    form->PageControl1->setCurrentIndex(1);
+    QTRY_VERIFY_WITH_TIMEOUT(form->FramePackDataMonitor1->TotalsLabel()->text().contains("15/16")
+                                 && sweepOrder().size() > 2 * Packs,
+                             90000);
+    QTRY_VERIFY_WITH_TIMEOUT(!cell(*form->FramePackDataMonitor1->Summary(), AlarmPack - 1, TRackSummaryModel::Alarms)
+                                  .startsWith("0"),
+                             20000);
+    QVERIFY(form->grab().save(QDir(folder).filePath("rack-zh.png")));
+    form->RadioButton2->click();
+    QApplication::processEvents();
+    QVERIFY(form->grab().save(QDir(folder).filePath("rack-en.png")));
 }
 
 QTEST_MAIN(tst_Rack)
