@@ -52,6 +52,16 @@ RCycle pollCycle(TDevInfo &model)
     return c;
 }
 
+// Starts the simulator paced at 9600 baud (5 ms turnaround) with the port open.
+bool openBus(SimBus &bus)
+{
+    QString error;
+    if (bus.Open(&error))
+        return true;
+    std::printf("cannot open the simulated bus: %s\n", qPrintable(error));
+    return false;
+}
+
 void measure(int cells, int temps, int cycles)
 {
     TSimConfig config;
@@ -59,13 +69,9 @@ void measure(int cells, int temps, int cycles)
     config.Packs[0].Cells = cells;
     config.Packs[0].Temperatures = temps;
     config.Hold = true;
-    RSimServerOptions paced; // 9600 baud, 5 ms turnaround
-    SimBus bus(config, paced);
-    QString error;
-    if (!bus.Open(&error)) {
-        std::printf("cannot open the simulated bus: %s\n", qPrintable(error));
+    SimBus bus(config, RSimServerOptions{});
+    if (!openBus(bus))
         return;
-    }
     TDevInfo model;
     model.Init();
     pollCycle(model); // one cycle before measuring, so first-use costs do not count
@@ -125,11 +131,8 @@ void measureRack(int packs, int sweeps)
         config.Packs.push_back(TSimPackConfig{quint8(n)});
     config.Hold = true;
     SimBus bus(config, RSimServerOptions{});
-    QString error;
-    if (!bus.Open(&error)) {
-        std::printf("cannot open the simulated bus: %s\n", qPrintable(error));
+    if (!openBus(bus))
         return;
-    }
     TDevInfo model;
     model.Init();
     // Characters of one pack's cycle; every pack of the rack has the same build.
