@@ -1,9 +1,9 @@
 #include "cli/CliParameters.h"
 
 #include "model/ParameterFile.h"
+#include "model/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "pages/ParameterInfo.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // parameters read from and written to the controller in one fixed block.
 
 #include "link/DevOper.h"
-#include "pages/ParameterInfo.h"
+#include "model/ParameterInfo.h"
 
 #include <array>
 

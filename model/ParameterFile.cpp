@@ -1,9 +1,9 @@
 #include "model/ParameterFile.h"
 
 #include "model/CsvFile.h"
+#include "model/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "pages/ParameterInfo.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "model/UPSPublic.h"
 
 #include "model/DevInfo.h"
+#include "model/ParameterInfo.h"
 #include "model/StateInfo.h"
 #include "model/TextOper.h"
 #include "model/UPSInterface.h"
-#include "pages/ParameterInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "pages/PackConfig.h"
 
-#include "app/MessageBox.h"
 #include "link/DevOper.h"
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
-#include "pages/KeyFilter.h"
+#include "widgets/KeyFilter.h"
+#include "widgets/MessageBox.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

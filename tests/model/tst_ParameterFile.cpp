@@ -3,9 +3,9 @@
 // keeps what the lines before it stored.
 
 #include "model/ParameterFile.h"
+#include "model/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "pages/ParameterInfo.h"
 
 #include <QFile>
 #include <QTemporaryDir>
