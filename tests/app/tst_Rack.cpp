@@ -7,7 +7,7 @@
 
 #include "LiveBus.h"
 #include "app/Main.h"
-#include "app/MessageBox.h"
+#include "widgets/MessageBox.h"
 #include "app/MonitorModel.h"
 #include "app/PackCellVoltage.h"
 #include "app/PackDataMonitor.h"
