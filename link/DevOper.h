@@ -23,6 +23,8 @@ constexpr quint8 LengthChecksumError = 0x03;
 constexpr quint8 FormatError = 0x05;
 constexpr quint8 NoStartChar = 0x06;
 constexpr quint8 AddressError = 0x90;
+// A valid answer that names another pack number than the one asked for.
+constexpr quint8 PackMismatch = 0xAC;
 constexpr quint8 IncompleteFrame = 0xAD;
 constexpr quint8 TooShort = 0xAE;
 constexpr quint8 NoResponse = 0xAF;
@@ -86,6 +88,8 @@ public:
     quint8 CheckResponse(quint8 address);
     void DecodeFrame();
     quint16 TextChecksum(quint32 first, quint32 end) const;
+    // True when the received characters first .. end - 1 are all "0"-"9" or "A"-"F".
+    bool UpperHex(quint32 first, quint32 end) const;
     void DeleteChars(quint32 count, quint32 start);
 
     // ---- serial transport ----

@@ -153,10 +153,7 @@ void TFrameHistory::BtnReadClick()
     ResetPage();
     Model->SetDeviceCode(codeRead ? code.trimmed() : QString());
     IsReading = true;
-    NoAnswers = 0;
-    NextStep = StepFirst;
-    End = 0;
-    Status = 0;
+    Fetcher = THistoryFetch();
     Timer1->start();
     BtnRead->setEnabled(false);
     BtnStop->setEnabled(true);
@@ -167,7 +164,16 @@ void TFrameHistory::FinishReading()
     IsReading = false;
     Timer1->stop();
     SetIdle();
-    NoAnswers = 0;
+    const THistoryFetch ended = Fetcher;
+    Fetcher = THistoryFetch();
+    Fetcher.Step = ended.Step;
+    if (ended.Failed()) {
+        // The rows read so far stay in the table for export.
+        ShowInfo(this, TextOper->GetErrorText(ended.LastResult()) + QLatin1Char('\n')
+                           + TextOper->GetTextOr(TextId::RecordsRead, QStringLiteral("已读取记录数："))
+                           + QLatin1Char(' ') + QString::number(Model->RecordCount()));
+        return;
+    }
     ShowInfo(this, TextOper->GetTextOr(TextId::ReadingFinished, QStringLiteral("读取完成！")));
 }
 
@@ -176,25 +182,16 @@ void TFrameHistory::Timer1Timer()
     // Leaving the tab pauses the fetch; the same step goes out on return.
     if (!IsReading || Fetching || ActivePage != PageTab)
         return;
-    // Any end flag other than 0 means no record is left.
-    if (End != 0) {
+    if (Fetcher.Done()) {
         FinishReading();
         return;
     }
     Fetching = true;
     RHistoryRecord record = EmptyRecord();
-    const quint8 code = Fetch(NextStep, End, Status, record);
+    const quint8 code = Fetch(Fetcher.Step, Fetcher.EndFlag, Fetcher.Status, record);
     Fetching = false;
-    if (code != ResultCode::Success) {
-        NextStep = StepRepeat;
-        if (code == ResultCode::NoResponse && ++NoAnswers >= NoAnswerLimit)
-            End = 1;
-        return;
-    }
-    NextStep = StepNext;
-    NoAnswers = 0;
     // A record that arrives together with the end flag is not shown.
-    if (End == 0)
+    if (Fetcher.Take(code))
         AddRecordRow(record);
 }
 
@@ -204,7 +201,7 @@ void TFrameHistory::BtnStopClick()
         return;
     IsReading = false;
     Timer1->stop();
-    NextStep = StepStop;
+    Fetcher.Step = StepStop;
     SetIdle();
     // Tells the controller to end the transfer; the answer does not matter.
     quint8 endFlag = 0;

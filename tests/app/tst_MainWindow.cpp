@@ -78,6 +78,7 @@ private slots:
     void packCountField();
     void autoPollsBothPacks();
     void silentPackTwoRecovers();
+    void answerForAnotherPackIsAFailure();
     void livePanelsShowThePolledPack();
     void parameterTabStopsPollingAfterTheSweep();
     void onDemandPagesAreHostedInTheirTabs();
@@ -298,6 +299,17 @@ void tst_MainWindow::silentPackTwoRecovers()
     QTRY_VERIFY_WITH_TIMEOUT(form->StatusText(3).isEmpty() && form->LinkState() == LinkOk, 20000);
     QVERIFY(!form->StatusText(1).isEmpty());
     QVERIFY(!form->StatusText(2).isEmpty());
+}
+
+void tst_MainWindow::answerForAnotherPackIsAFailure()
+{
+    // A controller that answers for another pack number: no healthy-looking
+    // values, but the code and its text in the status bar and a red link.
+    bus->Sim().SetFaultRate(TSimFault::WrongPack, 1.0);
+    openWindow({{"PackCount", 1}, {"PackRead", 1}});
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Count(1, A) >= 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->StatusText(3).startsWith("172--"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->LinkState(), LinkFault, 10000); // between the reads
 }
 
 void tst_MainWindow::livePanelsShowThePolledPack()
