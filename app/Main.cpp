@@ -165,7 +165,11 @@ void TMainForm::BtnComClick()
 
 void TMainForm::ClosePort()
 {
+    // The thread finishes the exchange under way before the port closes: an
+    // exchange cut off by the close would count as a lost answer and make the
+    // next polling session re-open the port and read the identity again.
     Polling.Stop();
+    Polling.WaitForEnd();
     DevInfo->CloseSerial(Port);
     ComboBoxExt1->setEnabled(true);
     BtnCom->setText(text(TextId::ButtonOpenPort));

@@ -3,8 +3,9 @@
 // frame check (CheckResponse), the decoding (DecodeFrame) and every answer
 // decoder of TDevOper (analog values, alarm state, parameter block,
 // configuration reads, stored records). Each command runs its whole course,
-// the reply coming from the fuzz serial layer instead of a port (the input's
-// first byte steers how the line's content arrives, see FuzzSerial.h).
+// the reply coming from an in-memory link port that hands the input through
+// the serial layer's receive handling (the input's first byte steers how the
+// line's content arrives, see FuzzSerial.h).
 //
 // The bus address and the pack number each command names are taken from
 // the input's own frame, so that most inputs get past the address and pack
@@ -12,6 +13,7 @@
 
 #include "FuzzSerial.h"
 #include "link/DevOper.h"
+#include "link/LinkPort.h"
 #include "model/ParameterInfo.h"
 
 #include <QByteArray>
@@ -21,6 +23,25 @@
 #include <cstring>
 
 namespace {
+
+// Every port is open and every exchange "receives" what the receive
+// handling keeps of the current input (FuzzSerial::Receive).
+class TFuzzLink final : public TLinkPort
+{
+public:
+    void Init(quint8) override {}
+    bool Open(quint8) override { return true; }
+    int Close(quint8) override { return 0; }
+    bool IsOpen(quint8) override { return true; }
+    int Exchange(quint8, std::span<const char> request, std::span<char> reply, int) override
+    {
+        const QByteArray text = FuzzSerial::Receive(QByteArray(request.data(), qsizetype(request.size())));
+        const std::size_t count = std::min(std::size_t(text.size()), reply.size());
+        if (count > 0)
+            std::memcpy(reply.data(), text.constData(), count);
+        return int(count);
+    }
+};
 
 struct RTarget
 {
@@ -111,7 +132,9 @@ void history(TDevOper &op, RTarget t)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    static TFuzzLink link;
     static TDevOper op;
+    op.SetLinkPort(link);
     FuzzSerial::SetLine(data, size);
     const RTarget target = targetOf(FuzzSerial::LineText());
     // The live reads run on every input, through the whole receive path.

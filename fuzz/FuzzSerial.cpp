@@ -1,9 +1,8 @@
-// The COM_* functions (model/UPSInterface.h) for the fuzz build: every port
-// is open and answers with what the receive handling makes of the fuzz input.
+// The fuzz input as the line's content, handed through the serial layer's
+// receive handling.
 
 #include "FuzzSerial.h"
 
-#include "model/UPSInterface.h"
 #include "platform/SerialReceive.h"
 
 #include <algorithm>
@@ -56,28 +55,3 @@ QByteArray Receive(const QByteArray &request)
 }
 
 } // namespace FuzzSerial
-
-int COM_InitSerialSimplify(quint8, qint32, quint8, quint8, quint8, quint8) { return 0; }
-int COM_OpenSerial(quint8) { return 0; }
-int COM_CloseSerial(quint8) { return 0; }
-int COM_IsOpen(quint8) { return 0; }
-
-int COM_FindSerial(quint8 *buffer, qint32 *count)
-{
-    buffer[0] = 1;
-    *count = 1;
-    return 0;
-}
-
-int COM_ReadWriteSerial(quint8, const char *tx, int txLen, char *rx, int capacity, int)
-{
-    const QByteArray reply = FuzzSerial::Receive(QByteArray(tx, std::max(txLen, 0)));
-    const int count = int(std::min<qsizetype>(reply.size(), std::max(capacity, 0)));
-    if (count > 0)
-        std::memcpy(rx, reply.constData(), size_t(count));
-    return count;
-}
-
-QString COM_DeviceName(quint8) { return QStringLiteral("fuzz"); }
-quint8 COM_AddDevice(const QString &) { return 1; }
-int COM_OpenFailure(quint8) { return ComOpenFailure::None; }

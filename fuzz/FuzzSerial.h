@@ -1,9 +1,9 @@
 #pragma once
-// The serial layer of the fuzz build: no port. The fuzz input is what the
-// line carries; every exchange hands it through the serial layer's own
-// receive handling (input discard, echo removal, reply completion, see
-// platform/SerialReceive.h) and "receives" what that keeps, so each command
-// of TDevOper runs its whole receive path on the fuzz input.
+// The line of the fuzz build: no port. The fuzz input is what the line
+// carries; every exchange of the fuzz link port hands it through the serial
+// layer's own receive handling (input discard, echo removal, reply
+// completion, see platform/SerialReceive.h) and "receives" what that keeps,
+// so each command of TDevOper runs its whole receive path on the fuzz input.
 //
 // Byte 0 of the input steers the arrival: its low five bits are how many
 // characters were already waiting before the request went out (they are

@@ -414,22 +414,22 @@ quint8 TDevOper::ReadAlarmState(quint8 address, quint8 pack,
 
 void TDevOper::InitSerial(quint8 port)
 {
-    COM_InitSerialSimplify(port, 9600, 8, 1, 0, 11);
+    Link->Init(port);
 }
 
 bool TDevOper::OpenSerial(quint8 port)
 {
-    return COM_OpenSerial(port) == 0;
+    return Link->Open(port);
 }
 
 int TDevOper::CloseSerial(quint8 port)
 {
-    return COM_CloseSerial(port);
+    return Link->Close(port);
 }
 
 bool TDevOper::IsSerialOpen(quint8 port)
 {
-    return COM_IsOpen(port) == 0;
+    return Link->IsOpen(port);
 }
 
 void TDevOper::FillSerialList(TComboBoxExt &combo, quint8 portToSelect)
@@ -464,8 +464,8 @@ void TDevOper::Exchange(int wait)
         return;
     RxText.fill(0);
     RxTextLen = 0;
-    const int received = COM_ReadWriteSerial(Port.load(), TxText.data(), TxTextLen, RxText.data(),
-                                             RxTextSize, wait + 500);
+    const int received = Link->Exchange(Port.load(), std::span(TxText.data(), std::size_t(TxTextLen)),
+                                        std::span(RxText.data(), RxText.size()), wait + 500);
     // A negative count (an error) or an implausible one means nothing arrived.
     if (received < 0 || quint32(received) > ReceivedCountLimit)
         RxTextLen = 0;

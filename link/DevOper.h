@@ -4,6 +4,7 @@
 // validates and decodes the answers, and offers one operation per command.
 // Every command operation returns an 8-bit result code (ResultCode below).
 
+#include "link/LinkPort.h"
 #include "model/UPSDef.h"
 
 #include <QString>
@@ -93,6 +94,10 @@ public:
     void DeleteChars(quint32 count, quint32 start);
 
     // ---- serial transport ----
+    // Every port call and exchange goes through the link port: the one that
+    // was the default when this object was made (the serial layer), or the
+    // one set here before the first command (tests, the fuzzer).
+    void SetLinkPort(TLinkPort &port) { Link = &port; }
     void InitSerial(quint8 port);
     bool OpenSerial(quint8 port);
     int CloseSerial(quint8 port);
@@ -208,6 +213,7 @@ public:
 
 private:
     std::recursive_mutex CommandMutex;
+    TLinkPort *Link = &DefaultLinkPort();
 };
 
 // Reads fields of the decoded answer's INFO in order, big-endian. Never reads

@@ -8,6 +8,7 @@
 #include "widgets/FileDialogs.h"
 #include "widgets/FrozenColumnView.h"
 #include "widgets/MessageBox.h"
+#include "widgets/OnDemand.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -142,11 +143,9 @@ void TFrameHistory::AddRecordRow(const RHistoryRecord &record)
 
 void TFrameHistory::BtnReadClick()
 {
-    if (!DevInfo->IsSerialOpen(Port)) {
-        ShowInfo(this, TextOper->GetTextOr(TextId::PortNotOpen, QStringLiteral("串口没有打开！")));
+    if (!OnDemand::PortReady(this))
         return;
-    }
-    if (!AskOkCancel(this, TextOper->GetTextOr(TextId::AskReadRecords, QStringLiteral("你确定要读取数据吗?"))))
+    if (!OnDemand::Confirm(this, TextId::AskReadRecords, QStringLiteral("你确定要读取数据吗?")))
         return;
     QString code;
     const bool codeRead = DevInfo->ReadBarCode(SelectedAddress, SelectedPack, code) == ResultCode::Success;

@@ -11,6 +11,7 @@
 #include "widgets/FileDialogs.h"
 #include "widgets/KeyFilter.h"
 #include "widgets/MessageBox.h"
+#include "widgets/OnDemand.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,11 +94,6 @@ QTableWidgetItem *cell(const QString &text)
     auto *item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return item;
-}
-
-QString succeeded()
-{
-    return TextOper->GetTextOr(TextId::OperationSucceeded, QStringLiteral("操作成功！"));
 }
 
 } // namespace
@@ -447,10 +443,7 @@ bool TFramePackParameter::eventFilter(QObject *watched, QEvent *event)
 
 bool TFramePackParameter::PortReady()
 {
-    if (DevInfo->IsSerialOpen(Port))
-        return true;
-    ShowInfo(this, TextOper->GetTextOr(TextId::PortNotOpen, QStringLiteral("串口没有打开！")));
-    return false;
+    return OnDemand::PortReady(this);
 }
 
 void TFramePackParameter::BtnReadParameterClick()
@@ -460,13 +453,11 @@ void TFramePackParameter::BtnReadParameterClick()
     RParameter set;
     ParameterInfo->InitParameter(SelectedPack, set);
     const quint8 code = DevInfo->ReadParameter(SelectedAddress, SelectedPack, set);
-    if (code != ResultCode::Success) {
-        ShowInfo(this, TextOper->GetErrorText(code));
-        return;
+    if (code == ResultCode::Success) {
+        ShowParameters(set);
+        DevInfo->StoreParameters(set);
     }
-    ShowParameters(set);
-    DevInfo->StoreParameters(set);
-    ShowInfo(this, succeeded());
+    OnDemand::ShowResult(this, code);
 }
 
 void TFramePackParameter::BtnWriteParameterClick()
@@ -477,11 +468,11 @@ void TFramePackParameter::BtnWriteParameterClick()
     CollectParameters();
     if (!restore && !CheckLimits())
         return;
-    if (!AskOkCancel(this, TextOper->GetTextOr(TextId::AskWriteParameters, QStringLiteral("你确定要修改参数吗?"))))
+    if (!OnDemand::Confirm(this, TextId::AskWriteParameters, QStringLiteral("你确定要修改参数吗?")))
         return;
     const quint8 code = DevInfo->WriteParameter(SelectedAddress, PageSet, restore);
     if (code != ResultCode::Success) {
-        ShowInfo(this, TextOper->GetErrorText(code));
+        OnDemand::ShowResult(this, code);
         return;
     }
     // Read back what the controller now holds; when that fails the page keeps
@@ -492,7 +483,7 @@ void TFramePackParameter::BtnWriteParameterClick()
         ShowParameters(set);
         DevInfo->StoreParameters(set);
     }
-    ShowInfo(this, succeeded());
+    OnDemand::ShowResult(this, ResultCode::Success);
 }
 
 void TFramePackParameter::BtnImpParameterClick()

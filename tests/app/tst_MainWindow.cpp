@@ -1,6 +1,8 @@
 // The main window as the user meets it: started on a temporary program folder
 // (BMS.ini) with the pack simulator on a pseudo-terminal named by
-// VELMORA_PORTS, polling for real. Message boxes are answered by a hook.
+// VELMORA_PORTS, polling for real. The exchanges reach the simulator in
+// memory (LiveBus::InMemory), so none can time out on a loaded machine.
+// Message boxes are answered by a hook.
 
 #include "LiveBus.h"
 #include "app/Main.h"
@@ -125,11 +127,13 @@ void tst_MainWindow::init()
     bus = std::make_unique<LiveBus>();
     QVERIFY(bus->Start());
     qputenv("VELMORA_PORTS", bus->DevicePath().toLocal8Bit());
+    SetDefaultLinkPort(&bus->InMemory());
 }
 
 void tst_MainWindow::cleanup()
 {
     form.reset();
+    SetDefaultLinkPort(nullptr);
     bus.reset();
     TTextOper().SetLanguage(0);
 }

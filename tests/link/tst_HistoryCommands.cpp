@@ -1,5 +1,5 @@
-// The history commands of TDevOper over a real serial port (a
-// pseudo-terminal): stored records read step by step, and their deletion.
+// The history commands of TDevOper against an in-memory
+// controller (LinkFixture): stored records read step by step, and their deletion.
 
 #include "FrameText.h"
 #include "LinkFixture.h"

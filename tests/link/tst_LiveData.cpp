@@ -1,12 +1,11 @@
-// The analog-values and alarm-state commands of TDevOper over a real serial
-// port (a pseudo-terminal) answered with hand-built frames.
+// The analog-values and alarm-state commands of TDevOper, answered with
+// hand-built frames by an in-memory link port.
 
 #include "FrameText.h"
-#include "PtyResponder.h"
+#include "MemoryLink.h"
 #include "link/DevOper.h"
-#include "model/UPSInterface.h"
+#include "model/UPSDef.h"
 
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <memory>
@@ -198,19 +197,15 @@ private:
     // Answers every request with a frame from the requested address.
     void answerWith(const QByteArray &info, quint8 rtn = 0);
 
-    std::unique_ptr<PtyResponder> responder;
-    quint8 port = 0;
+    MemoryLink responder;
+    quint8 port = 1;
     TDevOper op;
 };
 
 void tst_LiveData::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true); // keep the port registry out of the user's settings
-    responder = std::make_unique<PtyResponder>();
-    QVERIFY(responder->isOpen());
-    port = COM_AddDevice(responder->devicePath());
-    QVERIFY(port != 0);
     Port = port;
+    op.SetLinkPort(responder);
     op.InitSerial(port);
     QVERIFY(op.OpenSerial(port));
 }
@@ -218,12 +213,11 @@ void tst_LiveData::initTestCase()
 void tst_LiveData::cleanupTestCase()
 {
     op.CloseSerial(port);
-    responder.reset();
 }
 
 void tst_LiveData::answerWith(const QByteArray &info, quint8 rtn)
 {
-    responder->setHandler([info, rtn](const QByteArray &request) {
+    responder.setHandler([info, rtn](const QByteArray &request) {
         const quint8 address = quint8(QByteArray::fromHex(request.mid(3, 2)).at(0));
         return FrameText::response(address, rtn, info);
     });
@@ -255,7 +249,7 @@ void tst_LiveData::requestText()
     const quint8 code = analog ? op.ReadAnalogData(address, pack, analogs)
                                : op.ReadAlarmState(address, pack, alarms);
     QCOMPARE(code, quint8(0x04));
-    QCOMPARE(responder->lastRequest(), text);
+    QCOMPARE(responder.lastRequest(), text);
 }
 
 void tst_LiveData::analogFields()
@@ -402,7 +396,7 @@ void tst_LiveData::notDecoded()
 
 void tst_LiveData::noResponse()
 {
-    responder->setHandler([](const QByteArray &) { return QByteArray(); });
+    responder.setHandler([](const QByteArray &) { return QByteArray(); });
     const std::array<RPackAlarm, MaxPacks> before{sentinelAlarm(1), sentinelAlarm(2)};
     auto alarms = before;
     QCOMPARE(op.ReadAlarmState(1, 1, alarms), ResultCode::NoResponse);
