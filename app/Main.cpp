@@ -370,6 +370,9 @@ void TMainForm::ShowAlarm()
     if (!AcceptsUpdates())
         return;
     FramePackAlarm1->ShowFlags(DevInfo->GetAlarm(SelectedPack));
+    // The summary's alarm and protection counts follow each alarm read.
+    if (ActivePage == 1 && SelectedPack >= 1 && SelectedPack <= PackCount)
+        ShowMonitorPack(SelectedPack);
 }
 
 void TMainForm::SetStale(bool stale)

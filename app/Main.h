@@ -172,6 +172,9 @@ private:
     void SaveLogs();
     void ResetMonitorGrid();
     void ShowMonitor();
+    void ShowMonitorPack(quint8 pack);
+    // A click on a rack summary row: pick that pack and show the live tab.
+    void ShowPackOnLiveTab(quint8 pack);
     void ShowParameterPage();
     // Every tab page is hosted this way: `content` fills tab `index`.
     void HostPage(int index, QWidget *content);

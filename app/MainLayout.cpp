@@ -262,6 +262,7 @@ void TMainForm::ConnectHandlers()
     connect(BtnCom, &QPushButton::clicked, this, &TMainForm::BtnComClick);
     connect(BtnPack, &QPushButton::clicked, this, &TMainForm::BtnPackClick);
     connect(ComboBoxExt2, &QComboBox::activated, this, &TMainForm::ComboBoxExt2Change);
+    connect(FramePackDataMonitor1, &TFramePackDataMonitor::PackChosen, this, &TMainForm::ShowPackOnLiveTab);
     connect(Edit2, &QLineEdit::textChanged, this, &TMainForm::Edit2Change);
     connect(Edit1, &QLineEdit::textChanged, this, &TMainForm::Edit1Change);
     connect(BtnChange, &QPushButton::clicked, this, &TMainForm::BtnChangeClick);

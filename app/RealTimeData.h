@@ -32,7 +32,7 @@ class TFrameRealTimeData : public QWidget
     Q_OBJECT
 
 public:
-    // pack: the pack whose records this page logs (1 or 2); 0 takes any.
+    // pack: the pack whose records this page logs (1..MaxPacks); 0 takes any.
     explicit TFrameRealTimeData(quint8 pack = 0, QWidget *parent = nullptr);
     ~TFrameRealTimeData() override;
 

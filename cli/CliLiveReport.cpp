@@ -1,6 +1,7 @@
 #include "cli/CliLiveReport.h"
 
 #include "model/DevInfo.h"
+#include "model/PackFigures.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 
@@ -33,15 +34,6 @@ QString withState(const QString &value, quint8 state)
 {
     const QString s = TDevInfo::StateText(state);
     return s.isEmpty() ? value : value + QLatin1Char(' ') + s;
-}
-
-template <typename Values, typename States, typename IsZero>
-int reported(const Values &values, const States &states, IsZero isZero)
-{
-    for (int i = int(values.size()); i > 0; --i)
-        if (!isZero(values[size_t(i - 1)]) || (size_t(i - 1) < states.size() && states[size_t(i - 1)] != 0))
-            return i;
-    return 0;
 }
 
 QJsonValue number(Decimal4 value)
@@ -202,16 +194,6 @@ QJsonValue errorJson(quint8 code)
 }
 
 } // namespace
-
-int ReportedCells(const RPackAnalog &analog, const RPackAlarm &alarm)
-{
-    return reported(analog.CellVoltage, alarm.CellState, [](quint16 v) { return v == 0; });
-}
-
-int ReportedTemperatures(const RPackAnalog &analog, const RPackAlarm &alarm)
-{
-    return reported(analog.Temperature, alarm.TemperatureState, [](Decimal4 v) { return v == Decimal4(); });
-}
 
 QJsonObject ToJson(const RLivePoll &p)
 {

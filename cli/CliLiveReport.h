@@ -19,10 +19,6 @@ struct RLivePoll
 
 namespace CliLiveReport {
 
-// Cells and sensors a pack reports: up to the last one that is not 0 or has a state.
-int ReportedCells(const RPackAnalog &analog, const RPackAlarm &alarm);
-int ReportedTemperatures(const RPackAnalog &analog, const RPackAlarm &alarm);
-
 QJsonObject ToJson(const RLivePoll &poll);
 void PrintText(const TCliOutput &out, const RLivePoll &poll);
 void Print(const TCliOutput &out, const RLivePoll &poll);

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QDateTime>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <utility>
@@ -38,8 +39,9 @@ void declareOptions(QCommandLineParser &p)
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     p.addOption({{"h", "help"}, "Show this help."});
     p.addOption({"port", "Serial port number (1-16) or device path.", "port"});
-    p.addOption({"address", "Bus address 1-255; 255 or auto polls packs 1 and 2.", "address"});
-    p.addOption({"pack", "Pack number 1 or 2 (default: the pack of the address).", "pack"});
+    p.addOption({"address", "Bus address 1-255; 255 or auto polls packs 1 to N in turn.", "address"});
+    p.addOption({"packs", "With the address auto: poll packs 1 to N, N from 1 to 16 (default 2).", "n"});
+    p.addOption({"pack", "Pack number 1 to 16 (default: the pack of the address).", "pack"});
     p.addOption({"lang", "Language of messages and headers: zh, en or tw (default en).", "lang"});
     p.addOption({"json", "Machine-readable output."});
     p.addOption({"yes", "Confirm a delete."});
@@ -95,11 +97,18 @@ bool parseAddressAndPack(const QCommandLineParser &p, RCliOptions &o, QString &e
         else
             return fail(error, QStringLiteral("--address: a number from 1 to 255, or auto"));
     }
+    if (p.isSet("packs")) {
+        if (o.Address != AutoAddress)
+            return fail(error, QStringLiteral("--packs goes with the address auto"));
+        if (!wholeNumber(p.value("packs"), 1, MaxPacks, n))
+            return fail(error, QStringLiteral("--packs: a number from 1 to %1").arg(MaxPacks));
+        o.PackCount = quint8(n);
+    }
     if (p.isSet("pack")) {
         if (o.Address == AutoAddress)
             return fail(error, QStringLiteral("--pack cannot be combined with the address auto"));
         if (!wholeNumber(p.value("pack"), 1, MaxPacks, n))
-            return fail(error, QStringLiteral("--pack: 1 or 2"));
+            return fail(error, QStringLiteral("--pack: a number from 1 to %1").arg(MaxPacks));
         o.Pack = quint8(n);
         return true;
     }
@@ -379,6 +388,16 @@ RCliParse usage(const QString &error)
 
 namespace CliOptions {
 
+std::vector<RPackTarget> SweepTargets(const RCliOptions &o)
+{
+    if (o.Address != AutoAddress)
+        return {{o.Pack, o.Address}};
+    std::vector<RPackTarget> packs;
+    for (quint8 n = 1; n <= std::min<int>(o.PackCount, MaxPacks); ++n)
+        packs.push_back({n, n}); // pack n answers at address n
+    return packs;
+}
+
 RCliParse Parse(const QStringList &arguments)
 {
     QCommandLineParser p;
@@ -417,7 +436,7 @@ RCliParse Parse(const QStringList &arguments)
 
 QString UsageLine()
 {
-    return QStringLiteral("usage: velmora-cli [--port N|PATH] [--address A|auto] [--pack P] "
+    return QStringLiteral("usage: velmora-cli [--port N|PATH] [--address A|auto [--packs N]] [--pack P] "
                           "[--lang zh|en|tw] [--json] COMMAND [ARGS] (see --help)");
 }
 
@@ -429,9 +448,11 @@ Talks to the battery pack controllers on a serial bus.
 
 Options:
   --port N|PATH       serial port number 1-16, or a device path such as /dev/ttyUSB0
-  --address A|auto    bus address (default 1); auto polls packs 1 and 2 in turn
+  --address A|auto    bus address (default 1); auto polls packs 1 to N in turn
                       (poll and mqtt)
-  --pack P            pack number 1 or 2 (default: the pack of the address)
+  --packs N           with --address auto: the packs polled, 1 to N (1-16, default 2)
+  --pack P            pack number 1-16 (default: the pack of the address, which
+                      addresses 1-16 name; other addresses need it)
   --lang zh|en|tw     language of messages and headers (default en)
   --json              machine-readable output, one JSON object per line
   --yes               confirm a delete

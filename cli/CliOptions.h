@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <vector>
 
 enum class TCliCommand : quint8 {
     Ports, Poll, Params, Clock, Info, Code, Capacity, Cycles, RecordTime, Discharge, Download, Delete, Mqtt,
@@ -33,6 +34,9 @@ struct RRecordWindow
     quint16 IntervalSeconds = 0;
 };
 
+// Packs the address auto polls when --packs does not say.
+constexpr quint8 DefaultAutoPacks = 2;
+
 struct RCliOptions
 {
     TCliCommand Command = TCliCommand::Ports;
@@ -41,8 +45,9 @@ struct RCliOptions
     // ---- global ----
     quint8 PortNumber = 0; // 1..16, or 0 when PortPath names the device
     QString PortPath;
-    quint8 Address = 1;    // 255: "Auto", every pack in turn (poll and mqtt only)
-    quint8 Pack = 1;       // pack number sent with the command, 1 or 2
+    quint8 Address = 1;    // 255: "Auto", packs 1..PackCount in turn (poll and mqtt)
+    quint8 Pack = 1;       // pack number sent with the command, 1..MaxPacks
+    quint8 PackCount = DefaultAutoPacks; // with the address auto: the packs polled
     quint8 Language = Language::English;
     bool Json = false;
     bool Yes = false;
@@ -69,6 +74,15 @@ struct RCliOptions
     HistoryColumns::Kind Records = HistoryColumns::Kind::Data; // download, delete
 };
 
+// One pack a command or sweep talks to.
+struct RPackTarget
+{
+    quint8 Pack = 1;
+    quint8 Address = 1;
+
+    bool operator==(const RPackTarget &) const = default;
+};
+
 struct RCliParse
 {
     enum Outcome : quint8 { Run, Help, Usage };
@@ -83,6 +97,10 @@ constexpr int MaxPortNumber = 16;
 constexpr int DeviceCodeChars = 30;
 // Capacities travel in steps of 10 mAh in 16 bits.
 constexpr quint32 MaxCapacityMah = 65535u * 10u;
+
+// The packs a sweep serves, in order: the one named, or with the address
+// auto packs 1..PackCount (pack n at address n).
+std::vector<RPackTarget> SweepTargets(const RCliOptions &options);
 
 // `arguments` as QCoreApplication::arguments() gives them (program first).
 RCliParse Parse(const QStringList &arguments);

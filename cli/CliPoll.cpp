@@ -22,11 +22,9 @@ constexpr int SleepStepMs = 50;
 
 std::vector<std::pair<quint8, quint8>> Packs(const RCliOptions &o)
 {
-    if (o.Address != AutoAddress)
-        return {{o.Pack, o.Address}};
     std::vector<std::pair<quint8, quint8>> packs;
-    for (quint8 n = 1; n <= MaxPacks; ++n)
-        packs.emplace_back(n, TDevInfo::AddressOfPack(n));
+    for (const RPackTarget &target : CliOptions::SweepTargets(o))
+        packs.emplace_back(target.Pack, target.Address);
     return packs;
 }
 

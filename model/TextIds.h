@@ -256,6 +256,20 @@ constexpr quint16 PortNotSerial = 28992;
 constexpr quint16 PortNoPermission = 28993;
 constexpr quint16 PortInUse = 28994;
 
+// Racks: the rack summary above the parallel monitor and the column of a
+// pack that did not answer.
+constexpr quint16 RackSummary = 29441;
+constexpr quint16 HottestSensor = 29442;
+constexpr quint16 ActiveAlarms = 29443;
+constexpr quint16 ActiveProtections = 29444;
+constexpr quint16 LastAnswer = 29445;
+constexpr quint16 LinkOk = 29446;
+constexpr quint16 NotPolled = 29447;
+constexpr quint16 RackCurrent = 29448;
+constexpr quint16 VoltageSpread = 29449;
+constexpr quint16 PacksAnswering = 29450;
+constexpr quint16 NoAnswer = 29451;
+
 // Every language text number the program asks for.
 inline constexpr std::array AllLanguageTextIds{
     LanguageChinese, LanguageEnglish,
@@ -307,6 +321,8 @@ inline constexpr std::array AllLanguageTextIds{
     GroupOtherControl, LabelBalanceMode, LabelShortCircuit,
     RecordsRead, PortNoDevice, PortNotSerial, PortNoPermission, PortInUse,
     UnlockHint, PollingPaused, StaleValues, RecordsProgress,
+    RackSummary, HottestSensor, ActiveAlarms, ActiveProtections, LastAnswer, LinkOk, NotPolled,
+    RackCurrent, VoltageSpread, PacksAnswering, NoAnswer,
 };
 
 } // namespace TextId

@@ -75,7 +75,7 @@ quint8 ClampTextKind(qint64 value)
 quint8 ClampPackCount(qint64 value)
 {
     const quint8 low = quint8(value & 0xFF);
-    return low == 0 ? 1 : std::min<quint8>(low, 2);
+    return low == 0 ? 1 : std::min<quint8>(low, MaxPacks);
 }
 
 quint8 ClampPackRead(qint64 value, quint8 packCount)

@@ -265,7 +265,8 @@ void TFramePackConfig::ResetPage()
     for (QLineEdit *box : {Edit2, Edit3, Edit4, Edit6, Edit7, Edit8, Edit9, Edit10})
         box->clear();
     Edit5->setText(QStringLiteral("0"));
-    Label18->setText(QStringLiteral("1-%1").arg(MaxPacks));
+    // The controller's own pack quantity, 1 or 2 (see PackQuantityToSend).
+    Label18->setText(QStringLiteral("1-2"));
     Edit11->setText(QStringLiteral("0.0"));
     Edit12->setText(QStringLiteral("0.00"));
 

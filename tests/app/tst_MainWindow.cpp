@@ -236,7 +236,10 @@ void tst_MainWindow::packCountField_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("packs");
-    QTest::newRow("5 becomes 2") << "5" << "2" << 2 << QStringList{"01", "02", "Auto"};
+    QTest::newRow("17 becomes 16") << "17" << "16" << 16
+                                   << QStringList{"01", "02", "03", "04", "05", "06", "07", "08", "09", "10",
+                                                  "11", "12", "13", "14", "15", "16", "Auto"};
+    QTest::newRow("5 packs") << "5" << "5" << 5 << QStringList{"01", "02", "03", "04", "05", "Auto"};
     QTest::newRow("0 counts as 1 and stays") << "0" << "0" << 1 << QStringList{"01"};
     QTest::newRow("2") << "2" << "2" << 2 << QStringList{"01", "02", "Auto"};
     QTest::newRow("letters are discarded") << "a2b" << "2" << 2 << QStringList{"01", "02", "Auto"};

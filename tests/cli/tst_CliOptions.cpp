@@ -90,6 +90,8 @@ private slots:
     void accepted();
     void refused_data();
     void refused();
+    void sweepTargets_data();
+    void sweepTargets();
     void help();
 };
 
@@ -101,6 +103,11 @@ void tst_CliOptions::accepted_data()
     QTest::newRow("ports need no port") << "ports" << "read port=0 a=1 p=1 lang=1";
     QTest::newRow("device path") << "--port /dev/pts/7 info" << "read port=/dev/pts/7 a=1 p=1 lang=1";
     QTest::newRow("address 2 is pack 2") << "--port 3 --address 2 code" << "read port=3 a=2 p=2 lang=1 code=[]";
+    QTest::newRow("address 16 is pack 16") << "--port 3 --address 16 download data out.csv"
+                                           << "read port=3 a=16 p=16 lang=1 data file=out.csv";
+    QTest::newRow("parameters of pack 9") << "--port 3 --address 9 params save p9.prt"
+                                          << "save port=3 a=9 p=9 lang=1 file=p9.prt restore=0";
+    QTest::newRow("pack 12 at another address") << "--port 3 --address 40 --pack 12 info" << "read port=3 a=40 p=12 lang=1";
     QTest::newRow("address with its pack") << "--port 3 --address 9 --pack 2 info" << "read port=3 a=9 p=2 lang=1";
     QTest::newRow("poll defaults") << "--port 1 poll" << "read port=1 a=1 p=1 lang=1 count=1 interval=1000 csv=";
     QTest::newRow("poll auto, no end, csv") << "--port 1 --address auto poll --count 0 --interval 250 --csv log.csv --json"
@@ -157,8 +164,11 @@ void tst_CliOptions::refused_data()
     QTest::newRow("port 0") << "--port 0 info" << "--port";
     QTest::newRow("port 17") << "--port 17 info" << "--port";
     QTest::newRow("address 0") << "--port 1 --address 0 info" << "--address";
-    QTest::newRow("address 3 without pack") << "--port 1 --address 3 info" << "needs --pack";
-    QTest::newRow("pack 3") << "--port 1 --pack 3 info" << "--pack";
+    QTest::newRow("address 17 without pack") << "--port 1 --address 17 info" << "needs --pack";
+    QTest::newRow("pack 17") << "--port 1 --pack 17 info" << "--pack";
+    QTest::newRow("packs 17") << "--port 1 --address auto --packs 17 poll" << "--packs";
+    QTest::newRow("packs 0") << "--port 1 --address auto --packs 0 poll" << "--packs";
+    QTest::newRow("packs without auto") << "--port 1 --address 3 --packs 4 poll" << "goes with the address auto";
     QTest::newRow("pack with auto") << "--port 1 --address auto --pack 1 poll" << "auto";
     QTest::newRow("auto outside poll") << "--port 1 --address auto clock" << "auto";
     QTest::newRow("language") << "--port 1 --lang fr info" << "--lang";
@@ -211,6 +221,31 @@ void tst_CliOptions::refused()
     const RCliParse r = parse(line);
     QCOMPARE(r.Result, RCliParse::Usage);
     QVERIFY2(r.Error.contains(fragment), qPrintable(r.Error));
+}
+
+void tst_CliOptions::sweepTargets_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("targets"); // pack@address in sweep order
+
+    QTest::newRow("one pack") << "--port 1 --address 7 poll" << "7@7";
+    QTest::newRow("pack at another address") << "--port 1 --address 40 --pack 3 poll" << "3@40";
+    QTest::newRow("auto: packs 1 and 2") << "--port 1 --address auto poll" << "1@1 2@2";
+    QTest::newRow("auto: one pack") << "--port 1 --address auto --packs 1 poll" << "1@1";
+    QTest::newRow("auto: a rack of 16") << "--port 1 --packs 16 --address auto poll"
+                                        << "1@1 2@2 3@3 4@4 5@5 6@6 7@7 8@8 9@9 10@10 11@11 12@12 13@13 14@14 15@15 16@16";
+}
+
+void tst_CliOptions::sweepTargets()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, targets);
+    const RCliParse r = parse(line);
+    QVERIFY2(r.Result == RCliParse::Run, qPrintable(r.Error));
+    QStringList seen;
+    for (const RPackTarget &t : CliOptions::SweepTargets(r.Options))
+        seen << QStringLiteral("%1@%2").arg(t.Pack).arg(t.Address);
+    QCOMPARE(seen.join(' '), targets);
 }
 
 void tst_CliOptions::help()

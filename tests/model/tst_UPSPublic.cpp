@@ -58,7 +58,11 @@ void tst_UPSPublic::settingsClamps_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("expected");
     QTest::newRow("PackCount 0") << "PackCount" << "0" << 1;
-    QTest::newRow("PackCount 5") << "PackCount" << "5" << 2;
+    QTest::newRow("PackCount 2") << "PackCount" << "2" << 2;
+    QTest::newRow("PackCount 5") << "PackCount" << "5" << 5;
+    QTest::newRow("PackCount 16") << "PackCount" << "16" << 16;
+    QTest::newRow("PackCount 17") << "PackCount" << "17" << 16;
+    QTest::newRow("PackCount 255") << "PackCount" << "255" << 16;
     QTest::newRow("PackCount 258") << "PackCount" << "258" << 2;
     QTest::newRow("PackCount 257") << "PackCount" << "257" << 1;
     QTest::newRow("PackCount text") << "PackCount" << "two" << 1;
@@ -103,6 +107,15 @@ void tst_UPSPublic::missingFileReadsOnes()
     writeIni({{"PackCount", "2"}, {"PackRead", "2"}});
     InitGlobals();
     QCOMPARE(PackRead.load(), quint8(2));
+    // A rack: pack 12 stays chosen with 16 packs, not with 8.
+    FreeGlobals();
+    writeIni({{"PackCount", "16"}, {"PackRead", "12"}});
+    InitGlobals();
+    QCOMPARE(PackRead.load(), quint8(12));
+    FreeGlobals();
+    writeIni({{"PackCount", "8"}, {"PackRead", "12"}});
+    InitGlobals();
+    QCOMPARE(PackRead.load(), quint8(1));
 }
 
 void tst_UPSPublic::writersWriteOneKeyEach()
