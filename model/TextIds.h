@@ -259,7 +259,6 @@ constexpr quint16 PortInUse = 28994;
 // Racks: the rack summary above the parallel monitor and the column of a
 // pack that did not answer.
 constexpr quint16 RackSummary = 29441;
-constexpr quint16 HottestSensor = 29442;
 constexpr quint16 ActiveAlarms = 29443;
 constexpr quint16 ActiveProtections = 29444;
 constexpr quint16 LastAnswer = 29445;
@@ -321,7 +320,7 @@ inline constexpr std::array AllLanguageTextIds{
     GroupOtherControl, LabelBalanceMode, LabelShortCircuit,
     RecordsRead, PortNoDevice, PortNotSerial, PortNoPermission, PortInUse,
     UnlockHint, PollingPaused, StaleValues, RecordsProgress,
-    RackSummary, HottestSensor, ActiveAlarms, ActiveProtections, LastAnswer, LinkOk, NotPolled,
+    RackSummary, ActiveAlarms, ActiveProtections, LastAnswer, LinkOk, NotPolled,
     RackCurrent, VoltageSpread, PacksAnswering, NoAnswer,
 };
 
