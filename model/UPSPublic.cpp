@@ -94,6 +94,17 @@ quint8 ClampPort(qint64 value)
     return low == 0 ? 1 : std::min<quint8>(low, 16);
 }
 
+bool IsInstalledProgramFolder(const QString &folder)
+{
+    // An installed program sits in a bin folder (/usr/bin, /usr/local/bin,
+    // ~/.local/bin, a package unpacked elsewhere); a folder under /usr is the
+    // system's even when root may write it. A build tree or a copied folder is
+    // neither, and keeps its files beside the program.
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    return QFileInfo(path).fileName() == QLatin1String("bin") || path == QLatin1String("/usr")
+           || path.startsWith(QLatin1String("/usr/"));
+}
+
 QString ChooseAppPath()
 {
     const QString home = qEnvironmentVariable("VELMORA_HOME");
@@ -103,7 +114,7 @@ QString ChooseAppPath()
     }
     const QString program = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                                           : QDir::currentPath();
-    if (folderWritable(program))
+    if (!IsInstalledProgramFolder(program) && folderWritable(program))
         return QDir(program).absolutePath() + QLatin1Char('/');
     // An installed program cannot write beside itself: use the user's data folder.
     const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)

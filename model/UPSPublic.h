@@ -54,8 +54,10 @@ QString DeviceTimeText(const RDeviceTime &time);
 
 // ---- BMS.ini ----
 // The folder that holds BMS.ini, Data and Parameter: the program's folder when
-// it can be written, else the user's data folder. VELMORA_HOME overrides both.
+// it can be written and is not an installed program's folder, else the user's
+// data folder. VELMORA_HOME overrides both.
 QString ChooseAppPath();
+bool IsInstalledProgramFolder(const QString &folder);
 QString SettingsFile(); // AppPath + "BMS.ini"
 void ReadSettings();
 void WriteTextKind();
