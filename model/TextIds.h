@@ -239,6 +239,13 @@ constexpr quint16 GroupOtherControl = 28948;
 constexpr quint16 LabelBalanceMode = 28949;
 constexpr quint16 LabelShortCircuit = 28950;
 
+// Write and file checks.
+constexpr quint16 PasswordTooLong = 20610;       // a new password over the store's 20 bytes
+constexpr quint16 PasswordStoreDamaged = 20611;  // followed by the store's path
+constexpr quint16 SettingsFolderUnusable = 13620; // %1 folder, %2 reason, %3 folder used instead
+constexpr quint16 DeviceCodeCharacters = 28720;  // followed by the characters refused
+constexpr quint16 AskRestoreDefaults = 28960;    // the write question with restore ticked
+
 // Every language text number the program asks for.
 inline constexpr std::array AllLanguageTextIds{
     LanguageChinese, LanguageEnglish,
@@ -287,6 +294,8 @@ inline constexpr std::array AllLanguageTextIds{
     ButtonReadParameters, ButtonWriteParameters, ButtonImportParameters, ButtonExportParameters,
     RestoreDefaults, GroupFunctionControl, GroupAlarmControl, GroupProtectControl,
     GroupOtherControl, LabelBalanceMode, LabelShortCircuit,
+    PasswordTooLong, PasswordStoreDamaged, SettingsFolderUnusable, DeviceCodeCharacters,
+    AskRestoreDefaults,
 };
 
 } // namespace TextId

@@ -7,6 +7,7 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
+#include "model/ValueRange.h"
 #include "pages/FileDialogs.h"
 #include "pages/HistoryTable.h"
 #include "pages/KeyFilter.h"
@@ -54,6 +55,9 @@ constexpr int SwitchPitch = 26;
 constexpr int SwitchWidth = 120;
 constexpr int SwitchHeight = 20;
 constexpr int NameMargin = 5;
+// A value that differs from the last read set: amber cell, bold text.
+const QColor ChangedColour(0xFF, 0xD2, 0x7F);
+const QString ChangedStyle = QStringLiteral("color: #B04000; font-weight: bold;");
 
 // Header text numbers and widths of the grid columns.
 constexpr std::array<quint16, TFramePackParameter::ColumnCount> HeaderIds{
@@ -72,8 +76,16 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const bool selected = option.state.testFlag(QStyle::State_Selected);
+        const bool changed = index.data(TFramePackParameter::ChangedRole).toBool();
         painter->save();
-        painter->fillRect(option.rect, selected ? option.palette.highlight() : QBrush(GridRowColour(index.row())));
+        painter->fillRect(option.rect, selected  ? option.palette.highlight()
+                                       : changed ? QBrush(ChangedColour)
+                                                 : QBrush(GridRowColour(index.row())));
+        if (changed) {
+            QFont bold = option.font;
+            bold.setBold(true);
+            painter->setFont(bold);
+        }
         painter->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
         QRect area = option.rect;
         int flags = Qt::AlignVCenter;
@@ -267,6 +279,7 @@ void TFramePackParameter::ShowParameters(const RParameter &set)
 {
     PageSet = set;
     HideEditor();
+    ClearMarks();
     {
         const QSignalBlocker blocker(StringGrid1);
         StringGrid1->clearContents();
@@ -350,17 +363,56 @@ void TFramePackParameter::CollectParameters()
         TParameterInfo::SetSwitch(SwitchPlaces[i].Number, SwitchBoxes[i]->isChecked(), PageSet);
 }
 
-bool TFramePackParameter::CheckLimits()
+bool TFramePackParameter::CheckLimits(bool withLimits)
 {
-    for (const RParameterKind &kind : PageSet.Items) {
-        if (!kind.Defined || !kind.Limited || TParameterInfo::IsInRange(kind))
-            continue;
-        OpenValueEditor(kind.Number);
-        ShowInfo(this, TextOper->GetTextOr(TextId::OutOfRange, QStringLiteral("参数超出范围")) + QStringLiteral("--")
-                           + kind.Names[std::size_t(TextKind.load() % LanguageCount)]);
-        return false;
+    const std::optional<RRangeFault> fault = ValueRange::FirstFault(PageSet, withLimits);
+    if (!fault)
+        return true;
+    OpenValueEditor(fault->Number);
+    ShowInfo(this, ValueRange::FaultMessage(PageSet.Items[fault->Number], fault->Range,
+                                            TextKind.load() % LanguageCount));
+    return false;
+}
+
+void TFramePackParameter::ClearMarks()
+{
+    Marked.clear();
+    for (int row = 0; row < StringGrid1->rowCount(); ++row)
+        if (QTableWidgetItem *item = StringGrid1->item(row, ValueColumn))
+            item->setData(ChangedRole, QVariant());
+    for (QCheckBox *box : SwitchBoxes)
+        box->setStyleSheet(QString());
+    Label2->setStyleSheet(QString());
+}
+
+void TFramePackParameter::MarkChanges(const RParameter &base)
+{
+    ClearMarks();
+    for (const RParameterKind &kind : PageSet.Items)
+        if (kind.Defined && kind.Value != base.Items[kind.Number].Value)
+            Marked.append(kind.Number);
+    for (int row = 0; row < StringGrid1->rowCount(); ++row) {
+        const QTableWidgetItem *number = StringGrid1->item(row, NumberColumn);
+        QTableWidgetItem *value = StringGrid1->item(row, ValueColumn);
+        if (number && value && Marked.contains(quint8(number->text().toInt())))
+            value->setData(ChangedRole, true);
     }
-    return true;
+    for (std::size_t i = 0; i < SwitchPlaces.size(); ++i)
+        if (Marked.contains(SwitchPlaces[i].Number))
+            SwitchBoxes[i]->setStyleSheet(ChangedStyle);
+    if (Marked.contains(BalanceModeParameter))
+        Label2->setStyleSheet(ChangedStyle);
+}
+
+bool TFramePackParameter::IsMarked(quint8 number) const
+{
+    return Marked.contains(number);
+}
+
+void TFramePackParameter::RememberRead(const RParameter &set)
+{
+    LastRead = set;
+    DevInfo->StoreParameters(set);
 }
 
 // ---- the value editor ------------------------------------------------------------------
@@ -465,7 +517,7 @@ void TFramePackParameter::BtnReadParameterClick()
         return;
     }
     ShowParameters(set);
-    DevInfo->StoreParameters(set);
+    RememberRead(set);
     ShowInfo(this, succeeded());
 }
 
@@ -475,11 +527,19 @@ void TFramePackParameter::BtnWriteParameterClick()
         return;
     const bool restore = CheckBoxRestore->isChecked();
     CollectParameters();
-    if (!restore && !CheckLimits())
+    // Every value must reach the pack as it is; the catalogue's limits are
+    // left to the controller when it restores its defaults.
+    if (!CheckLimits(!restore))
         return;
-    if (!AskOkCancel(this, TextOper->GetTextOr(TextId::AskWriteParameters, QStringLiteral("你确定要修改参数吗?"))))
+    const QString question =
+        restore ? TextOper->GetTextOr(TextId::AskRestoreDefaults, QStringLiteral("你确定要写入参数并恢复默认参数吗?"))
+                : TextOper->GetTextOr(TextId::AskWriteParameters, QStringLiteral("你确定要修改参数吗?"));
+    if (!AskOkCancel(this, question))
         return;
     const quint8 code = DevInfo->WriteParameter(SelectedAddress, PageSet, restore);
+    // A restore is asked for once: the next write sends the user's values
+    // unless the box is ticked again.
+    CheckBoxRestore->setChecked(false);
     if (code != ResultCode::Success) {
         ShowInfo(this, TextOper->GetErrorText(code));
         return;
@@ -490,19 +550,29 @@ void TFramePackParameter::BtnWriteParameterClick()
     ParameterInfo->InitParameter(SelectedPack, set);
     if (DevInfo->ReadParameter(SelectedAddress, SelectedPack, set) == ResultCode::Success) {
         ShowParameters(set);
-        DevInfo->StoreParameters(set);
+        RememberRead(set);
     }
     ShowInfo(this, succeeded());
 }
 
 void TFramePackParameter::BtnImpParameterClick()
 {
-    // A cancelled dialog or a file that could not be read completely leaves
-    // the page as it was, so a half-loaded set is never shown and written.
+    // The file's values go on top of the set last read from this pack, so
+    // parameters the file does not hold keep the pack's values; without a
+    // read they start from a fresh set. A cancelled dialog or a file that
+    // could not be read completely leaves the page as it was, so a
+    // half-loaded set is never shown and written.
+    const bool haveRead = LastRead && LastRead->PackNo == SelectedPack;
     RParameter set;
-    ParameterInfo->InitParameter(SelectedPack, set);
-    if (ImportParameters(this, set, ParameterPath))
-        ShowParameters(set);
+    if (haveRead)
+        set = *LastRead;
+    else
+        ParameterInfo->InitParameter(SelectedPack, set);
+    if (!ImportParameters(this, set, ParameterPath))
+        return;
+    ShowParameters(set);
+    if (haveRead)
+        MarkChanges(*LastRead);
 }
 
 void TFramePackParameter::BtnExpParameterClick()

@@ -133,6 +133,12 @@ void tst_PwdModify::checks_data()
     QTest::newRow("twenty characters")
         << "QT741852" << "A1b2C3d4E5f6G7h8I9j0" << "A1b2C3d4E5f6G7h8I9j0" << 0 << "A1b2C3d4E5f6G7h8I9j0"
         << QStringList{};
+    // The store keeps 20 bytes; a Chinese character takes 3.
+    QTest::newRow("seven Chinese characters, 21 bytes")
+        << "QT741852" << "密码密码密码密" << "密码密码密码密" << int(TextId::PasswordTooLong) << ""
+        << QStringList{"QT741852", "密码密码密码密", "密码密码密码密"};
+    QTest::newRow("six Chinese characters and two letters, 20 bytes")
+        << "QT741852" << "密码密码密码ab" << "密码密码密码ab" << 0 << "密码密码密码ab" << QStringList{};
 }
 
 void tst_PwdModify::checks()
