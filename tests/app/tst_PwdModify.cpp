@@ -34,7 +34,16 @@ private slots:
 private:
     QLineEdit *edit(const char *name) const { return dialog->findChild<QLineEdit *>(name); }
     QPushButton *button(const char *name) const { return dialog->findChild<QPushButton *>(name); }
-    void type(const char *name, const QString &text) const { QTest::keyClicks(edit(name), text); }
+    // Types the text; characters no key makes (Chinese) are put in as an input method would.
+    void type(const char *name, const QString &text) const
+    {
+        for (QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClicks(edit(name), QString(c));
+            else
+                edit(name)->insert(QString(c));
+        }
+    }
     QTemporaryDir home;
     QTemporaryDir config;
     std::unique_ptr<TPwdModifyForm> dialog;

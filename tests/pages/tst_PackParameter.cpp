@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QDir>
 #include <QtTest>
 
 #include <memory>
@@ -481,6 +482,22 @@ void tst_PackParameter::importMarksChanges()
     QVERIFY(!Grid()->item(RowOf(70), 5)->data(TFramePackParameter::ChangedRole).toBool());
     QVERIFY(!Get<QCheckBox>("CheckBox185")->styleSheet().isEmpty());
     QVERIFY(Get<QCheckBox>("CheckBox186")->styleSheet().isEmpty());
+    // For the documentation: the page after a partial import, in both languages.
+    if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        Page->resize(1200, 640);
+        Page->show();
+        Grid()->scrollToItem(Grid()->item(RowOf(30), 5));
+        QVERIFY(Page->grab().save(QDir(folder).filePath("parameters-import-zh.png")));
+        PageGlobals::SetLanguage(1);
+        const RParameter shown = Page->Parameters();
+        Page->ResetPage();
+        Page->ShowParameters(shown);
+        Page->ApplyTexts();
+        Page->MarkChanges(DevInfo->GetParameters(1));
+        Grid()->scrollToItem(Grid()->item(RowOf(30), 5));
+        QVERIFY(Page->grab().save(QDir(folder).filePath("parameters-import-en.png")));
+        PageGlobals::SetLanguage(0);
+    }
 
     // A fresh read shows the pack as it is, without marks.
     Get<QPushButton>("BtnReadParameter")->click();
