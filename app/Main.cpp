@@ -4,8 +4,6 @@
 #include "pages/PackConfig.h"
 #include "pages/PackParameter.h"
 
-#include "app/ComboBoxView.h"
-#include "app/MessageBox.h"
 #include "app/PackAlarm.h"
 #include "app/PackCellVoltage.h"
 #include "app/PackDataMonitor.h"
@@ -19,6 +17,8 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
+#include "widgets/ComboBoxView.h"
+#include "widgets/MessageBox.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 // names the highest and the lowest voltage; in the grid the highest is drawn
 // red and the lowest green.
 
-#include "app/LiveGrid.h"
 #include "model/UPSDef.h"
+#include "widgets/LiveGrid.h"
 
 #include <QWidget>
 

@@ -3,8 +3,8 @@
 // current, SOC, SOH, capacities, cycles, outside voltage, insulation), with
 // units and the state of voltage and current. Display only.
 
-#include "app/LiveGrid.h"
 #include "model/UPSDef.h"
+#include "widgets/LiveGrid.h"
 
 #include <QWidget>
 #include <array>

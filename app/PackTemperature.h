@@ -2,8 +2,8 @@
 // TFramePackTemperature: the grid of the 48 temperature sensors of the pack,
 // T01..T24 on the left and T25..T48 on the right, each with its state.
 
-#include "app/LiveGrid.h"
 #include "model/UPSDef.h"
+#include "widgets/LiveGrid.h"
 
 #include <QWidget>
 

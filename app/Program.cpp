@@ -3,9 +3,9 @@
 // until the window ends the application.
 
 #include "app/Main.h"
-#include "app/MessageBox.h"
 #include "app/SingleInstance.h"
 #include "model/UPSPublic.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 

@@ -1,9 +1,9 @@
 #include "app/PwdModify.h"
 
-#include "app/MessageBox.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
+#include "widgets/MessageBox.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
-#include "pages/FileDialogs.h"
+#include "widgets/FileDialogs.h"
 
 #include <QAction>
 #include <QDir>

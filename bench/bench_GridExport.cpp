@@ -4,7 +4,7 @@
 
 #include "model/CsvFile.h"
 #include "model/ParameterFile.h"
-#include "pages/ParameterInfo.h"
+#include "model/ParameterInfo.h"
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>

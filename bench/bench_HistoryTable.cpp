@@ -4,9 +4,9 @@
 // a record takes. Run with QT_QPA_PLATFORM=offscreen.
 
 #include "model/UPSPublic.h"
-#include "pages/FrozenColumnView.h"
 #include "pages/HistoryTable.h"
 #include "pages/PackWorkDataInfo.h"
+#include "widgets/FrozenColumnView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // (as every hand-over between page, model and link does), finding every
 // entry by number, and formatting every value.
 
-#include "pages/ParameterInfo.h"
+#include "model/ParameterInfo.h"
 
 #include <QElapsedTimer>
 

@@ -12,11 +12,11 @@
 // Runs with the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "app/Main.h"
-#include "app/MessageBox.h"
 #include "model/DevInfo.h"
 #include "model/UPSPublic.h"
 #include "sim/SimEngine.h"
 #include "sim/SimPtyServer.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 #include "cli/CliParameters.h"
 
 #include "model/ParameterFile.h"
+#include "model/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/ValueRange.h"
-#include "pages/ParameterInfo.h"
 
 #include <QDir>
 #include <QFileInfo>

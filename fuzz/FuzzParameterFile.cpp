@@ -4,8 +4,8 @@
 // each value and the store into the set.
 
 #include "model/ParameterFile.h"
+#include "model/ParameterInfo.h"
 #include "model/ValueRange.h"
-#include "pages/ParameterInfo.h"
 
 #include <QBuffer>
 #include <QByteArray>

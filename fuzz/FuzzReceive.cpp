@@ -10,7 +10,7 @@
 
 #include "FuzzSerial.h"
 #include "link/DevOper.h"
-#include "pages/ParameterInfo.h"
+#include "model/ParameterInfo.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "link/ParameterBlock.h"
 
-#include "pages/ParameterInfo.h"
+#include "model/ParameterInfo.h"
 
 namespace ParameterBlock {
 

@@ -10,9 +10,9 @@
 // out of a slot holds SlotMutex, so the two never interleave.
 
 #include "link/DevOper.h"
+#include "model/ParameterInfo.h"
 #include "model/TextOper.h"
 #include "model/UPSDef.h"
-#include "pages/ParameterInfo.h"
 
 #include <QString>
 #include <QStringList>

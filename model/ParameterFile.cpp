@@ -1,11 +1,11 @@
 #include "model/ParameterFile.h"
 
 #include "model/CsvFile.h"
+#include "model/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
 #include "model/ValueRange.h"
-#include "pages/ParameterInfo.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "model/UPSPublic.h"
 
 #include "model/DevInfo.h"
+#include "model/ParameterInfo.h"
 #include "model/StateInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSInterface.h"
 #include "platform/PasswordStore.h"
-#include "pages/ParameterInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>

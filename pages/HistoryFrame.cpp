@@ -1,13 +1,13 @@
 #include "pages/HistoryFrame.h"
 
-#include "app/MessageBox.h"
 #include "link/DevOper.h"
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
-#include "pages/FileDialogs.h"
-#include "pages/FrozenColumnView.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/FrozenColumnView.h"
+#include "widgets/MessageBox.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

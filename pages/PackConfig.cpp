@@ -1,6 +1,5 @@
 #include "pages/PackConfig.h"
 
-#include "app/MessageBox.h"
 #include "link/DevOper.h"
 #include "model/DevInfo.h"
 #include "model/DeviceText.h"
@@ -8,7 +7,8 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
-#include "pages/KeyFilter.h"
+#include "widgets/KeyFilter.h"
+#include "widgets/MessageBox.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -1,17 +1,17 @@
 #include "pages/PackParameter.h"
 
-#include "app/ComboBoxView.h"
-#include "app/MessageBox.h"
 #include "link/DevOper.h"
 #include "model/DevInfo.h"
+#include "model/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
 #include "model/ValueRange.h"
-#include "pages/FileDialogs.h"
 #include "pages/HistoryTable.h"
-#include "pages/KeyFilter.h"
-#include "pages/ParameterInfo.h"
+#include "widgets/ComboBoxView.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/KeyFilter.h"
+#include "widgets/MessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

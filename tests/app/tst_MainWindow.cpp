@@ -4,7 +4,6 @@
 
 #include "LiveBus.h"
 #include "app/Main.h"
-#include "app/MessageBox.h"
 #include "app/PackAlarm.h"
 #include "app/PackCellVoltage.h"
 #include "app/PackHead.h"
@@ -15,6 +14,7 @@
 #include "model/DevInfo.h"
 #include "model/UPSInterface.h"
 #include "model/UPSPublic.h"
+#include "widgets/MessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

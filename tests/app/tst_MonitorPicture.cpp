@@ -6,10 +6,10 @@
 
 #include "LiveBus.h"
 #include "app/Main.h"
-#include "app/MessageBox.h"
 #include "app/PackCellVoltage.h"
 #include "app/PackInfo.h"
 #include "model/UPSPublic.h"
+#include "widgets/MessageBox.h"
 
 #include <QDir>
 #include <QLabel>

@@ -2,11 +2,11 @@
 // Cancel buttons, the checks in their order with their messages, and what it
 // hands back.
 
-#include "app/MessageBox.h"
 #include "app/PwdModify.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
+#include "widgets/MessageBox.h"
 
 #include <QLabel>
 #include <QLineEdit>

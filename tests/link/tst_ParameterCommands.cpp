@@ -3,7 +3,7 @@
 
 #include "FrameText.h"
 #include "LinkFixture.h"
-#include "pages/ParameterInfo.h"
+#include "model/ParameterInfo.h"
 
 #include <QtTest>
 

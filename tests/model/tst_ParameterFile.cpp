@@ -3,10 +3,10 @@
 // keeps what the lines before it stored.
 
 #include "model/ParameterFile.h"
-#include "model/ValueRange.h"
+#include "model/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "pages/ParameterInfo.h"
+#include "model/ValueRange.h"
 
 #include <QFile>
 #include <QTemporaryDir>

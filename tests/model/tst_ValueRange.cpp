@@ -3,8 +3,8 @@
 // ranges with what the block encoder really sends.
 
 #include "link/ParameterBlock.h"
+#include "model/ParameterInfo.h"
 #include "model/ValueRange.h"
-#include "pages/ParameterInfo.h"
 
 #include <QtTest>
 

@@ -3,12 +3,12 @@
 // folders, a recorder that answers the program's message boxes, and an
 // answerer for the modal file dialogs and boxes that the file functions open.
 
-#include "app/MessageBox.h"
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
 #include "SimBus.h"
+#include "widgets/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,7 +48,7 @@ struct PageGlobals
     }
 };
 
-// Answers every box of app/MessageBox.h and keeps what it showed. Questions
+// Answers every box of widgets/MessageBox.h and keeps what it showed. Questions
 // take their answers from Answers in order, OK when none is left.
 struct MessageLog
 {

@@ -4,10 +4,10 @@
 
 #include "PageTestSupport.h"
 #include "SimBus.h"
-#include "pages/FrozenColumnView.h"
 #include "pages/HistoryTable.h"
 #include "pages/PackAlarmDataInfo.h"
 #include "pages/PackWorkDataInfo.h"
+#include "widgets/FrozenColumnView.h"
 
 #include <QFile>
 #include <QPushButton>

@@ -4,8 +4,8 @@
 
 #include "PageTestSupport.h"
 #include "SimBus.h"
+#include "model/ParameterInfo.h"
 #include "pages/PackParameter.h"
-#include "pages/ParameterInfo.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,10 +4,10 @@
 
 #include "PageTestSupport.h"
 #include "SimBus.h"
+#include "model/ParameterInfo.h"
 #include "pages/PackAlarmDataInfo.h"
 #include "pages/PackConfig.h"
 #include "pages/PackParameter.h"
-#include "pages/ParameterInfo.h"
 
 #include <QPushButton>
 #include <QTabWidget>

@@ -1,4 +1,4 @@
-#include "pages/FrozenColumnView.h"
+#include "widgets/FrozenColumnView.h"
 
 #include <QHeaderView>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "app/LiveGrid.h"
+#include "widgets/LiveGrid.h"
 
 #include <QHeaderView>
 #include <QPainter>

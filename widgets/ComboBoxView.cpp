@@ -1,4 +1,4 @@
-#include "app/ComboBoxView.h"
+#include "widgets/ComboBoxView.h"
 
 #include "model/ComboBoxExt.h"
 

@@ -2,13 +2,13 @@
 // that Cancel stops at every step, and that the chosen file is written or read.
 // A driver answers each modal dialog as it opens, in the order the test expects.
 
-#include "pages/FileDialogs.h"
+#include "widgets/FileDialogs.h"
 
 #include "model/CsvFile.h"
 #include "model/ParameterFile.h"
+#include "model/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "pages/ParameterInfo.h"
 
 #include <QAbstractButton>
 #include <QApplication>

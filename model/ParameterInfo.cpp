@@ -1,4 +1,4 @@
-#include "pages/ParameterInfo.h"
+#include "model/ParameterInfo.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 // The parameter catalogue: every entry as the controller defines it, the
 // value operations on a parameter set, limits and formatting.
 
-#include "pages/ParameterInfo.h"
+#include "model/ParameterInfo.h"
 
 #include <QtTest>
 

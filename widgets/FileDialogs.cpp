@@ -1,4 +1,4 @@
-#include "pages/FileDialogs.h"
+#include "widgets/FileDialogs.h"
 
 #include "model/CsvFile.h"
 #include "model/ParameterFile.h"
