@@ -5,9 +5,14 @@
 // port, starts and stops the polling thread, and carries out on the window
 // thread the updates that thread asks for.
 //
+// Main.cpp holds start-up, the controls' handlers, the polling updates and
+// shutdown; MainLayout.cpp builds the widgets and sets their captions;
+// MainTabs.cpp hosts the tab pages and prepares each when it is shown.
+//
 // The controls are public, as the components of a form are, so the pages
 // hosted here and the tests can reach them.
 
+#include "app/PollingControl.h"
 #include "app/ThreadPack.h"
 #include "model/ComboBoxExt.h"
 #include "model/UPSDef.h"
@@ -147,9 +152,6 @@ private:
     void FillPortList();
     void FillPackList();
     void ClosePort();
-    void StartPolling();
-    void StopPolling();
-    void WaitForPollingEnd();
     bool AcceptsUpdates() const;
 
     // ---- places where the frames of the other tab pages are hosted ----
@@ -161,14 +163,14 @@ private:
     void ResetMonitorGrid();
     void ShowMonitor();
     void ShowParameterPage();
-    // Places a page frame on tab `index`, filling it.
+    // Every tab page is hosted this way: `content` fills tab `index`.
+    void HostPage(int index, QWidget *content);
+    // Creates a frame of type Frame on tab `index`, filling it.
     template <typename Frame>
     Frame *HostPage(int index)
     {
         auto *frame = new Frame(Pages[index]);
-        auto *layout = new QVBoxLayout(Pages[index]);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(frame);
+        HostPage(index, frame);
         return frame;
     }
     void ResetParameterPage();
@@ -179,8 +181,7 @@ private:
     void PrepareAlarmDataPage();
     QString RunPasswordDialog();
 
-    QPointer<TThreadPack> Thread;
-    QList<QPointer<TThreadPack>> StoppingThreads;
+    TPollingControl Polling;
     QList<TFrameRealTimeData *> Logs;
     TLinkState CurrentLink = LinkFault;
     std::function<QString(QWidget *)> PasswordDialog;
