@@ -16,8 +16,20 @@ QColor LinkColour(TLinkState state)
     }
 }
 
-TThreadPack::TThreadPack(TDevInfo &model, QObject *window, TPollWindow &view)
-    : Model(model), Window(window), View(view), Calls(std::make_unique<TThreadCallQueue>())
+int TThreadPack::UsualMs(TPollPause pause)
+{
+    switch (pause) {
+    case TPollPause::Step: return StepWaitMs;
+    case TPollPause::Recovery: return RecoveryWaitMs;
+    case TPollPause::Idle: return IdleWaitMs;
+    case TPollPause::EmptySweep: return EmptySweepWaitMs;
+    }
+    return StepWaitMs;
+}
+
+TThreadPack::TThreadPack(TDevInfo &model, QObject *window, TPollWindow &view, TPollPacer pacer)
+    : Model(model), Window(window), View(view), Pacer(std::move(pacer)),
+      Calls(std::make_unique<TThreadCallQueue>())
 {
     setObjectName(QStringLiteral("poll"));
     connect(this, &QThread::finished, this, &QObject::deleteLater);
@@ -45,11 +57,12 @@ bool TThreadPack::Stopping() const
     return StopFlag;
 }
 
-bool TThreadPack::Wait(int ms)
+void TThreadPack::Pause(TPollPause pause)
 {
+    const int usual = UsualMs(pause);
+    const int ms = Pacer ? Pacer(pause, usual) : usual;
     std::unique_lock lock(StopMutex);
-    return !StopSignal.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)),
-                                [this] { return StopFlag; });
+    StopSignal.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)), [this] { return StopFlag; });
 }
 
 void TThreadPack::Update(const std::function<void(TPollWindow &)> &call, bool evenWhenStopping)
@@ -75,7 +88,7 @@ void TThreadPack::Execute()
     while (!Stopping()) {
         // Pages 3 and later send their own commands: stay off the link meanwhile.
         if (ActivePage > 2) {
-            Wait(IdleWaitMs);
+            Pause(TPollPause::Idle);
             continue;
         }
         const int count = std::clamp<int>(PackCount, 0, MaxPacks);
@@ -91,7 +104,7 @@ void TThreadPack::Execute()
             PollPack(slot.Number, slot.Address);
         }
         if (!polled)
-            Wait(EmptySweepWaitMs); // nothing selected: do not spin
+            Pause(TPollPause::EmptySweep); // nothing selected: do not spin
     }
     Update([](TPollWindow &w) { w.SetLinkState(LinkFault); }, true);
 }
@@ -105,7 +118,7 @@ void TThreadPack::PollPack(quint8 pack, quint8 address)
         Update([](TPollWindow &w) { w.ShowStatusTime(); });
         // A port that cannot be opened is retried once a second, not at full speed.
         if (!Model.IsSerialOpen(Port))
-            Wait(RecoveryWaitMs);
+            Pause(TPollPause::Recovery);
         return;
     }
     Update([](TPollWindow &w) { w.SetLinkState(LinkBusy); });
@@ -153,7 +166,7 @@ void TThreadPack::RecoverFromNoResponse()
     });
     ReopenPort();
     Update([](TPollWindow &w) { w.ShowStatusTime(); });
-    Wait(RecoveryWaitMs);
+    Pause(TPollPause::Recovery);
 }
 
 void TThreadPack::ReopenPort()
@@ -184,7 +197,7 @@ void TThreadPack::ReadAnalog(quint8 pack, quint8 address)
     Model.LastResult = Model.PollAnalog(address, pack);
     ShowResultState();
     Update([](TPollWindow &w) { w.ShowAnalog(); });
-    Wait(StepWaitMs);
+    Pause(TPollPause::Step);
 }
 
 void TThreadPack::ReadAlarm(quint8 pack, quint8 address)
@@ -195,5 +208,5 @@ void TThreadPack::ReadAlarm(quint8 pack, quint8 address)
     Model.LastResult = Model.PollAlarm(address, pack);
     ShowResultState();
     Update([](TPollWindow &w) { w.ShowAlarm(); });
-    Wait(StepWaitMs);
+    Pause(TPollPause::Step);
 }

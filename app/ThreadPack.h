@@ -28,6 +28,21 @@ enum TLinkState { LinkFault, LinkOk, LinkBusy };
 // Fill colour of the link indicator for a state.
 QColor LinkColour(TLinkState state);
 
+// Why the polling loop pauses.
+enum class TPollPause {
+    Step,       // after each analog and alarm read
+    Recovery,   // after re-opening the port (no response, or the port was lost)
+    Idle,       // per check while polling is paused (tab 3 or later shown)
+    EmptySweep, // after a sweep that found no pack selected
+};
+
+// Decides each pause of the polling loop: called on the polling thread with
+// the pause and its usual length, returns how many milliseconds to wait. A
+// wait still ends at once when the thread is asked to stop. The window leaves
+// it empty (usual lengths); tests follow the loop pause by pause with it,
+// without a clock.
+using TPollPacer = std::function<int(TPollPause pause, int usualMs)>;
+
 // The window operations the polling thread asks for. They are called on the
 // window thread only.
 class TPollWindow
@@ -52,9 +67,13 @@ public:
     static constexpr int IdleWaitMs = 1000;     // per check while polling is paused
     static constexpr int EmptySweepWaitMs = 50; // when no pack is selected
 
+    // Usual length of a pause.
+    static int UsualMs(TPollPause pause);
+
     // window: the object that carries out the updates, living on the window
-    // thread; view: its update operations. The thread starts at once.
-    TThreadPack(TDevInfo &model, QObject *window, TPollWindow &view);
+    // thread; view: its update operations; pacer: see TPollPacer. The thread
+    // starts at once.
+    TThreadPack(TDevInfo &model, QObject *window, TPollWindow &view, TPollPacer pacer = {});
     ~TThreadPack() override;
 
     // Sets the stop flag; the loop ends at its next check.
@@ -74,8 +93,8 @@ private:
     void ReadAlarm(quint8 pack, quint8 address);
     void ShowResultState();
 
-    // Waits ms milliseconds or until the stop flag is set. False when stopped.
-    bool Wait(int ms);
+    // Pauses (as long as the pacer says) or until the stop flag is set.
+    void Pause(TPollPause pause);
     // Runs an update on the window thread and waits for it; nothing once
     // stopping (unless forced) or when the window is gone.
     void Update(const std::function<void(TPollWindow &)> &call, bool evenWhenStopping = false);
@@ -83,6 +102,7 @@ private:
     TDevInfo &Model;
     QPointer<QObject> Window;
     TPollWindow &View;
+    TPollPacer Pacer;
     // Created on the window thread: runs the window updates there.
     std::unique_ptr<TThreadCallQueue> Calls;
     mutable std::mutex StopMutex;

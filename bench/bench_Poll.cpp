@@ -3,10 +3,15 @@
 // against the simulator paced at 9600 baud. For a small and a full-size pack
 // it prints the measured cycle time, the wire-time bound (request and answer
 // characters x 10 bits / 9600 baud, plus the simulator's turnaround for each
-// command) and their ratio. Goal: a ratio under 1.05. Asserts nothing.
+// command) and their ratio. Goal: a ratio under 1.05. Then, for the small
+// pack, a cycle whose analog read gets no answer and the cycle after it: the
+// serial layer waits for a quiet line before the next request after a
+// time-out (so a late answer cannot be taken for the next one), and only
+// then. Asserts nothing.
 
 #include "SimBus.h"
 #include "model/DevInfo.h"
+#include "platform/SerialReceive.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -87,6 +92,33 @@ void measure(int cells, int temps, int cycles)
                 median / bound, times.size());
 }
 
+void measureAfterTimeout(int cells, int temps)
+{
+    TSimConfig config;
+    config.Packs = {TSimPackConfig{1}};
+    config.Packs[0].Cells = cells;
+    config.Packs[0].Temperatures = temps;
+    config.Hold = true;
+    SimBus bus(config, RSimServerOptions{});
+    QString error;
+    if (!bus.Open(&error)) {
+        std::printf("cannot open the simulated bus: %s\n", qPrintable(error));
+        return;
+    }
+    TDevInfo model;
+    model.Init();
+    const RCycle before = pollCycle(model);
+    bus.Engine().QueueFault(TSimFault::NoAnswer); // the next analog read
+    const RCycle timedOut = pollCycle(model);
+    const RCycle after = pollCycle(model);
+    const RCycle later = pollCycle(model);
+    std::printf("%3d cells / %2d sensors after a time-out: healthy cycle %8.1f ms | cycle with the analog "
+                "read unanswered %8.1f ms (time-out 2500 ms, quiet line %d ms before the alarm read) | "
+                "the cycle that follows %8.1f ms%s | the next %8.1f ms\n",
+                cells, temps, before.Ms, timedOut.Ms, TLineGuard::QuietMs, after.Ms, after.Ok ? "" : " (failed)",
+                later.Ms);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -95,5 +127,6 @@ int main(int argc, char **argv)
     std::printf("poll cycle (analog values, then alarm state) at 9600 baud, goal: ratio under 1.05\n");
     measure(16, 4, 20);
     measure(255, 48, 6);
+    measureAfterTimeout(16, 4);
     return 0;
 }

@@ -1,14 +1,16 @@
 #include "cli/CliHistory.h"
 
 #include "cli/CliInterrupt.h"
-#include "cli/HistoryFetch.h"
 #include "model/CsvFile.h"
+#include "model/HistoryFetch.h"
 #include "model/HistoryColumns.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 
 #include <vector>
 
@@ -31,6 +33,15 @@ quint8 fetchOne(TCliSession &session, THistoryFetch &fetch, quint8 step, RHistor
 RHistoryRecord emptyRecord(Kind kind, quint8 pack)
 {
     return kind == Kind::Alarm ? TDevInfo::ClearAlarmRecord(pack) : TDevInfo::ClearDataRecord(pack);
+}
+
+// Waits before a repeated request as the record pages do, or until an interrupt.
+void pauseBeforeRetry()
+{
+    QElapsedTimer since;
+    since.start();
+    while (!CliInterrupt::Requested() && since.elapsed() < THistoryFetch::RetryPauseMs)
+        QThread::msleep(20);
 }
 
 QString readDeviceCode(TCliSession &session)
@@ -99,8 +110,16 @@ int Download(TCliSession &session, TCliOutput &out)
             interrupted = true;
             break;
         }
+        if (fetch.Step == THistoryFetch::StepRepeat)
+            pauseBeforeRetry();
+        if (CliInterrupt::Requested())
+            continue;
         RHistoryRecord record = emptyRecord(o.Records, o.Pack);
         const quint8 result = fetchOne(session, fetch, fetch.Step, record);
+        // A port whose device went away and came back is found again before
+        // the missing answer counts, as the poll does.
+        if (result == ResultCode::NoResponse)
+            session.Reopen();
         if (fetch.Take(result))
             records.push_back(record);
         showProgress(out, o.Records, records.size(), fetch);
@@ -113,10 +132,10 @@ int Download(TCliSession &session, TCliOutput &out)
             return out.Fail(error);
         written = o.File;
     }
-    const bool complete = !interrupted && !fetch.EndedWithoutAnswer();
+    const bool complete = !interrupted && fetch.Complete();
     report(out, written, records.size(), fetch, complete);
-    if (fetch.EndedWithoutAnswer())
-        return out.Fail(ResultCode::NoResponse);
+    if (fetch.Failed())
+        return out.Fail(fetch.LastResult());
     if (interrupted)
         return out.Fail(QStringLiteral("Interrupted"));
     return 0;

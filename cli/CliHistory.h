@@ -3,9 +3,11 @@
 // the record pages' step rules, and writes them to a CSV file in the record
 // pages' column layout. delete is in CliConfig.
 //
-// Unlike the record pages, a download that ends because the pack stopped
-// answering is reported as the failure it is (the rows fetched until then
-// are still written), and an interrupt sends the stop step and keeps the rows.
+// A download that ends on failures (see THistoryFetch) is reported with the
+// last failure's code and text and exit status 1; the rows fetched until
+// then are still written. Repeated requests are paced as on the record
+// pages, and a missing answer reopens the port first. An interrupt sends the
+// stop step and keeps the rows.
 
 #include "cli/CliOutput.h"
 #include "cli/CliSession.h"

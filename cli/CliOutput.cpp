@@ -26,11 +26,26 @@ void TCliOutput::Line(const QString &text) const
     write(stdout, text + QLatin1Char('\n'));
 }
 
+QString TCliOutput::Printable(const QString &text)
+{
+    // A controller's texts may carry escape or bell characters; on a
+    // terminal they would act instead of showing.
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 void TCliOutput::Field(const QString &label, const QString &value) const
 {
     // Continuation lines of a block leave the label empty, without a colon.
     const QString head = label.isEmpty() ? QString() : label + QLatin1Char(':');
-    Line(QStringLiteral("%1 %2").arg(head, -FieldLabelWidth).arg(value));
+    Line(QStringLiteral("%1 %2").arg(head, -FieldLabelWidth).arg(Printable(value)));
 }
 
 void TCliOutput::Object(const QJsonObject &object) const

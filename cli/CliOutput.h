@@ -15,8 +15,10 @@ public:
     bool Json() const { return AsJson; }
 
     void Line(const QString &text) const;
-    // "label: value" with the labels of one block aligned.
+    // "label: value" with the labels of one block aligned; control
+    // characters in the value are shown escaped ("\x1b").
     void Field(const QString &label, const QString &value) const;
+    static QString Printable(const QString &text);
     void Object(const QJsonObject &object) const;
     void ErrorLine(const QString &text) const;
 

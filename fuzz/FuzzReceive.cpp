@@ -1,8 +1,11 @@
-// libFuzzer target: arbitrary received text through the frame check
-// (CheckResponse), the decoding (DecodeFrame) and every answer decoder of
-// TDevOper (analog values, alarm state, parameter block, configuration
-// reads, stored records). Each command runs its whole course, the reply
-// coming from the fuzz serial layer instead of a port.
+// libFuzzer target: arbitrary line content through the serial layer's
+// receive handling (input discard, echo removal, reply completion), the
+// frame check (CheckResponse), the decoding (DecodeFrame) and every answer
+// decoder of TDevOper (analog values, alarm state, parameter block,
+// configuration reads, stored records). Each command runs its whole course,
+// the reply coming from an in-memory link port that hands the input through
+// the serial layer's receive handling (the input's first byte steers how the
+// line's content arrives, see FuzzSerial.h).
 //
 // The bus address and the pack number each command names are taken from
 // the input's own frame, so that most inputs get past the address and pack
@@ -10,6 +13,7 @@
 
 #include "FuzzSerial.h"
 #include "link/DevOper.h"
+#include "link/LinkPort.h"
 #include "model/ParameterInfo.h"
 
 #include <QByteArray>
@@ -19,6 +23,25 @@
 #include <cstring>
 
 namespace {
+
+// Every port is open and every exchange "receives" what the receive
+// handling keeps of the current input (FuzzSerial::Receive).
+class TFuzzLink final : public TLinkPort
+{
+public:
+    void Init(quint8) override {}
+    bool Open(quint8) override { return true; }
+    int Close(quint8) override { return 0; }
+    bool IsOpen(quint8) override { return true; }
+    int Exchange(quint8, std::span<const char> request, std::span<char> reply, int) override
+    {
+        const QByteArray text = FuzzSerial::Receive(QByteArray(request.data(), qsizetype(request.size())));
+        const std::size_t count = std::min(std::size_t(text.size()), reply.size());
+        if (count > 0)
+            std::memcpy(reply.data(), text.constData(), count);
+        return int(count);
+    }
+};
 
 struct RTarget
 {
@@ -109,16 +132,19 @@ void history(TDevOper &op, RTarget t)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    static TFuzzLink link;
     static TDevOper op;
-    const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(std::min<std::size_t>(size, TDevOper::RxTextSize)));
-    const RTarget target = targetOf(text);
-    FuzzSerial::SetReply(data, size);
-    // The check depends only on the text and the address, so a reply that
-    // fails it fails every command the same way: only a reply that passes
-    // goes on to the decoders.
-    if (checkAndDecode(op, text, target.Address) != ResultCode::Success)
-        return 0;
+    op.SetLinkPort(link);
+    FuzzSerial::SetLine(data, size);
+    const RTarget target = targetOf(FuzzSerial::LineText());
+    // The live reads run on every input, through the whole receive path.
     liveData(op, target);
+    // The check depends only on the reply and the address, so a line whose
+    // reply fails it fails the other commands the same way (their echoes
+    // aside): only a reply that passes goes on to their decoders.
+    const QByteArray text = FuzzSerial::Receive(QByteArray(op.TxText.data(), op.TxTextLen));
+    if (checkAndDecode(op, text.left(TDevOper::RxTextSize), target.Address) != ResultCode::Success)
+        return 0;
     configuration(op, target);
     history(op, target);
     return 0;

@@ -1,7 +1,9 @@
 // Writes the seed corpus of velmora-fuzz-receive: the simulator's answers to
 // every command whose answer the tool decodes, from a small and a full-size
 // pack, with stored records, the end of records, an error answer and answers
-// with noise around them. One file per answer.
+// with noise around them, and an echoed request behind noise. One file per
+// answer, each led by the byte that steers its arrival (0: nothing waiting,
+// all at once; see FuzzSerial.h).
 //
 // usage: velmora-fuzz-seeds DIR
 
@@ -70,7 +72,8 @@ int main(int argc, char **argv)
     int written = 0;
     const auto save = [&](const QByteArray &text) {
         QFile f(dir.filePath(QStringLiteral("seed-%1").arg(written++, 3, 10, QLatin1Char('0'))));
-        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+        const QByteArray line = QByteArray(1, '\0') + text;
+        if (!f.open(QIODevice::WriteOnly) || f.write(line) != line.size())
             return false;
         return true;
     };
@@ -91,6 +94,10 @@ int main(int argc, char **argv)
     }
     const QByteArray time = engine.Handle(requestText(1, {0x4D, {}})).Text;
     if (!save(time + time))
+        return 1;
+    // The adapter's echo of the analog read behind line noise, then the answer.
+    const QByteArray analog = requestText(1, {0x42, {0xFF}});
+    if (!save("x!" + analog + engine.Handle(analog).Text))
         return 1;
     std::printf("%d seeds in %s\n", written, qPrintable(dir.path()));
     return 0;

@@ -140,6 +140,10 @@ quint8 TDevOper::CheckResponse(quint8 address)
         }
         if (RxText[3] != HexDigit(address >> 4) || RxText[4] != HexDigit(address & 0x0F))
             return ResultCode::AddressError;
+        // Every character of a frame between "~" and CR is an upper-case hex
+        // digit; anything else would be read as 0 while the checksum counts it.
+        if (!UpperHex(1, 13))
+            return ResultCode::FormatError;
 
         const quint8 lchksum = HexValue(RxText[9]);
         const quint16 lenid = quint16(HexValue(RxText[10]) * 256 + HexValue(RxText[11]) * 16
@@ -160,6 +164,8 @@ quint8 TDevOper::CheckResponse(quint8 address)
         }
         if (RxTextLen > total)
             DeleteChars(RxTextLen - total, total);
+        if (!UpperHex(13, total - 1u))
+            return ResultCode::FormatError;
 
         const quint16 received = quint16(hex2(total - 5) * 256 + hex2(total - 3));
         if (received != TextChecksum(1, total - 5)) {
@@ -170,6 +176,17 @@ quint8 TDevOper::CheckResponse(quint8 address)
         return hex2(7);
     }
     return noted;
+}
+
+bool TDevOper::UpperHex(quint32 first, quint32 end) const
+{
+    end = std::min(end, RxTextLen);
+    for (quint32 i = first; i < end; ++i) {
+        const char c = RxText[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return true;
 }
 
 void TDevOper::DecodeFrame()
@@ -343,7 +360,10 @@ void DecodeAlarm(TInfoReader &in, RPackAlarm &rec)
 }
 
 // The common course of both live commands: ask, check, match the pack number,
-// then decode into the pack's record.
+// then decode into the pack's record. The record changes only when the whole
+// answer was read: an answer that holds more or less than its own counts
+// announce is the answer to some other request (a late one, say) and is
+// refused with the format error.
 template <typename Record, typename Decode>
 quint8 ReadLive(TDevOper &op, quint8 address, quint8 pack, quint8 cid2, int wait,
                 std::array<Record, MaxPacks> &records, Decode decode)
@@ -355,9 +375,18 @@ quint8 ReadLive(TDevOper &op, quint8 address, quint8 pack, quint8 cid2, int wait
     if (op.Rtn() != ResultCode::Success)
         return op.Rtn();
     TInfoReader in(op);
-    if (in.Byte() != pack || pack < 1 || pack > MaxPacks)
-        return ResultCode::Success; // another pack answered, or no record for it
-    decode(in, records[size_t(pack - 1)]);
+    const quint8 answered = in.Byte();
+    if (in.Overrun())
+        return ResultCode::FormatError;
+    if (pack < 1 || pack > MaxPacks)
+        return ResultCode::Success; // no record for this pack number
+    if (answered != pack)
+        return ResultCode::PackMismatch;
+    Record record = records[size_t(pack - 1)];
+    decode(in, record);
+    if (in.Overrun() || in.Position() != op.InfoLength())
+        return ResultCode::FormatError;
+    records[size_t(pack - 1)] = record;
     return ResultCode::Success;
 }
 
@@ -385,22 +414,22 @@ quint8 TDevOper::ReadAlarmState(quint8 address, quint8 pack,
 
 void TDevOper::InitSerial(quint8 port)
 {
-    COM_InitSerialSimplify(port, 9600, 8, 1, 0, 11);
+    Link->Init(port);
 }
 
 bool TDevOper::OpenSerial(quint8 port)
 {
-    return COM_OpenSerial(port) == 0;
+    return Link->Open(port);
 }
 
 int TDevOper::CloseSerial(quint8 port)
 {
-    return COM_CloseSerial(port);
+    return Link->Close(port);
 }
 
 bool TDevOper::IsSerialOpen(quint8 port)
 {
-    return COM_IsOpen(port) == 0;
+    return Link->IsOpen(port);
 }
 
 void TDevOper::FillSerialList(TComboBoxExt &combo, quint8 portToSelect)
@@ -435,8 +464,8 @@ void TDevOper::Exchange(int wait)
         return;
     RxText.fill(0);
     RxTextLen = 0;
-    const int received = COM_ReadWriteSerial(Port.load(), TxText.data(), TxTextLen, RxText.data(),
-                                             RxTextSize, wait + 500);
+    const int received = Link->Exchange(Port.load(), std::span(TxText.data(), std::size_t(TxTextLen)),
+                                        std::span(RxText.data(), RxText.size()), wait + 500);
     // A negative count (an error) or an implausible one means nothing arrived.
     if (received < 0 || quint32(received) > ReceivedCountLimit)
         RxTextLen = 0;

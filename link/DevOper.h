@@ -4,6 +4,7 @@
 // validates and decodes the answers, and offers one operation per command.
 // Every command operation returns an 8-bit result code (ResultCode below).
 
+#include "link/LinkPort.h"
 #include "model/UPSDef.h"
 
 #include <QString>
@@ -23,6 +24,8 @@ constexpr quint8 LengthChecksumError = 0x03;
 constexpr quint8 FormatError = 0x05;
 constexpr quint8 NoStartChar = 0x06;
 constexpr quint8 AddressError = 0x90;
+// A valid answer that names another pack number than the one asked for.
+constexpr quint8 PackMismatch = 0xAC;
 constexpr quint8 IncompleteFrame = 0xAD;
 constexpr quint8 TooShort = 0xAE;
 constexpr quint8 NoResponse = 0xAF;
@@ -86,9 +89,15 @@ public:
     quint8 CheckResponse(quint8 address);
     void DecodeFrame();
     quint16 TextChecksum(quint32 first, quint32 end) const;
+    // True when the received characters first .. end - 1 are all "0"-"9" or "A"-"F".
+    bool UpperHex(quint32 first, quint32 end) const;
     void DeleteChars(quint32 count, quint32 start);
 
     // ---- serial transport ----
+    // Every port call and exchange goes through the link port: the one that
+    // was the default when this object was made (the serial layer), or the
+    // one set here before the first command (tests, the fuzzer).
+    void SetLinkPort(TLinkPort &port) { Link = &port; }
     void InitSerial(quint8 port);
     bool OpenSerial(quint8 port);
     int CloseSerial(quint8 port);
@@ -204,6 +213,7 @@ public:
 
 private:
     std::recursive_mutex CommandMutex;
+    TLinkPort *Link = &DefaultLinkPort();
 };
 
 // Reads fields of the decoded answer's INFO in order, big-endian. Never reads

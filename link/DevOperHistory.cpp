@@ -91,10 +91,19 @@ quint8 ReadHistory(TDevOper &op, quint8 cid2, quint8 address, quint8 pack, quint
     const quint8 end = in.Byte();
     if (in.Overrun())
         return ResultCode::Success; // no end flag: nothing to hand over
+    quint8 answeredStatus = status;
+    in.Keep(answeredStatus, in.Byte());
+    if (end == 0) {
+        // A record answer must hold exactly what its own counts announce;
+        // anything else answers some other request and is refused whole.
+        RHistoryRecord answered = record;
+        DecodeRecord(in, answered);
+        if (in.Overrun() || in.Position() != op.InfoLength())
+            return ResultCode::FormatError;
+        record = answered;
+    }
     endFlag = end;
-    in.Keep(status, in.Byte());
-    if (endFlag == 0)
-        DecodeRecord(in, record); // takes only the fields the answer holds
+    status = answeredStatus;
     return ResultCode::Success;
 }
 

@@ -38,8 +38,12 @@ QStringList rowTexts(const QAbstractItemModel &grid, int row)
 
 } // namespace
 
-QString CsvField(const QString &text)
+QString CsvField(const QString &field)
 {
+    // Control characters (escape, bell, ...) that a controller's texts may
+    // carry do not go into a cell; line breaks stay, quoted.
+    QString text = field;
+    text.removeIf([](QChar c) { return (c.unicode() < 0x20 && c != u'\r' && c != u'\n') || c.unicode() == 0x7F; });
     if (!needsQuotes(text))
         return text;
     QString quoted = text;

@@ -13,8 +13,9 @@
 
 class QAbstractItemModel;
 
-// The text as one CSV field: unchanged unless it holds a comma, a double
-// quote, CR or LF.
+// The text as one CSV field: control characters other than CR and LF
+// dropped, otherwise unchanged unless it holds a comma, a double quote, CR
+// or LF.
 QString CsvField(const QString &text);
 // The fields joined by "," and ended by CR LF.
 QString CsvRecord(const QStringList &fields);

@@ -8,7 +8,6 @@ void TDevInfo::Init()
 {
     DevOper = std::make_unique<TDevOper>();
     ParameterInfo = std::make_unique<TParameterInfo>();
-    TextOper = std::make_unique<TTextOper>();
     InitPackTable();
     for (quint8 n = 1; n <= MaxPacks; ++n) {
         RParameter fresh;

@@ -43,7 +43,6 @@ public:
 
     std::unique_ptr<TDevOper> DevOper;
     std::unique_ptr<TParameterInfo> ParameterInfo;
-    std::unique_ptr<TTextOper> TextOper;
 
     // ---- identity and poll state (written by the polling thread) ----
     std::atomic<quint8> PolledPack{0};

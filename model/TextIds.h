@@ -238,6 +238,13 @@ constexpr quint16 GroupProtectControl = 28947;
 constexpr quint16 GroupOtherControl = 28948;
 constexpr quint16 LabelBalanceMode = 28949;
 constexpr quint16 LabelShortCircuit = 28950;
+// Record pages: a fetch that ended on failures, followed by the number of records read.
+constexpr quint16 RecordsRead = 28990;
+// Why a serial port could not be opened.
+constexpr quint16 PortNoDevice = 28991;
+constexpr quint16 PortNotSerial = 28992;
+constexpr quint16 PortNoPermission = 28993;
+constexpr quint16 PortInUse = 28994;
 
 // Write and file checks.
 constexpr quint16 PasswordTooLong = 20610;       // a new password over the store's 20 bytes
@@ -294,6 +301,7 @@ inline constexpr std::array AllLanguageTextIds{
     ButtonReadParameters, ButtonWriteParameters, ButtonImportParameters, ButtonExportParameters,
     RestoreDefaults, GroupFunctionControl, GroupAlarmControl, GroupProtectControl,
     GroupOtherControl, LabelBalanceMode, LabelShortCircuit,
+    RecordsRead, PortNoDevice, PortNotSerial, PortNoPermission, PortInUse,
     PasswordTooLong, PasswordStoreDamaged, SettingsFolderUnusable, DeviceCodeCharacters,
     AskRestoreDefaults,
 };
@@ -355,8 +363,8 @@ constexpr quint8 Last = CellLowTempAlarm;
 
 // Result codes that have an error text of their own (others show "unknown error"):
 // success, the controller's return codes and the codes of the frame check.
-inline constexpr std::array<quint8, 12> ErrorCodesWithText{
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x90, 0x91, 0xAD, 0xAE, 0xAF,
+inline constexpr std::array<quint8, 13> ErrorCodesWithText{
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x90, 0x91, 0xAC, 0xAD, 0xAE, 0xAF,
 };
 
 // Unit codes the parameter catalogue uses: 2 mV, 4 mA, 6 mAh, 7 ℃, 8 %,

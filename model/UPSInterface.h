@@ -32,8 +32,20 @@ int COM_ReadWriteSerial(quint8 port, const char *tx, int txLen, char *rx, int ca
 // Extensions of the port layer for systems whose ports are not called COMn.
 // The system's device name behind a port number ("ttyUSB0", "COM3"); empty when unknown.
 QString COM_DeviceName(quint8 port);
+// Why the last COM_OpenSerial of the port failed (ComOpenFailure), None after
+// an open that succeeded.
+namespace ComOpenFailure {
+constexpr int None = 0;
+constexpr int NoDevice = 1;   // nothing at that path (or no path for the number)
+constexpr int NotSerial = 2;  // a file, a directory or a device that is no serial port
+constexpr int Permission = 3; // the user may not open it
+constexpr int InUse = 4;      // another program (or another port number) holds it
+constexpr int Other = 5;
+}
+int COM_OpenFailure(quint8 port);
 // Gives a device path that the system does not list (a pseudo-terminal, a
-// Bluetooth serial device) a port number and remembers it; 0 when all 16 are taken.
+// Bluetooth serial device) a port number; 0 when all 16 are taken. The number
+// is remembered in ports.ini once the device has opened as a serial port.
 quint8 COM_AddDevice(const QString &devicePath);
 
 // ---- Texts and password (platform/Texts.cpp, platform/PasswordStore.cpp) ----

@@ -8,6 +8,7 @@
 #include "widgets/FileDialogs.h"
 #include "widgets/FrozenColumnView.h"
 #include "widgets/MessageBox.h"
+#include "widgets/OnDemand.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -142,21 +143,16 @@ void TFrameHistory::AddRecordRow(const RHistoryRecord &record)
 
 void TFrameHistory::BtnReadClick()
 {
-    if (!DevInfo->IsSerialOpen(Port)) {
-        ShowInfo(this, TextOper->GetTextOr(TextId::PortNotOpen, QStringLiteral("串口没有打开！")));
+    if (!OnDemand::PortReady(this))
         return;
-    }
-    if (!AskOkCancel(this, TextOper->GetTextOr(TextId::AskReadRecords, QStringLiteral("你确定要读取数据吗?"))))
+    if (!OnDemand::Confirm(this, TextId::AskReadRecords, QStringLiteral("你确定要读取数据吗?")))
         return;
     QString code;
     const bool codeRead = DevInfo->ReadBarCode(SelectedAddress, SelectedPack, code) == ResultCode::Success;
     ResetPage();
     Model->SetDeviceCode(codeRead ? code.trimmed() : QString());
     IsReading = true;
-    NoAnswers = 0;
-    NextStep = StepFirst;
-    End = 0;
-    Status = 0;
+    Fetcher = THistoryFetch();
     Timer1->start();
     BtnRead->setEnabled(false);
     BtnStop->setEnabled(true);
@@ -167,7 +163,16 @@ void TFrameHistory::FinishReading()
     IsReading = false;
     Timer1->stop();
     SetIdle();
-    NoAnswers = 0;
+    const THistoryFetch ended = Fetcher;
+    Fetcher = THistoryFetch();
+    Fetcher.Step = ended.Step;
+    if (ended.Failed()) {
+        // The rows read so far stay in the table for export.
+        ShowInfo(this, TextOper->GetErrorText(ended.LastResult()) + QLatin1Char('\n')
+                           + TextOper->GetTextOr(TextId::RecordsRead, QStringLiteral("已读取记录数："))
+                           + QLatin1Char(' ') + QString::number(Model->RecordCount()));
+        return;
+    }
     ShowInfo(this, TextOper->GetTextOr(TextId::ReadingFinished, QStringLiteral("读取完成！")));
 }
 
@@ -176,25 +181,16 @@ void TFrameHistory::Timer1Timer()
     // Leaving the tab pauses the fetch; the same step goes out on return.
     if (!IsReading || Fetching || ActivePage != PageTab)
         return;
-    // Any end flag other than 0 means no record is left.
-    if (End != 0) {
+    if (Fetcher.Done()) {
         FinishReading();
         return;
     }
     Fetching = true;
     RHistoryRecord record = EmptyRecord();
-    const quint8 code = Fetch(NextStep, End, Status, record);
+    const quint8 code = Fetch(Fetcher.Step, Fetcher.EndFlag, Fetcher.Status, record);
     Fetching = false;
-    if (code != ResultCode::Success) {
-        NextStep = StepRepeat;
-        if (code == ResultCode::NoResponse && ++NoAnswers >= NoAnswerLimit)
-            End = 1;
-        return;
-    }
-    NextStep = StepNext;
-    NoAnswers = 0;
     // A record that arrives together with the end flag is not shown.
-    if (End == 0)
+    if (Fetcher.Take(code))
         AddRecordRow(record);
 }
 
@@ -204,7 +200,7 @@ void TFrameHistory::BtnStopClick()
         return;
     IsReading = false;
     Timer1->stop();
-    NextStep = StepStop;
+    Fetcher.Step = StepStop;
     SetIdle();
     // Tells the controller to end the transfer; the answer does not matter.
     quint8 endFlag = 0;

@@ -4,10 +4,11 @@
 // timer tick (500 ms) into the table, only while the page's tab is shown
 // (the process-wide ActivePage equals the page's tab index).
 //
-// Step of each fetch command: 0 for the first, 1 after a record arrived, 2
-// (repeat) after a failure. The fetch ends when the controller reports no
-// record left, or after three requests in a row got no answer (0xAF); other
-// errors are repeated without limit. Stopping sends one request with step 3.
+// The steps of the fetch commands and when a fetch ends follow THistoryFetch:
+// it ends complete when the controller reports no record left ("读取完成！"),
+// or failed after missing answers or repeated errors, shown with the last
+// failure's code and text and the number of records read (the rows stay for
+// export). Stopping sends one request with step 3.
 //
 // The main window calls:
 //   ResetPage()   at its creation: empty table, buttons idle, timer stopped;
@@ -16,6 +17,7 @@
 //   ApplyTexts()  when the language changes.
 // The buttons run BtnReadClick, BtnStopClick, BtnDeleteClick and BtnExpClick.
 
+#include "model/HistoryFetch.h"
 #include "model/UPSDef.h"
 #include "pages/HistoryTable.h"
 
@@ -31,14 +33,13 @@ class TFrameHistory : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int TickMs = 500;
-    static constexpr quint8 NoAnswerLimit = 3;
+    static constexpr int TickMs = THistoryFetch::RetryPauseMs;
 
     // Step codes of the fetch commands.
-    static constexpr quint8 StepFirst = 0;
-    static constexpr quint8 StepNext = 1;
-    static constexpr quint8 StepRepeat = 2;
-    static constexpr quint8 StepStop = 3;
+    static constexpr quint8 StepFirst = THistoryFetch::StepFirst;
+    static constexpr quint8 StepNext = THistoryFetch::StepNext;
+    static constexpr quint8 StepRepeat = THistoryFetch::StepRepeat;
+    static constexpr quint8 StepStop = THistoryFetch::StepStop;
 
     void ResetPage();
     void PreparePage() { ApplyTexts(); }
@@ -55,9 +56,9 @@ public:
     // The main tab index at which the timer fetches.
     int TabIndex() const { return PageTab; }
     bool Reading() const { return IsReading; }
-    quint8 Step() const { return NextStep; }
-    quint8 EndFlag() const { return End; }
-    quint8 NoAnswerCount() const { return NoAnswers; }
+    quint8 Step() const { return Fetcher.Step; }
+    quint8 EndFlag() const { return Fetcher.EndFlag; }
+    quint8 NoAnswerCount() const { return quint8(Fetcher.MissingAnswers()); }
     THistoryTableModel &Table() { return *Model; }
     TFrozenColumnView &Grid() { return *StringGrid1; }
     // Tests and benchmarks shorten the tick; ResetPage does not restore it.
@@ -89,8 +90,5 @@ private:
 
     bool IsReading = false;
     bool Fetching = false; // a tick's command is under way
-    quint8 NextStep = StepFirst;
-    quint8 End = 0;
-    quint8 Status = 0;
-    quint8 NoAnswers = 0;
+    THistoryFetch Fetcher;
 };

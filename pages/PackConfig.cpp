@@ -9,6 +9,7 @@
 #include "model/UPSPublic.h"
 #include "widgets/KeyFilter.h"
 #include "widgets/MessageBox.h"
+#include "widgets/OnDemand.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -331,22 +332,17 @@ quint8 TFramePackConfig::PackQuantityToSend(quint32 typed)
 
 bool TFramePackConfig::PortReady()
 {
-    if (DevInfo->IsSerialOpen(Port))
-        return true;
-    ShowInfo(this, TextOper->GetTextOr(TextId::PortNotOpen, QStringLiteral("串口没有打开！")));
-    return false;
+    return OnDemand::PortReady(this);
 }
 
 bool TFramePackConfig::Confirm(quint16 textId, const char *design)
 {
-    return AskOkCancel(this, TextOper->GetTextOr(textId, QString::fromUtf8(design)));
+    return OnDemand::Confirm(this, textId, QString::fromUtf8(design));
 }
 
 void TFramePackConfig::ShowResult(quint8 code)
 {
-    ShowInfo(this, code == ResultCode::Success
-                       ? TextOper->GetTextOr(TextId::OperationSucceeded, QStringLiteral("操作成功！"))
-                       : TextOper->GetErrorText(code));
+    OnDemand::ShowResult(this, code);
 }
 
 void TFramePackConfig::RefuseNumber(QLineEdit *box, const QString &message)

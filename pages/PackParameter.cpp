@@ -12,6 +12,7 @@
 #include "widgets/FileDialogs.h"
 #include "widgets/KeyFilter.h"
 #include "widgets/MessageBox.h"
+#include "widgets/OnDemand.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,11 +106,6 @@ QTableWidgetItem *cell(const QString &text)
     auto *item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return item;
-}
-
-QString succeeded()
-{
-    return TextOper->GetTextOr(TextId::OperationSucceeded, QStringLiteral("操作成功！"));
 }
 
 } // namespace
@@ -499,10 +495,7 @@ bool TFramePackParameter::eventFilter(QObject *watched, QEvent *event)
 
 bool TFramePackParameter::PortReady()
 {
-    if (DevInfo->IsSerialOpen(Port))
-        return true;
-    ShowInfo(this, TextOper->GetTextOr(TextId::PortNotOpen, QStringLiteral("串口没有打开！")));
-    return false;
+    return OnDemand::PortReady(this);
 }
 
 void TFramePackParameter::BtnReadParameterClick()
@@ -512,13 +505,11 @@ void TFramePackParameter::BtnReadParameterClick()
     RParameter set;
     ParameterInfo->InitParameter(SelectedPack, set);
     const quint8 code = DevInfo->ReadParameter(SelectedAddress, SelectedPack, set);
-    if (code != ResultCode::Success) {
-        ShowInfo(this, TextOper->GetErrorText(code));
-        return;
+    if (code == ResultCode::Success) {
+        ShowParameters(set);
+        RememberRead(set);
     }
-    ShowParameters(set);
-    RememberRead(set);
-    ShowInfo(this, succeeded());
+    OnDemand::ShowResult(this, code);
 }
 
 void TFramePackParameter::BtnWriteParameterClick()
@@ -531,17 +522,17 @@ void TFramePackParameter::BtnWriteParameterClick()
     // left to the controller when it restores its defaults.
     if (!CheckLimits(!restore))
         return;
-    const QString question =
-        restore ? TextOper->GetTextOr(TextId::AskRestoreDefaults, QStringLiteral("你确定要写入参数并恢复默认参数吗?"))
-                : TextOper->GetTextOr(TextId::AskWriteParameters, QStringLiteral("你确定要修改参数吗?"));
-    if (!AskOkCancel(this, question))
+    const bool asked = restore ? OnDemand::Confirm(this, TextId::AskRestoreDefaults,
+                                                   QStringLiteral("你确定要写入参数并恢复默认参数吗?"))
+                               : OnDemand::Confirm(this, TextId::AskWriteParameters, QStringLiteral("你确定要修改参数吗?"));
+    if (!asked)
         return;
     const quint8 code = DevInfo->WriteParameter(SelectedAddress, PageSet, restore);
     // A restore is asked for once: the next write sends the user's values
     // unless the box is ticked again.
     CheckBoxRestore->setChecked(false);
     if (code != ResultCode::Success) {
-        ShowInfo(this, TextOper->GetErrorText(code));
+        OnDemand::ShowResult(this, code);
         return;
     }
     // Read back what the controller now holds; when that fails the page keeps
@@ -552,7 +543,7 @@ void TFramePackParameter::BtnWriteParameterClick()
         ShowParameters(set);
         RememberRead(set);
     }
-    ShowInfo(this, succeeded());
+    OnDemand::ShowResult(this, ResultCode::Success);
 }
 
 void TFramePackParameter::BtnImpParameterClick()

@@ -1,6 +1,7 @@
 #include "platform/SerialPorts.h"
 
 #include "model/UPSInterface.h"
+#include "platform/SerialReceive.h"
 #include "platform/ThreadCall.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,16 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -35,24 +45,11 @@ QString settingsFile()
     return dir + QStringLiteral("/velmora/ports.ini");
 }
 
-bool isStartOfEcho(const QByteArray &received, const QByteArray &request)
+qint64 nowMs()
 {
-    const qsizetype n = std::min(received.size(), request.size());
-    return received.left(n) == request.left(n);
-}
-
-// A reply is complete once a "~" is followed by a CR far enough on to close
-// the shortest frame.
-bool replyComplete(const QByteArray &text)
-{
-    for (qsizetype start = text.indexOf('~'); start >= 0; start = text.indexOf('~', start + 1)) {
-        const qsizetype end = text.indexOf('\r', start);
-        if (end < 0)
-            return false;
-        if (end - start + 1 >= 18)
-            return true;
-    }
-    return false;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // Owns the ports. Lives in its own thread; every slot-like method below runs there.
@@ -75,18 +72,45 @@ public:
     int open(int port)
     {
         close(port);
+        failures[port] = ComOpenFailure::None;
         QString path = devicePath(port);
         if (path.isEmpty()) {
             refreshRegistry();
             path = devicePath(port);
             if (path.isEmpty())
-                return 1;
+                return fail(port, ComOpenFailure::NoDevice, 1);
         }
+#ifndef Q_OS_WIN
+        // The device itself, whichever link leads to it: the lock below must
+        // hold for every name of the device.
+        const QString device = QFileInfo(path).canonicalFilePath();
+        if (const int why = probeDevice(device); why != ComOpenFailure::None)
+            return fail(port, why, 2);
+#else
+        const QString device = path;
+#endif
         auto serial = std::make_unique<QSerialPort>();
-        serial->setPortName(path);
+        serial->setPortName(device);
         const PortSettings &s = settings[port];
-        if (!serial->open(QIODevice::ReadWrite))
-            return 2;
+        if (!serial->open(QIODevice::ReadWrite)) {
+            // Permissions were checked: what Qt reports as a permission error
+            // is a device that another program holds.
+            const QSerialPort::SerialPortError e = serial->error();
+            return fail(port, e == QSerialPort::DeviceNotFoundError ? ComOpenFailure::NoDevice
+                              : e == QSerialPort::PermissionError   ? ComOpenFailure::InUse
+                                                                    : ComOpenFailure::Other, 2);
+        }
+#ifndef Q_OS_WIN
+        // Serial libraries' own locks go by the name used (and root passes
+        // the exclusive-open flag), so two programs could share a device
+        // opened under two names. A lock on the open device itself cannot be
+        // passed by any name.
+        if (::flock(int(serial->handle()), LOCK_EX | LOCK_NB) != 0) {
+            serial->close();
+            return fail(port, ComOpenFailure::InUse, 2);
+        }
+        rememberOpened(port);
+#endif
         // Pseudo-terminals and some adapters refuse control-line or rate calls; not an error.
         serial->setBaudRate(s.baud);
         serial->setDataBits(s.dataBits);
@@ -123,6 +147,8 @@ public:
         QSerialPort *serial = ports[port].get();
         if (!serial || !openFlags[port])
             return -1;
+        if (guards[port].Needed())
+            settleLine(port, *serial);
         const QDeadlineTimer deadline(std::max(timeoutMs, 0));
         discardInput(*serial);
         if (serial->write(request) != request.size()) {
@@ -131,27 +157,19 @@ public:
         }
         serial->waitForBytesWritten(int(deadline.remainingTime()));
 
-        QByteArray received;
-        bool echoPossible = true;
-        while (ports[port] && openFlags[port]) {
-            if (echoPossible && !received.isEmpty()) {
-                // Many RS-485 adapters echo what we sent: drop an exact copy of the request.
-                if (received.size() >= request.size() && received.startsWith(request)) {
-                    received.remove(0, request.size());
-                    echoPossible = false;
-                } else if (!isStartOfEcho(received, request)) {
-                    echoPossible = false;
-                }
-            }
-            if (!echoPossible && replyComplete(received))
-                break;
+        TReplyCollector reply;
+        reply.Start(request);
+        while (ports[port] && openFlags[port] && !reply.Complete()) {
             const qint64 remaining = deadline.remainingTime();
             if (remaining <= 0)
                 break;
             if (serial->bytesAvailable() == 0 && !serial->waitForReadyRead(int(remaining)))
                 continue; // a time-out ends the loop above; an error has marked the port lost
-            received += serial->readAll();
+            reply.Append(serial->readAll());
         }
+        if (!reply.Complete())
+            guards[port].TimedOut(nowMs()); // its answer may still be on the way
+        const QByteArray &received = reply.Text();
         const int count = int(std::min<qsizetype>(received.size(), std::max(capacity, 0)));
         std::copy_n(received.constData(), count, rx);
         return ports[port] && openFlags[port] ? count : (count > 0 ? count : -1);
@@ -204,20 +222,19 @@ public:
         QMutexLocker lock(&registryMutex);
         loadRegistry();
         int n = numberOf(device);
-        if (n == 0)
+        if (n == 0) {
             n = assignNumber(device, {device});
-        QSettings store(settingsFile(), QSettings::IniFormat);
-        QStringList extra = store.value(QStringLiteral("Extra/Devices")).toStringList();
-        if (n != 0 && !extra.contains(device)) {
-            extra.append(device);
-            store.setValue(QStringLiteral("Extra/Devices"), extra);
+            // Kept in ports.ini only once it has opened (rememberOpened).
+            if (n != 0)
+                pendingExtra[n] = true;
         }
-        saveRegistry();
         return quint8(n);
 #endif
     }
 
     std::array<PortSettings, SerialPorts::MaxPorts + 1> settings;
+    // Why the last open of each port failed (ComOpenFailure); I/O thread only.
+    std::array<int, SerialPorts::MaxPorts + 1> failures{};
     std::array<std::atomic<bool>, SerialPorts::MaxPorts + 1> openFlags{};
 
 private:
@@ -228,6 +245,82 @@ private:
         if (serial.error() == QSerialPort::UnsupportedOperationError)
             serial.clearError();
     }
+
+    // After an exchange without a complete reply: discard what arrives until
+    // the line has been quiet for a while, so that a late answer cannot be
+    // taken for the answer to the next request.
+    void settleLine(int port, QSerialPort &serial)
+    {
+        TLineGuard &guard = guards[port];
+        const qint64 start = nowMs();
+        serial.clearError();
+        if (serial.bytesAvailable() > 0) {
+            serial.readAll(); // arrived after the time-out; when exactly is not known
+            guard.Activity(start);
+        }
+        for (qint64 left = guard.WaitLeft(start, start); left > 0 && openFlags[port];
+             left = guard.WaitLeft(nowMs(), start)) {
+            if (serial.waitForReadyRead(int(left))) {
+                serial.readAll();
+                guard.Activity(nowMs());
+            } else if (serial.error() != QSerialPort::NoError && serial.error() != QSerialPort::TimeoutError) {
+                break;
+            }
+        }
+        guard.Done();
+    }
+
+    int fail(int port, int why, int result)
+    {
+        failures[port] = why;
+        return result;
+    }
+
+#ifndef Q_OS_WIN
+    // Why `device` (a resolved path, empty when nothing is there) cannot be
+    // a serial port we may open, or None.
+    static int probeDevice(const QString &device)
+    {
+        if (device.isEmpty())
+            return ComOpenFailure::NoDevice;
+        const QByteArray name = QFile::encodeName(device);
+        struct stat st{};
+        if (::stat(name.constData(), &st) != 0)
+            return ComOpenFailure::NoDevice;
+        if (!S_ISCHR(st.st_mode))
+            return ComOpenFailure::NotSerial;
+        if (::access(name.constData(), R_OK | W_OK) != 0)
+            return errno == EACCES || errno == EPERM || errno == EROFS ? ComOpenFailure::Permission
+                                                                        : ComOpenFailure::Other;
+        const int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return errno == ENOENT || errno == ENODEV || errno == ENXIO ? ComOpenFailure::NoDevice
+                 : errno == EBUSY                                       ? ComOpenFailure::InUse
+                 : errno == EACCES || errno == EPERM                    ? ComOpenFailure::Permission
+                                                                        : ComOpenFailure::Other;
+        const bool terminal = ::isatty(fd) == 1;
+        ::close(fd);
+        return terminal ? ComOpenFailure::None : ComOpenFailure::NotSerial;
+    }
+
+    // A device added by path is remembered (its number and the extra
+    // device list in ports.ini) once it has opened as a serial port.
+    void rememberOpened(int port)
+    {
+        QMutexLocker lock(&registryMutex);
+        if (!pendingExtra[port])
+            return;
+        pendingExtra[port] = false;
+        const QString device = registry[port];
+        saveRegistry();
+        QSettings store(settingsFile(), QSettings::IniFormat);
+        QStringList extra = store.value(QStringLiteral("Extra/Devices")).toStringList();
+        if (!device.isEmpty() && !extra.contains(device)) {
+            extra.append(device);
+            store.setValue(QStringLiteral("Extra/Devices"), extra);
+        }
+    }
+#endif
 
     void onError(int port, QSerialPort::SerialPortError e)
     {
@@ -279,7 +372,7 @@ private:
         QSettings store(settingsFile(), QSettings::IniFormat);
         for (int n = 1; n <= SerialPorts::MaxPorts; ++n) {
             const QString saved = store.value(QStringLiteral("Ports/%1").arg(n)).toString();
-            if (!saved.isEmpty() || !openFlags[n])
+            if (!saved.isEmpty() || (!openFlags[n] && !pendingExtra[n]))
                 registry[n] = saved;
         }
     }
@@ -297,6 +390,10 @@ private:
 #endif
 
     std::array<std::unique_ptr<QSerialPort>, SerialPorts::MaxPorts + 1> ports;
+    // Numbers given to a device by path that has not opened yet.
+    std::array<bool, SerialPorts::MaxPorts + 1> pendingExtra{};
+    // Kept across closing and reopening: a late answer outlives a reopen.
+    std::array<TLineGuard, SerialPorts::MaxPorts + 1> guards;
     QMutex registryMutex;
     std::array<QString, SerialPorts::MaxPorts + 1> registry;
 };
@@ -441,6 +538,13 @@ QString COM_DeviceName(quint8 port)
         return {};
     const QString path = io().service.devicePath(port);
     return path.startsWith(QLatin1String("/dev/")) ? path.mid(5) : path;
+}
+
+int COM_OpenFailure(quint8 port)
+{
+    if (!validPort(port))
+        return ComOpenFailure::NoDevice;
+    return io().run([=] { return io().service.failures[port]; });
 }
 
 quint8 COM_AddDevice(const QString &devicePath)

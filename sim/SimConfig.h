@@ -42,13 +42,16 @@ struct TSimPackConfig
 enum class TSimFault : int {
     Echo,          // the request comes back before the answer (RS-485 adapter echo)
     NoAnswer,      // the controller stays silent
-    NoiseBefore,   // stray characters before the frame
+    NoiseBefore,   // stray characters before the frame (before the echo, if any)
     NoiseAfter,    // stray characters after the frame
     BadChecksum,   // CHKSUM does not match the text
     WrongAddress,  // the answer carries another bus address
     Truncated,     // the answer stops early, without its end character
     ErrorRtn,      // the controller answers with an error RTN and no INFO
-    Slow,          // the answer comes late
+    Slow,          // the answer comes late; dropped if the next request comes first
+    Late,          // the answer comes late and goes out even when the next request
+                   // has come meanwhile (that one is answered after it)
+    WrongPack,     // a live answer (analog values, alarm state) names another pack number
     Count
 };
 constexpr int SimFaultCount = int(TSimFault::Count);
@@ -58,7 +61,7 @@ struct TSimFaultConfig
     // Probability 0..1 per answered request for each fault; 1 means always.
     std::array<double, SimFaultCount> Rates{};
     quint8 ErrorRtn = 0x04;
-    int SlowMs = 300;
+    int SlowMs = 300;   // extra delay of the slow and the late fault
     int TruncateTo = 0; // characters a truncated answer keeps; 0: two thirds of it
 };
 

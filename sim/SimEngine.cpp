@@ -96,6 +96,11 @@ RSimReply TSimEngine::Handle(const QByteArray &request)
     reply = ApplyFaults(reply, *pack, info);
     if (reply.Faults.test(std::size_t(TSimFault::Echo)))
         reply.Echo = request;
+    // Line noise comes first: before the echo when there is one, else before the answer.
+    if (!reply.Echo.isEmpty())
+        reply.Echo.prepend(reply.Noise);
+    else if (!reply.Text.isEmpty())
+        reply.Text.prepend(reply.Noise);
     return reply;
 }
 
@@ -132,6 +137,7 @@ RSimReply TSimEngine::Answer(TSimPack &pack, const RSimRequest &req, QByteArray 
 RSimReply TSimEngine::ApplyFaults(RSimReply reply, const TSimPack &pack, const QByteArray &info)
 {
     const TSimFaultSet f = Faults.Decide(Rng);
+    QByteArray noise;
     const auto has = [&f](TSimFault x) { return f.test(std::size_t(x)); };
     reply.Faults = f;
     if (has(TSimFault::NoAnswer))
@@ -143,6 +149,8 @@ RSimReply TSimEngine::ApplyFaults(RSimReply reply, const TSimPack &pack, const Q
         rtn = Faults.ErrorRtn();
         body.clear();
     }
+    if (has(TSimFault::WrongPack) && !body.isEmpty() && (reply.Cid2 == 0x42 || reply.Cid2 == 0x44))
+        body[0] = char(quint8(body[0]) % 2 + 1); // pack 1 names 2, pack 2 names 1
     const quint8 address = has(TSimFault::WrongAddress) ? quint8(reply.Address + 1) : reply.Address;
     QByteArray text = SimCodec::BuildFrame(pack.Config.Version, address, rtn, body);
     if (has(TSimFault::BadChecksum))
@@ -150,12 +158,14 @@ RSimReply TSimEngine::ApplyFaults(RSimReply reply, const TSimPack &pack, const Q
     if (has(TSimFault::Truncated))
         text = TSimFaults::Truncate(text, Faults.TruncateTo());
     if (has(TSimFault::NoiseBefore))
-        text.prepend(TSimFaults::Noise(Rng));
+        noise = TSimFaults::Noise(Rng);
     if (has(TSimFault::NoiseAfter))
         text.append(TSimFaults::Noise(Rng));
-    if (has(TSimFault::Slow))
+    if (has(TSimFault::Slow) || has(TSimFault::Late))
         reply.DelayMs = Faults.SlowMs();
+    reply.Insist = has(TSimFault::Late);
     reply.Text = text;
+    reply.Noise = noise;
     return reply;
 }
 

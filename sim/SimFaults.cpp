@@ -78,6 +78,8 @@ QString SimFaultName(TSimFault fault)
     case TSimFault::Truncated: return QStringLiteral("truncated");
     case TSimFault::ErrorRtn: return QStringLiteral("error-rtn");
     case TSimFault::Slow: return QStringLiteral("slow");
+    case TSimFault::Late: return QStringLiteral("late");
+    case TSimFault::WrongPack: return QStringLiteral("wrong-pack");
     case TSimFault::Count: break;
     }
     return {};

@@ -120,7 +120,7 @@ void declareOptions(QCommandLineParser &p)
     add("fault", "Fault always (KIND) or at a rate 0-1 (KIND=RATE); repeatable. Kinds: "
                  + faultNames() + ".", "kind[=rate]");
     add("error-rtn", "RTN sent by the error-rtn fault (default 0x04).", "code");
-    add("slow-ms", "Extra delay of the slow fault in ms (default 300).", "ms");
+    add("slow-ms", "Extra delay of the slow and the late fault in ms (default 300).", "ms");
     add("truncate-to", "Characters the truncated fault keeps (default two thirds of the answer).", "n");
     add("prefill-data", "Data records stored per pack at the start.", "n");
     add("prefill-alarms", "Alarm records stored per pack at the start.", "n");

@@ -168,7 +168,7 @@ void TSimPtyServer::Run()
         while (!Stopping && (cr = pending.indexOf('\r')) >= 0) {
             const QByteArray request = pending.left(cr + 1);
             pending.remove(0, cr + 1);
-            Serve(request);
+            Serve(request, pending.contains('\r'));
         }
         if (pending.size() > MaxPending)
             pending = pending.right(MaxPending);
@@ -185,7 +185,7 @@ void TSimPtyServer::AdvanceEngine()
     Engine.Advance(us / 1000);
 }
 
-void TSimPtyServer::Serve(const QByteArray &request)
+void TSimPtyServer::Serve(const QByteArray &request, bool moreQueued)
 {
     const Clock::time_point received = Clock::now();
     AdvanceEngine();
@@ -202,6 +202,23 @@ void TSimPtyServer::Serve(const QByteArray &request)
         return;
     const Clock::time_point start =
         received + std::chrono::milliseconds(Options.TurnaroundMs + std::max(reply.DelayMs, 0));
+    if (reply.Insist || InsistChain) {
+        // A controller that is late regardless: the answer goes out at its
+        // time, and requests that came meanwhile are answered in turn behind
+        // it, each whatever the tool sends in the meantime, until the line
+        // is quiet again.
+        bool inputCame = false;
+        if (!WaitStopping(start, inputCame))
+            return;
+        if (Options.Pacing)
+            SendPaced(reply.Text, start);
+        else
+            WriteAll(reply.Text.constData(), reply.Text.size());
+        ++Sent;
+        InsistChain = inputCame || moreQueued || InputWaiting();
+        return;
+    }
+    InsistChain = false;
     if (!WaitQuiet(start)) {
         ++Abandoned; // the tool has moved on; a late answer would be taken for the next one
         return;
@@ -226,6 +243,29 @@ bool TSimPtyServer::WaitQuiet(Clock::time_point until)
         if (ready > 0 && (fds[0].revents & POLLIN))
             return false;
     }
+}
+
+bool TSimPtyServer::WaitStopping(Clock::time_point until, bool &inputCame)
+{
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0)
+            return !Stopping;
+        // Once input is seen only the wake pipe is watched: the input stays
+        // unread until its turn.
+        pollfd fds[2] = {{WakePipe[0], POLLIN, 0}, {MasterFd, POLLIN, 0}};
+        const int ready = ::poll(fds, inputCame ? 1 : 2, int(std::min<qint64>(left, IdlePollMs)));
+        if (Stopping)
+            return false;
+        if (ready > 0 && !inputCame && (fds[1].revents & POLLIN))
+            inputCame = true;
+    }
+}
+
+bool TSimPtyServer::InputWaiting() const
+{
+    pollfd in{MasterFd, POLLIN, 0};
+    return ::poll(&in, 1, 0) > 0 && (in.revents & POLLIN);
 }
 
 void TSimPtyServer::SendPaced(const QByteArray &bytes, Clock::time_point start)

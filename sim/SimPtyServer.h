@@ -5,6 +5,10 @@
 // lets the engine answer, sends the echo at once and the answer after the
 // turnaround, one character at a time at the pace of the line (10 bits a
 // character) scheduled against an absolute clock, so the pace does not drift.
+// An answer that is still waiting when the next request comes is dropped,
+// except a late one (the late fault): that goes out at its time, and the
+// requests that came meanwhile are answered behind it, as a controller that
+// answers after the tool's time-out does.
 //
 // The server keeps a descriptor of the terminal's own side open, so the line
 // stays up while no client has it open (no hang-ups, no busy loop), and it
@@ -61,10 +65,15 @@ public:
 
 private:
     void Run();
-    void Serve(const QByteArray &request);
+    // `moreQueued`: another complete request is already waiting behind this one.
+    void Serve(const QByteArray &request, bool moreQueued);
     void AdvanceEngine();
     // Waits until `until`; false when input arrived first or the server stops.
     bool WaitQuiet(Clock::time_point until);
+    // Waits until `until` whatever arrives, noting whether input came;
+    // false when the server stops.
+    bool WaitStopping(Clock::time_point until, bool &inputCame);
+    bool InputWaiting() const;
     void SendPaced(const QByteArray &bytes, Clock::time_point start);
     void WriteAll(const char *data, qsizetype size);
     void ClearExclusive();
@@ -82,6 +91,8 @@ private:
     std::atomic<bool> Stopping{false};
     std::atomic<int> Sent{0};
     std::atomic<int> Abandoned{0};
+    // After a late answer: the requests queued behind it are answered too.
+    bool InsistChain = false;
     Clock::time_point LastAdvance;
     qint64 CarriedUs = 0;
     std::mutex LoggerMutex;

@@ -4,10 +4,11 @@
 #include "model/ParameterFile.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
+#include "widgets/MessageBox.h"
+#include "widgets/OnDemand.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
 
 namespace {
 
@@ -17,30 +18,6 @@ const QString GridFilter = QStringLiteral("Excel (*.csv)");
 const QString GridSuffix = QStringLiteral("csv");
 const QString ResultSeparator = QStringLiteral("*****");
 
-QString caption()
-{
-    return TTextOper().GetTextOr(TextId::MessageCaption, QStringLiteral("信息提示"));
-}
-
-QString succeeded()
-{
-    return TTextOper().GetTextOr(TextId::OperationSucceeded, QStringLiteral("操作成功！"));
-}
-
-void showInformation(QWidget *parent, const QString &message)
-{
-    QMessageBox box(QMessageBox::Information, caption(), message, QMessageBox::Ok, parent);
-    box.exec();
-}
-
-// OK and Cancel with Cancel as default: only an explicit OK proceeds.
-bool confirm(QWidget *parent, const QString &question)
-{
-    QMessageBox box(QMessageBox::Information, caption(), question,
-                    QMessageBox::Ok | QMessageBox::Cancel, parent);
-    box.setDefaultButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok;
-}
 
 // The chosen file, or empty text when the user cancels. A start folder that
 // does not exist leaves the dialog in its default folder.
@@ -59,7 +36,7 @@ QString chooseFile(QWidget *parent, QFileDialog::AcceptMode mode, const QString 
 
 QString succeededWithFile(const QString &fileName)
 {
-    return succeeded() + ResultSeparator + QDir::toNativeSeparators(fileName);
+    return OnDemand::Succeeded() + ResultSeparator + QDir::toNativeSeparators(fileName);
 }
 
 } // namespace
@@ -71,7 +48,7 @@ void ExportParameters(QWidget *parent, const RParameter &set, const QString &fol
     if (fileName.isEmpty())
         return;
     const QString error = WriteParameterFile(set, fileName, language);
-    showInformation(parent, error.isEmpty() ? succeededWithFile(fileName) : error);
+    ShowInfo(parent, error.isEmpty() ? succeededWithFile(fileName) : error);
 }
 
 bool ImportParameters(QWidget *parent, RParameter &set, const QString &folder)
@@ -81,18 +58,18 @@ bool ImportParameters(QWidget *parent, RParameter &set, const QString &folder)
     if (fileName.isEmpty())
         return false;
     const QString error = ReadParameterFile(set, fileName);
-    showInformation(parent, error.isEmpty() ? succeeded() : error);
+    ShowInfo(parent, error.isEmpty() ? OnDemand::Succeeded() : error);
     return error.isEmpty();
 }
 
 void ExportGrid(QWidget *parent, const QAbstractItemModel &grid, const QString &folder)
 {
     const TTextOper texts;
-    if (!confirm(parent, texts.GetTextOr(TextId::AskExport, QStringLiteral("你确定要导出数据吗?"))))
+    if (!OnDemand::Confirm(parent, TextId::AskExport, QStringLiteral("你确定要导出数据吗?")))
         return;
     const QString noData = texts.GetTextOr(TextId::NoDataToExport, QStringLiteral("没有数据可以导出！"));
     if (!GridHasData(grid)) {
-        showInformation(parent, noData);
+        ShowInfo(parent, noData);
         return;
     }
     const QString fileName = chooseFile(parent, QFileDialog::AcceptSave,
@@ -102,8 +79,8 @@ void ExportGrid(QWidget *parent, const QAbstractItemModel &grid, const QString &
         return;
     const RGridWrite written = WriteGridFile(grid, fileName);
     switch (written.Result) {
-    case RGridWrite::Written: showInformation(parent, succeededWithFile(fileName)); break;
-    case RGridWrite::NoData: showInformation(parent, noData); break;
-    case RGridWrite::Failed: showInformation(parent, written.Error); break;
+    case RGridWrite::Written: ShowInfo(parent, succeededWithFile(fileName)); break;
+    case RGridWrite::NoData: ShowInfo(parent, noData); break;
+    case RGridWrite::Failed: ShowInfo(parent, written.Error); break;
     }
 }

@@ -2,9 +2,18 @@
 // The pack simulator on a pseudo-terminal for the window tests, answering at
 // once (no line pacing), with a log of every request that reached the line
 // (answered or not), by address and command.
+//
+// InMemory() is a link port that hands each request to the same simulator in
+// memory and takes its answer back at once, so no exchange can time out
+// however loaded the machine is; the port itself (open, close, a vanished
+// device) stays the pseudo-terminal's.
 
+#include "link/LinkPort.h"
 #include "sim/SimEngine.h"
 #include "sim/SimPtyServer.h"
+
+#include <algorithm>
+#include <atomic>
 
 #include <QList>
 #include <QMutex>
@@ -29,16 +38,9 @@ public:
     explicit LiveBus(const TSimConfig &config = HeldConfig())
         : Engine(std::make_unique<TSimEngine>(config)), Server(std::make_unique<TSimPtyServer>(*Engine, Fast()))
     {
-        Server->SetLogger([this](const QByteArray &request, const RSimReply &) {
-            if (request.size() < 9)
-                return;
-            const Request r{quint8(request.mid(3, 2).toUInt(nullptr, 16)),
-                            quint8(request.mid(7, 2).toUInt(nullptr, 16))};
-            QMutexLocker lock(&Mutex);
-            Seen.append(r);
-        });
+        Server->SetLogger([this](const QByteArray &request, const RSimReply &) { Note(request); });
     }
-    ~LiveBus() { Server->Stop(); }
+    ~LiveBus() { Unplug(); }
 
     // Two packs whose live values stay as set, so the panels can be checked.
     static TSimConfig HeldConfig()
@@ -48,8 +50,23 @@ public:
         return c;
     }
 
-    bool Start() { return Server->Start(); }
-    QString DevicePath() const { return Server->DevicePath(); }
+    bool Start()
+    {
+        const bool started = Server->Start();
+        Path = Server->DevicePath();
+        return started;
+    }
+    QString DevicePath() const { return Path; }
+    // The device vanishes: the pseudo-terminal closes; through InMemory() the
+    // port can no longer be opened and exchanges fail.
+    void Unplug()
+    {
+        Plugged = false;
+        if (Server)
+            Server->Stop();
+        Server.reset();
+    }
+    TLinkPort &InMemory() { return Memory; }
     TSimEngine &Sim() { return *Engine; }
 
     QList<Request> Requests() const
@@ -66,6 +83,41 @@ public:
     }
 
 private:
+    class MemoryPort : public TLinkPort
+    {
+    public:
+        explicit MemoryPort(LiveBus &bus) : Bus(bus) {}
+        void Init(quint8 port) override { SerialLinkPort().Init(port); }
+        // Once unplugged the device stays gone, even should the system hand
+        // its pseudo-terminal number to someone else.
+        bool Open(quint8 port) override { return Bus.Plugged && SerialLinkPort().Open(port); }
+        int Close(quint8 port) override { return SerialLinkPort().Close(port); }
+        bool IsOpen(quint8 port) override { return Bus.Plugged && SerialLinkPort().IsOpen(port); }
+        int Exchange(quint8 port, std::span<const char> request, std::span<char> reply, int) override
+        {
+            if (!IsOpen(port))
+                return -1;
+            const QByteArray text(request.data(), qsizetype(request.size()));
+            Bus.Note(text);
+            const QByteArray answer = Bus.Engine->Handle(text).Text;
+            const auto stored = std::min(std::size_t(answer.size()), reply.size());
+            std::copy_n(answer.constData(), stored, reply.data());
+            return int(stored);
+        }
+
+    private:
+        LiveBus &Bus;
+    };
+
+    void Note(const QByteArray &request)
+    {
+        if (request.size() < 9)
+            return;
+        const Request r{quint8(request.mid(3, 2).toUInt(nullptr, 16)), quint8(request.mid(7, 2).toUInt(nullptr, 16))};
+        QMutexLocker lock(&Mutex);
+        Seen.append(r);
+    }
+
     static RSimServerOptions Fast()
     {
         RSimServerOptions o;
@@ -78,4 +130,7 @@ private:
     QList<Request> Seen;
     std::unique_ptr<TSimEngine> Engine;
     std::unique_ptr<TSimPtyServer> Server;
+    QString Path;
+    std::atomic<bool> Plugged{true};
+    MemoryPort Memory{*this};
 };

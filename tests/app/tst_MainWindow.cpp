@@ -1,6 +1,8 @@
 // The main window as the user meets it: started on a temporary program folder
 // (BMS.ini) with the pack simulator on a pseudo-terminal named by
-// VELMORA_PORTS, polling for real. Message boxes are answered by a hook.
+// VELMORA_PORTS, polling for real. The exchanges reach the simulator in
+// memory (LiveBus::InMemory), so none can time out on a loaded machine.
+// Message boxes are answered by a hook.
 
 #include "LiveBus.h"
 #include "app/Main.h"
@@ -78,6 +80,7 @@ private slots:
     void packCountField();
     void autoPollsBothPacks();
     void silentPackTwoRecovers();
+    void answerForAnotherPackIsAFailure();
     void livePanelsShowThePolledPack();
     void parameterTabStopsPollingAfterTheSweep();
     void onDemandPagesAreHostedInTheirTabs();
@@ -124,11 +127,13 @@ void tst_MainWindow::init()
     bus = std::make_unique<LiveBus>();
     QVERIFY(bus->Start());
     qputenv("VELMORA_PORTS", bus->DevicePath().toLocal8Bit());
+    SetDefaultLinkPort(&bus->InMemory());
 }
 
 void tst_MainWindow::cleanup()
 {
     form.reset();
+    SetDefaultLinkPort(nullptr);
     bus.reset();
     TTextOper().SetLanguage(0);
 }
@@ -295,6 +300,17 @@ void tst_MainWindow::silentPackTwoRecovers()
     QTRY_VERIFY_WITH_TIMEOUT(form->StatusText(3).isEmpty() && form->LinkState() == LinkOk, 20000);
     QVERIFY(!form->StatusText(1).isEmpty());
     QVERIFY(!form->StatusText(2).isEmpty());
+}
+
+void tst_MainWindow::answerForAnotherPackIsAFailure()
+{
+    // A controller that answers for another pack number: no healthy-looking
+    // values, but the code and its text in the status bar and a red link.
+    bus->Sim().SetFaultRate(TSimFault::WrongPack, 1.0);
+    openWindow({{"PackCount", 1}, {"PackRead", 1}});
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Count(1, A) >= 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->StatusText(3).startsWith("172--"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->LinkState(), LinkFault, 10000); // between the reads
 }
 
 void tst_MainWindow::livePanelsShowThePolledPack()

@@ -1,7 +1,11 @@
-// The polling thread against the pack simulator on a pseudo-terminal, with a
-// window stand-in that records the updates it is asked for: the order of
-// commands and updates in a cycle, "Auto" over two packs, the identity read,
-// idling above page 2, a lost port, and that updates run on the window thread.
+// The polling thread against the pack simulator, with a window stand-in that
+// records the updates it is asked for: the order of commands and updates in a
+// cycle, "Auto" over two packs, the identity read, idling above page 2, a lost
+// port, and that updates run on the window thread.
+//
+// The port is the simulator's pseudo-terminal, but the exchanges reach the
+// simulator in memory and the loop's pauses go through a pacer that records
+// them, so the tests follow the loop step by step, never by the clock.
 
 #include "LiveBus.h"
 #include "app/ThreadPack.h"
@@ -13,6 +17,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <climits>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -40,6 +48,64 @@ private:
         Calls << QString::fromLatin1(what);
         Threads << QThread::currentThread();
     }
+};
+
+// The pacer of the loop under test: records every pause with the number of
+// window updates made before it, lets it pass at once, and holds the pauses
+// beyond a limit until the limit is raised.
+class PauseLog
+{
+public:
+    struct Entry
+    {
+        TPollPause Pause;
+        int UsualMs;
+        qsizetype UpdatesBefore;
+    };
+
+    explicit PauseLog(const RecordingWindow &window) : Window(window) {}
+
+    TPollPacer Pacer()
+    {
+        return [this](TPollPause pause, int usualMs) {
+            std::unique_lock lock(Mutex);
+            // The window's list is only written during updates, which this
+            // thread waits for, so reading its size here is safe.
+            Seen.append({pause, usualMs, Window.Calls.size()});
+            Changed.wait(lock, [this] { return Seen.size() <= Limit; });
+            return 0;
+        };
+    }
+    // Pauses after the first `count` wait until the limit is raised again.
+    void HoldAfter(qsizetype count)
+    {
+        const std::lock_guard lock(Mutex);
+        Limit = count;
+        Changed.notify_all();
+    }
+    void Release() { HoldAfter(LLONG_MAX); }
+    QList<Entry> Entries() const
+    {
+        const std::lock_guard lock(Mutex);
+        return Seen;
+    }
+    int Count(TPollPause pause) const
+    {
+        const std::lock_guard lock(Mutex);
+        return int(std::count_if(Seen.begin(), Seen.end(), [pause](const Entry &e) { return e.Pause == pause; }));
+    }
+    int Count() const
+    {
+        const std::lock_guard lock(Mutex);
+        return int(Seen.size());
+    }
+
+private:
+    const RecordingWindow &Window;
+    mutable std::mutex Mutex;
+    std::condition_variable Changed;
+    QList<Entry> Seen;
+    qsizetype Limit = LLONG_MAX;
 };
 
 using Request = LiveBus::Request;
@@ -76,6 +142,7 @@ private:
     std::unique_ptr<LiveBus> bus;
     std::unique_ptr<TDevInfo> model;
     std::unique_ptr<RecordingWindow> window;
+    std::unique_ptr<PauseLog> pauses;
     QPointer<TThreadPack> thread;
 };
 
@@ -90,11 +157,13 @@ void tst_ThreadPack::init()
     QVERIFY(bus->Start());
     model = std::make_unique<TDevInfo>();
     model->Init();
+    model->DevOper->SetLinkPort(bus->InMemory());
     Port = COM_AddDevice(bus->DevicePath());
     QVERIFY(Port != 0);
     model->InitSerial(Port);
     QVERIFY(model->OpenSerial(Port));
     window = std::make_unique<RecordingWindow>();
+    pauses = std::make_unique<PauseLog>(*window);
     PackCount = 1;
     ActivePage = 0;
     NeedDeviceInfo = false;
@@ -106,6 +175,7 @@ void tst_ThreadPack::cleanup()
     stop();
     if (model)
         model->CloseSerial(Port);
+    pauses.reset();
     window.reset();
     model.reset();
     bus.reset();
@@ -113,13 +183,15 @@ void tst_ThreadPack::cleanup()
 
 void tst_ThreadPack::start()
 {
-    thread = new TThreadPack(*model, window.get(), *window);
+    thread = new TThreadPack(*model, window.get(), *window, pauses->Pacer());
 }
 
 void tst_ThreadPack::stop()
 {
     if (thread)
         thread->Terminate();
+    if (pauses)
+        pauses->Release();
     QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 10000); // ended and freed itself
 }
 
@@ -174,8 +246,10 @@ void tst_ThreadPack::noSelectedPackPollsNothing()
     // Pack 2 selected while only the first slot is swept (the count was lowered).
     model->SelectPack(2);
     start();
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(pauses->Count(TPollPause::EmptySweep) >= 3, 10000);
     stop();
+    QCOMPARE(pauses->Count(), pauses->Count(TPollPause::EmptySweep));
+    QCOMPARE(pauses->Entries().first().UsualMs, TThreadPack::EmptySweepWaitMs);
     QCOMPARE(bus->Count(), 0);
     QCOMPARE(window->Calls, QStringList{"fault"});
 }
@@ -184,31 +258,50 @@ void tst_ThreadPack::idlesAbovePageTwoAfterTheSweep()
 {
     PackCount = 2;
     model->SelectAllPacks();
+    pauses->HoldAfter(0);
     start();
-    QTRY_VERIFY_WITH_TIMEOUT(bus->Count() >= 1, 10000);
+    // Held in the pause after pack 1's analog read.
+    QTRY_COMPARE_WITH_TIMEOUT(pauses->Count(), 1, 10000);
+    QCOMPARE(bus->Requests(), (QList<Request>{{1, A}}));
     ActivePage = 3; // during pack 1's cycle: both packs' commands still go out
-    QTRY_VERIFY_WITH_TIMEOUT(bus->Count() >= 4 && bus->Requests().last() == (Request{2, L}), 10000);
-    const int sent = bus->Count();
-    QTest::qWait(1500);
-    QCOMPARE(bus->Count(), sent);
+    // Three more steps finish the sweep, then the loop idles: held at the fourth idle check.
+    pauses->HoldAfter(7);
+    QTRY_COMPARE_WITH_TIMEOUT(pauses->Count(), 8, 10000);
+    QCOMPARE(pauses->Count(TPollPause::Step), 4);
+    QCOMPARE(pauses->Count(TPollPause::Idle), 4); // no other pause, no command between
+    QCOMPARE(pauses->Entries().last().UsualMs, TThreadPack::IdleWaitMs);
+    QCOMPARE(bus->Requests(), (QList<Request>{{1, A}, {1, L}, {2, A}, {2, L}}));
     ActivePage = 0;
-    QTRY_VERIFY_WITH_TIMEOUT(bus->Count() > sent, 10000);
-    QCOMPARE(bus->Requests().at(sent), (Request{1, A}));
+    pauses->Release();
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Count() > 4, 10000);
+    QCOMPARE(bus->Requests().at(4), (Request{1, A}));
 }
 
 void tst_ThreadPack::lostPortIsRetriedWithoutSpinning()
 {
     start();
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count() >= 2, 10000);
-    bus.reset(); // the device vanishes
-    QTRY_VERIFY_WITH_TIMEOUT(!model->IsSerialOpen(Port), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(window->Calls.last(), QString("time"), 10000);
-    const qsizetype before = window->Calls.size();
-    QTest::qWait(1500);
-    // A failed re-open waits a second before the next try: a handful of updates, not thousands.
-    QVERIFY2(window->Calls.size() - before < 40, qPrintable(QString::number(window->Calls.size() - before)));
-    QVERIFY(window->Calls.mid(before).contains("fault"));
+    bus->Unplug(); // the device vanishes
+    QTRY_VERIFY_WITH_TIMEOUT(pauses->Count(TPollPause::Recovery) >= 4, 10000);
+    // Taken while the loop runs: once stopping it asks for no more updates.
+    const QList<PauseLog::Entry> entries = pauses->Entries();
+    const QStringList calls = window->Calls;
     stop();
+    QVERIFY(!model->IsSerialOpen(Port));
+    // Every try to get the port back is followed by the recovery pause of a
+    // second: a handful of updates between two pauses, never a busy retry.
+    // (Before the first pause the lost answers themselves are shown.)
+    QList<PauseLog::Entry> recoveries;
+    for (const PauseLog::Entry &e : entries)
+        if (e.Pause == TPollPause::Recovery)
+            recoveries << e;
+    for (qsizetype i = 2; i < recoveries.size(); ++i) {
+        QCOMPARE(recoveries[i].UsualMs, TThreadPack::RecoveryWaitMs);
+        const qsizetype from = recoveries[i - 1].UpdatesBefore;
+        const QStringList between = calls.mid(from, recoveries[i].UpdatesBefore - from);
+        QVERIFY2(between.size() <= 6, qPrintable(between.join(' ')));
+        QVERIFY2(between.contains("fault"), qPrintable(between.join(' ')));
+    }
 }
 
 QTEST_MAIN(tst_ThreadPack)

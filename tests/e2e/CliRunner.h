@@ -69,6 +69,8 @@ public:
     }
 
     QProcessEnvironment &Environment() { return Env; }
+    // The configuration folder the program is given (ports.ini lives below it).
+    QString ConfigPath() const { return Config.path(); }
 
     // Starts the program; the caller waits for it.
     void Start(QProcess &p, const QStringList &arguments) const

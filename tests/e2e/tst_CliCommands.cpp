@@ -10,10 +10,13 @@
 #include "model/HistoryColumns.h"
 #include "model/RealTimeColumns.h"
 #include "model/TextOper.h"
+#include "link/DevOper.h"
+#include "model/UPSInterface.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -72,6 +75,10 @@ private slots:
     void clock();
     void deviceInformation();
     void deviceCode();
+    void controllerTextsWithControlCharacters();
+    void portOpenReasons_data();
+    void portOpenReasons();
+    void deviceInUseUnderAnotherName();
     void capacities();
     void cycleCount();
     void recordWindow();
@@ -409,6 +416,91 @@ void tst_CliCommands::deviceCode()
     QVERIFY(cli({"code"}).Out.contains(QRegularExpression("^Device code: +ABC-123\n$")));
     QCOMPARE(cli({"--address", "2", "code", "--json"}).FirstJson().value("deviceCode").toString(),
              QStringLiteral("VLM-SIM-P2-16S"));
+}
+
+void tst_CliCommands::controllerTextsWithControlCharacters()
+{
+    // Escape and bell in a device code: shown escaped on the terminal, as
+    // JSON escapes in JSON, and left out of CSV cells.
+    // The tool refuses to write such a code; this test writes it straight.
+    const QString code = QStringLiteral("VM\x07-\x1b[2J7");
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        TDevOper op;
+        const quint8 port = COM_AddDevice(sim.DevicePath());
+        QVERIFY(port != 0);
+        Port = port;
+        op.InitSerial(port);
+        QVERIFY(op.OpenSerial(port));
+        QCOMPARE(op.WriteBarCode(1, 1, code), ResultCode::Success);
+        op.CloseSerial(port);
+    }
+    const RCliRun text = cli({"code"});
+    QVERIFY2(!text.Out.contains(QChar(0x1b)) && !text.Out.contains(QChar(0x07)), text.Describe());
+    QVERIFY2(text.Out.contains(QStringLiteral("VM\\x07-\\x1b[2J7")), text.Describe());
+    const RCliRun json = cli({"code", "--json"});
+    QVERIFY2(json.Out.contains(QStringLiteral("\\u001b")) && !json.Out.contains(QChar(0x1b)), json.Describe());
+    QCOMPARE(json.FirstJson().value("deviceCode").toString(), code);
+
+    const QString file = dir.filePath("codes.csv");
+    const RCliRun download = cli({"download", "data", file});
+    QVERIFY2(download.ExitCode == 0, download.Describe());
+    const QStringList lines = csvLines(file);
+    QVERIFY(lines.size() >= 2);
+    QVERIFY2(lines[1].endsWith(QStringLiteral(",VM-[2J7")), qPrintable(lines[1]));
+    QVERIFY2(cli({"code", "set", "ABC-123"}).ExitCode == 0, "code restored");
+}
+
+void tst_CliCommands::portOpenReasons_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    QFile plain(dir.filePath("plain.txt"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    QTest::newRow("missing path") << QStringLiteral("/nonexistent/tty") << "no such device";
+    QTest::newRow("regular file") << plain.fileName() << "not a serial device";
+    QTest::newRow("folder") << dir.path() << "not a serial device";
+    QTest::newRow("null device") << QStringLiteral("/dev/null") << "not a serial device";
+}
+
+void tst_CliCommands::portOpenReasons()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    const RCliRun r = runner.Run({"--port", path, "info"});
+    QVERIFY2(r.ExitCode == 1, r.Describe());
+    QVERIFY2(r.Err.contains(QStringLiteral("The serial port is not open! (%1: %2)").arg(path, reason)), r.Describe());
+    // Only devices that opened as serial ports are remembered.
+    QFile ports(runner.ConfigPath() + QStringLiteral("/velmora/ports.ini"));
+    if (ports.open(QIODevice::ReadOnly))
+        QVERIFY2(!ports.readAll().contains(QFileInfo(path).fileName().toUtf8()), qPrintable(path));
+}
+
+void tst_CliCommands::deviceInUseUnderAnotherName()
+{
+    // This test holds the simulator's device through a symbolic link; the
+    // device's own path is then refused, here and in another program.
+    QStandardPaths::setTestModeEnabled(true);
+    const QString link = dir.filePath("sim-link");
+    QVERIFY(QFile::link(sim.DevicePath(), link));
+    const quint8 held = COM_AddDevice(link);
+    QVERIFY(held != 0);
+    COM_InitSerialSimplify(held, 9600, 8, 1, 0, 11);
+    QCOMPARE(COM_OpenSerial(held), 0);
+    const quint8 other = COM_AddDevice(sim.DevicePath());
+    QVERIFY(other != 0 && other != held);
+    QVERIFY(COM_OpenSerial(other) != 0);
+    QCOMPARE(COM_OpenFailure(other), ComOpenFailure::InUse);
+
+    const RCliRun busy = cli({"info"});
+    QVERIFY2(busy.ExitCode == 1, busy.Describe());
+    QVERIFY2(busy.Err.contains(QStringLiteral("(%1: in use by another program)").arg(sim.DevicePath())), busy.Describe());
+    const RCliRun viaLink = runner.Run({"--port", link, "info"});
+    QVERIFY2(viaLink.ExitCode == 1 && viaLink.Err.contains("in use by another program"), viaLink.Describe());
+
+    COM_CloseSerial(held);
+    const RCliRun free = cli({"info"});
+    QVERIFY2(free.ExitCode == 0, free.Describe());
 }
 
 void tst_CliCommands::capacities()

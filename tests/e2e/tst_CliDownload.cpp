@@ -52,8 +52,10 @@ class tst_CliDownload : public QObject
 
 private slots:
     void initTestCase();
+    void failedFetchesAreRepeated_data();
     void failedFetchesAreRepeated();
     void threeMissingAnswersEndTheDownload();
+    void errorAnswersEndTheDownload();
     void interruptSendsTheStopStep();
     void progressLineOnATerminal();
 
@@ -67,8 +69,18 @@ void tst_CliDownload::initTestCase()
     QVERIFY2(QFileInfo(CliRunner::ProgramPath()).isExecutable(), qPrintable(CliRunner::ProgramPath()));
 }
 
+void tst_CliDownload::failedFetchesAreRepeated_data()
+{
+    QTest::addColumn<QStringList>("faults");
+    QTest::newRow("line faults") << QStringList{"--fault", "error-rtn=0.25", "--fault", "bad-checksum=0.2", "--fault",
+                                                "wrong-address=0.1", "--fault", "truncated=0.1", "--truncate-to", "30"};
+    // Answers after the time-out (1.5 s): neither doubled nor lost.
+    QTest::newRow("late answers") << QStringList{"--fault", "late=0.2", "--slow-ms", "1700"};
+}
+
 void tst_CliDownload::failedFetchesAreRepeated()
 {
+    QFETCH(QStringList, faults);
     const QStringList pack{"--fast", "--packs", "1", "--hold", "--record-interval", "0", "--prefill-data", "12",
                            "--start-time", "2024-03-05 14:07:09", "--seed", "7"};
     SimLauncher clean;
@@ -81,9 +93,7 @@ void tst_CliDownload::failedFetchesAreRepeated()
     QCOMPARE(clean.Stop(), 0);
 
     SimLauncher faulty;
-    QVERIFY2(faulty.Start(pack + QStringList{"--fault", "error-rtn=0.25", "--fault", "bad-checksum=0.2", "--fault",
-                                             "wrong-address=0.1", "--fault", "truncated=0.1", "--truncate-to", "30"}),
-             qPrintable(faulty.ErrorOutput()));
+    QVERIFY2(faulty.Start(pack + faults), qPrintable(faulty.ErrorOutput()));
     const QString faultyFile = dir.filePath("faulty.csv");
     const RCliRun r = runner.Run({"--port", faulty.DevicePath(), "download", "data", faultyFile, "--json"});
     QVERIFY2(r.ExitCode == 0, r.Describe());
@@ -111,6 +121,23 @@ void tst_CliDownload::threeMissingAnswersEndTheDownload()
     QCOMPARE(sim.Stop(), 0);
     // The first request, then the same one twice more, and no fourth.
     QCOMPARE(fetchRequests(sim.ErrorOutput()), (QStringList{"0001", "0201", "0201"}));
+}
+
+void tst_CliDownload::errorAnswersEndTheDownload()
+{
+    // A controller that answers every request with an error: the download
+    // ends after ten failures in a row with the error's code and text.
+    SimLauncher sim;
+    QVERIFY2(sim.Start({"--fast", "--packs", "1", "--prefill-data", "5", "--fault", "error-rtn", "--verbose"}),
+             qPrintable(sim.ErrorOutput()));
+    const QString file = dir.filePath("errors.csv");
+    const RCliRun r = runner.Run({"--port", sim.DevicePath(), "download", "data", file, "--json"});
+    QVERIFY2(r.ExitCode == 1, r.Describe());
+    QVERIFY2(r.Err.contains("4--Invalid command"), r.Describe());
+    QCOMPARE(r.FirstJson().value("records").toInt(), 0);
+    QCOMPARE(r.FirstJson().value("complete").toBool(), false);
+    QCOMPARE(sim.Stop(), 0);
+    QCOMPARE(fetchRequests(sim.ErrorOutput()), QStringList{"0001"} + QStringList(9, "0201"));
 }
 
 void tst_CliDownload::interruptSendsTheStopStep()

@@ -93,6 +93,10 @@ void tst_CliPolling::faultGivesItsResultCode_data()
     QTest::newRow("noise before") << QStringList{"--fault", "noise-before"} << 0 << 2;
     QTest::newRow("noise after") << QStringList{"--fault", "noise-after"} << 0 << 2;
     QTest::newRow("echo") << QStringList{"--fault", "echo"} << 0 << 2;
+    QTest::newRow("echo behind noise") << QStringList{"--fault", "echo", "--fault", "noise-before"} << 0 << 2;
+    QTest::newRow("answer for another pack") << QStringList{"--fault", "wrong-pack"} << 0xAC << 2;
+    // Every answer after the time-out: none is taken for the next request's.
+    QTest::newRow("late") << QStringList{"--fault", "late", "--slow-ms", "2700"} << 0xAF << 1;
     QTest::newRow("slow") << QStringList{"--fault", "slow", "--slow-ms", "200"} << 0 << 2;
     QTest::newRow("wrong checksum") << QStringList{"--fault", "bad-checksum"} << 0x06 << 2;
     QTest::newRow("wrong address") << QStringList{"--fault", "wrong-address"} << 0x90 << 2;

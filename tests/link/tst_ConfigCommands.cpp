@@ -1,5 +1,5 @@
-// The configuration commands of TDevOper over a real serial port (a
-// pseudo-terminal): the request each one sends and what it reads back.
+// The configuration commands of TDevOper against an in-memory
+// controller (LinkFixture): the request each one sends and what it reads back.
 
 #include "FrameText.h"
 #include "LinkFixture.h"

@@ -44,7 +44,6 @@ private slots:
     void checkResponse_data();
     void checkResponse();
     void noiseIsCutAroundTheFrame();
-    void lowerCaseDigitsReadAsZero();
     void decodeFramePositions();
     void putBytePastTheFrameIsDropped();
     void emptyFrameEncodesToNothing();
@@ -123,6 +122,14 @@ void tst_FrameCodec::hexDigits()
     QCOMPARE(TDevOper::HexValue('~'), quint8(0));
 }
 
+// The frame with the character at `at` replaced and its CHKSUM made to match.
+static QByteArray withValidChecksum(QByteArray frame, int at, char c)
+{
+    frame[at] = c;
+    const QByteArray body = frame.mid(1, frame.size() - 6);
+    return "~" + body + QByteArray::number(FrameText::checksum(body), 16).toUpper().rightJustified(4, '0') + "\r";
+}
+
 void tst_FrameCodec::checkResponse_data()
 {
     QTest::addColumn<QByteArray>("received");
@@ -153,6 +160,13 @@ void tst_FrameCodec::checkResponse_data()
     shortBody.remove(13, 2);
     QTest::newRow("incomplete, 18 characters") << shortBody << quint8(0xAD);
     QTest::newRow("incomplete, longer") << shortBody + "0" << quint8(0x06);
+    // Characters other than upper-case hex digits between "~" and CR, with a
+    // CHKSUM that matches the characters as received.
+    QTest::newRow("lower-case INFO digit") << withValidChecksum(oneByte, 13, 'a') << quint8(0x05);
+    QTest::newRow("lower-case RTN digit") << withValidChecksum(oneByte, 8, 'f') << quint8(0x05);
+    QTest::newRow("blank in INFO") << withValidChecksum(oneByte, 14, ' ') << quint8(0x05);
+    QByteArray lowerLength = FrameText::response(1, 0, QByteArray(10, '\x01'));
+    QTest::newRow("lower-case LENGTH digit") << withValidChecksum(lowerLength, 12, 'a') << quint8(0x05);
 }
 
 void tst_FrameCodec::checkResponse()
@@ -175,21 +189,6 @@ void tst_FrameCodec::noiseIsCutAroundTheFrame()
     QCOMPARE(op.RxFrameLen, 12u);
     QCOMPARE(op.RxFrame[7], quint8(0x12));
     QCOMPARE(op.RxFrame[8], quint8(0x34));
-}
-
-void tst_FrameCodec::lowerCaseDigitsReadAsZero()
-{
-    // INFO "aB": the checksum counts the characters as received, the value reads 0x0B.
-    QByteArray body = FrameText::hex(QByteArray("\x21\x01\x46\x00", 4))
-                      + QByteArray::number(FrameText::lengthWord(2), 16).toUpper() + "aB";
-    const quint16 sum = FrameText::checksum(body);
-    const QByteArray text = "~" + body + QByteArray::number(sum, 16).toUpper().rightJustified(4, '0') + "\r";
-    TDevOper op;
-    load(op, text);
-    QCOMPARE(op.CheckResponse(1), quint8(0));
-    op.DecodeFrame();
-    QCOMPARE(op.RxFrame[7], quint8(0x0B));
-
 }
 
 void tst_FrameCodec::decodeFramePositions()

@@ -1,5 +1,5 @@
-// The history commands of TDevOper over a real serial port (a
-// pseudo-terminal): stored records read step by step, and their deletion.
+// The history commands of TDevOper against an in-memory
+// controller (LinkFixture): stored records read step by step, and their deletion.
 
 #include "FrameText.h"
 #include "LinkFixture.h"
@@ -263,11 +263,15 @@ void tst_HistoryCommands::shortAnswer_data()
     QTest::newRow("inside the sensors") << 19;
     QTest::newRow("before the FET sensor") << 22;
     QTest::newRow("inside the cell voltages") << 31;
+    QTest::newRow("one cell voltage short") << 54;
+    QTest::newRow("one byte too many") << 57;
     QTest::newRow("whole answer") << 56;
 }
 
 void tst_HistoryCommands::shortAnswer()
 {
+    // A record answer that holds more or less than its own counts announce
+    // answers another request: it is refused and changes nothing.
     QFETCH(int, cut);
     const QByteArray whole = typical().bytes();
     QCOMPARE(whole.size(), 56);
@@ -275,27 +279,26 @@ void tst_HistoryCommands::shortAnswer()
     RHistoryRecord f = sentinel();
     QCOMPARE(read(true, f), ResultCode::Success);
 
-    link.answerWith(whole.left(cut));
-    RHistoryRecord r = sentinel();
-    QCOMPARE(read(true, r), ResultCode::Success);
+    link.answerWith((whole + QByteArray(1, '\x00')).left(cut));
+    RHistoryRecord r = sentinel(); // read() sets both outputs to 0x77 first
+    const quint8 code = read(true, r);
+    if (cut == whole.size()) {
+        QCOMPARE(code, ResultCode::Success);
+        QCOMPARE(endFlagOut, quint8(0));
+        QCOMPARE(r.CellVoltage[15], f.CellVoltage[15]);
+        QCOMPARE(r.FetTemperature, f.FetTemperature);
+        return;
+    }
+    QCOMPARE(code, ResultCode::FormatError);
+    QCOMPARE(endFlagOut, quint8(0x77));
+    QCOMPARE(statusOut, quint8(0x77));
     const RHistoryRecord s = sentinel();
-    const auto reached = [cut](int offset, int width) { return offset + width <= cut; };
-
-    QCOMPARE(endFlagOut, quint8(0));
-    QCOMPARE(statusOut, quint8(reached(1, 1) ? 0x5A : 0x77));
-    QCOMPARE(r.PackNo, reached(2, 1) ? f.PackNo : s.PackNo);
-    QCOMPARE(r.Time.Year, reached(3, 1) ? f.Time.Year : s.Time.Year);
-    QCOMPARE(r.Time.Minute, reached(7, 1) ? f.Time.Minute : s.Time.Minute);
-    QCOMPARE(r.Time.Second, reached(8, 1) ? f.Time.Second : s.Time.Second);
-    QCOMPARE(r.Current, reached(10, 2) ? f.Current : s.Current);
-    QCOMPARE(r.Voltage, reached(12, 2) ? f.Voltage : s.Voltage);
-    QCOMPARE(r.AlarmCode, reached(15, 1) ? f.AlarmCode : s.AlarmCode);
-    for (int i = 0; i < MaxTemperatures; ++i)
-        QCOMPARE(r.Temperature[i], reached(17 + i, 1) && i < 4 ? f.Temperature[i] : s.Temperature[i]);
-    QCOMPARE(r.AmbientTemperature, reached(21, 1) ? f.AmbientTemperature : s.AmbientTemperature);
-    QCOMPARE(r.FetTemperature, reached(22, 1) ? f.FetTemperature : s.FetTemperature);
-    for (int i = 0; i < MaxCells; ++i)
-        QCOMPARE(r.CellVoltage[i], reached(24 + 2 * i, 2) && i < 16 ? f.CellVoltage[i] : s.CellVoltage[i]);
+    QCOMPARE(r.PackNo, s.PackNo);
+    QCOMPARE(r.Time.Year, s.Time.Year);
+    QCOMPARE(r.Current, s.Current);
+    QCOMPARE(r.Temperature[0], s.Temperature[0]);
+    QCOMPARE(r.FetTemperature, s.FetTemperature);
+    QCOMPARE(r.CellVoltage[0], s.CellVoltage[0]);
 }
 
 void tst_HistoryCommands::stop_data()

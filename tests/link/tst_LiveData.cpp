@@ -1,12 +1,11 @@
-// The analog-values and alarm-state commands of TDevOper over a real serial
-// port (a pseudo-terminal) answered with hand-built frames.
+// The analog-values and alarm-state commands of TDevOper, answered with
+// hand-built frames by an in-memory link port.
 
 #include "FrameText.h"
-#include "PtyResponder.h"
+#include "MemoryLink.h"
 #include "link/DevOper.h"
-#include "model/UPSInterface.h"
+#include "model/UPSDef.h"
 
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <memory>
@@ -198,19 +197,15 @@ private:
     // Answers every request with a frame from the requested address.
     void answerWith(const QByteArray &info, quint8 rtn = 0);
 
-    std::unique_ptr<PtyResponder> responder;
-    quint8 port = 0;
+    MemoryLink responder;
+    quint8 port = 1;
     TDevOper op;
 };
 
 void tst_LiveData::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true); // keep the port registry out of the user's settings
-    responder = std::make_unique<PtyResponder>();
-    QVERIFY(responder->isOpen());
-    port = COM_AddDevice(responder->devicePath());
-    QVERIFY(port != 0);
     Port = port;
+    op.SetLinkPort(responder);
     op.InitSerial(port);
     QVERIFY(op.OpenSerial(port));
 }
@@ -218,12 +213,11 @@ void tst_LiveData::initTestCase()
 void tst_LiveData::cleanupTestCase()
 {
     op.CloseSerial(port);
-    responder.reset();
 }
 
 void tst_LiveData::answerWith(const QByteArray &info, quint8 rtn)
 {
-    responder->setHandler([info, rtn](const QByteArray &request) {
+    responder.setHandler([info, rtn](const QByteArray &request) {
         const quint8 address = quint8(QByteArray::fromHex(request.mid(3, 2)).at(0));
         return FrameText::response(address, rtn, info);
     });
@@ -255,7 +249,7 @@ void tst_LiveData::requestText()
     const quint8 code = analog ? op.ReadAnalogData(address, pack, analogs)
                                : op.ReadAlarmState(address, pack, alarms);
     QCOMPARE(code, quint8(0x04));
-    QCOMPARE(responder->lastRequest(), text);
+    QCOMPARE(responder.lastRequest(), text);
 }
 
 void tst_LiveData::analogFields()
@@ -376,11 +370,11 @@ void tst_LiveData::notDecoded_data()
     AnalogAnswer three = typicalAnalog();
     three.pack = 3;
     QTest::newRow("pack 2 answers a request for pack 1")
-        << quint8(1) << other.bytes() << quint8(0) << ResultCode::Success;
+        << quint8(1) << other.bytes() << quint8(0) << ResultCode::PackMismatch;
     QTest::newRow("controller error 0x04")
         << quint8(1) << typicalAnalog().bytes() << quint8(0x04) << quint8(0x04);
     QTest::newRow("pack 3 has no record") << quint8(3) << three.bytes() << quint8(0) << ResultCode::Success;
-    QTest::newRow("empty INFO") << quint8(1) << QByteArray() << quint8(0) << ResultCode::Success;
+    QTest::newRow("empty INFO") << quint8(1) << QByteArray() << quint8(0) << ResultCode::FormatError;
 }
 
 void tst_LiveData::notDecoded()
@@ -402,7 +396,7 @@ void tst_LiveData::notDecoded()
 
 void tst_LiveData::noResponse()
 {
-    responder->setHandler([](const QByteArray &) { return QByteArray(); });
+    responder.setHandler([](const QByteArray &) { return QByteArray(); });
     const std::array<RPackAlarm, MaxPacks> before{sentinelAlarm(1), sentinelAlarm(2)};
     auto alarms = before;
     QCOMPARE(op.ReadAlarmState(1, 1, alarms), ResultCode::NoResponse);
@@ -467,80 +461,50 @@ void tst_LiveData::oversizeCounts()
 
 void tst_LiveData::shortAnalogAnswer_data()
 {
-    QTest::addColumn<int>("cut"); // INFO bytes sent of the typical 98
+    QTest::addColumn<int>("cut"); // INFO bytes sent of the typical 98 (99: one byte more)
     QTest::newRow("pack number only") << 1;
     QTest::newRow("inside the cell list") << 21;
     QTest::newRow("inside the current") << 44;
     QTest::newRow("inside the balance bytes") << 60;
     QTest::newRow("inside the last insulation") << 96;
-    QTest::newRow("whole answer") << 98;
+    QTest::newRow("one byte too many") << 99;
 }
 
 void tst_LiveData::shortAnalogAnswer()
 {
+    // An answer that holds more or less than its own counts announce is the
+    // answer to another request: refused, and no field changes.
     QFETCH(int, cut);
     const QByteArray whole = typicalAnalog().bytes();
     QCOMPARE(whole.size(), 98);
-    answerWith(whole.left(cut));
-    std::array<RPackAnalog, MaxPacks> records{sentinelAnalog(1), sentinelAnalog(2)};
-    QCOMPARE(op.ReadAnalogData(1, 1, records), ResultCode::Success);
-
-    // What a whole answer gives; a field is taken only when all its bytes came.
-    std::array<RPackAnalog, MaxPacks> full{sentinelAnalog(1), sentinelAnalog(2)};
-    answerWith(whole);
-    QCOMPARE(op.ReadAnalogData(1, 1, full), ResultCode::Success);
-    const RPackAnalog &f = full[0];
-    const RPackAnalog s = sentinelAnalog(1);
-    const RPackAnalog &r = records[0];
-    const auto reached = [cut](int offset, int width) { return offset + width <= cut; };
-
-    for (int i = 0; i < MaxCells; ++i)
-        QCOMPARE(r.CellVoltage[i], reached(2 + 2 * i, 2) && i < 16 ? f.CellVoltage[i] : s.CellVoltage[i]);
-    for (int i = 0; i < MaxTemperatures; ++i)
-        QCOMPARE(r.Temperature[i], reached(35 + 2 * i, 2) && i < 4 ? f.Temperature[i] : s.Temperature[i]);
-    QCOMPARE(r.Current, reached(43, 2) ? f.Current : s.Current);
-    QCOMPARE(r.Voltage, reached(45, 2) ? f.Voltage : s.Voltage);
-    QCOMPARE(r.RemainCapacity, reached(47, 2) ? f.RemainCapacity : s.RemainCapacity);
-    QCOMPARE(r.FullCapacity, reached(50, 2) ? f.FullCapacity : s.FullCapacity);
-    QCOMPARE(r.CycleCount, reached(52, 2) ? f.CycleCount : s.CycleCount);
-    QCOMPARE(r.SOC, reached(54, 1) ? f.SOC : s.SOC);
-    QCOMPARE(r.SOH, reached(55, 1) ? f.SOH : s.SOH);
-    for (int k = 0; k < MaxCells; ++k) {
-        const int place = 31 - k / 8; // balance byte that carries cell k + 1
-        QCOMPARE(r.CellBalance[k], reached(56 + place, 1) ? f.CellBalance[k] : s.CellBalance[k]);
-    }
-    QCOMPARE(r.OutsideVoltage, reached(88, 2) ? f.OutsideVoltage : s.OutsideVoltage);
-    QCOMPARE(r.PositiveInsulation, reached(90, 4) ? f.PositiveInsulation : s.PositiveInsulation);
-    QCOMPARE(r.NegativeInsulation, reached(94, 4) ? f.NegativeInsulation : s.NegativeInsulation);
-    QCOMPARE(records[1], sentinelAnalog(2));
+    answerWith((whole + QByteArray(1, '\x00')).left(cut));
+    const std::array<RPackAnalog, MaxPacks> before{sentinelAnalog(1), sentinelAnalog(2)};
+    auto records = before;
+    QCOMPARE(op.ReadAnalogData(1, 1, records), ResultCode::FormatError);
+    QVERIFY(records == before);
 }
 
 void tst_LiveData::shortAlarmAnswer_data()
 {
-    QTest::addColumn<int>("cut"); // INFO bytes sent of the typical 36
-    QTest::newRow("inside the cell states") << 10;
-    QTest::newRow("before the skipped byte") << 25;
-    QTest::newRow("inside the status bytes") << 30;
+    QTest::addColumn<QByteArray>("info");
+    const QByteArray whole = typicalAlarm().bytes();
+    QCOMPARE(whole.size(), 36);
+    QTest::newRow("inside the cell states") << whole.left(10);
+    QTest::newRow("before the skipped byte") << whole.left(25);
+    QTest::newRow("inside the status bytes") << whole.left(30);
+    QTest::newRow("one byte too many") << whole + QByteArray(1, '\x00');
+    // The answer of the analog read of the same pack, e.g. a late one.
+    QTest::newRow("an analog answer") << typicalAnalog().bytes();
 }
 
 void tst_LiveData::shortAlarmAnswer()
 {
-    QFETCH(int, cut);
-    const AlarmAnswer answer = typicalAlarm();
-    QCOMPARE(answer.bytes().size(), 36);
-    answerWith(answer.bytes().left(cut));
-    std::array<RPackAlarm, MaxPacks> records{sentinelAlarm(1), sentinelAlarm(2)};
-    QCOMPARE(op.ReadAlarmState(1, 1, records), ResultCode::Success);
-
-    const RPackAlarm &r = records[0];
-    for (int i = 0; i < MaxCells; ++i)
-        QCOMPARE(r.CellState[i], 2 + i < cut && i < 16 ? quint8(answer.cells[i]) : quint8(0x77));
-    for (int i = 0; i < MaxTemperatures; ++i)
-        QCOMPARE(r.TemperatureState[i], 19 + i < cut && i < 4 ? quint8(answer.temperatures[i]) : quint8(0x77));
-    QCOMPARE(r.CurrentState, quint8(23 < cut ? 2 : 0x77));
-    QCOMPARE(r.VoltageState, quint8(24 < cut ? 1 : 0x77));
-    for (int i = 0; i < StatusBytes; ++i)
-        QCOMPARE(r.Status[i], quint8(26 + i < cut ? i + 1 : 0x77));
+    QFETCH(QByteArray, info);
+    answerWith(info);
+    const std::array<RPackAlarm, MaxPacks> before{sentinelAlarm(1), sentinelAlarm(2)};
+    auto records = before;
+    QCOMPARE(op.ReadAlarmState(1, 1, records), ResultCode::FormatError);
+    QVERIFY(records == before);
 }
 
 QTEST_GUILESS_MAIN(tst_LiveData)

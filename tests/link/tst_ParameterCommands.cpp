@@ -1,5 +1,5 @@
-// The parameter block commands of TDevOper over a real serial port (a
-// pseudo-terminal): the block sent for a set, the set filled from an answer.
+// The parameter block commands of TDevOper against an in-memory
+// controller (LinkFixture): the block sent for a set, the set filled from an answer.
 
 #include "FrameText.h"
 #include "LinkFixture.h"

@@ -209,10 +209,13 @@ void tst_SerialTransport::portKeepsItsNumber()
 {
     const quint8 again = COM_AddDevice(responder->devicePath());
     QCOMPARE(again, port);
-    // A second device gets another number; both keep theirs across listings.
+    // A second device gets another number; once it has opened, both keep
+    // theirs across listings.
     PtyResponder other;
     const quint8 second = COM_AddDevice(other.devicePath());
     QVERIFY(second != 0 && second != port);
+    QVERIFY(op.OpenSerial(second));
+    op.CloseSerial(second);
     std::array<quint8, 16> ports{};
     qint32 count = 0;
     COM_FindSerial(ports.data(), &count);

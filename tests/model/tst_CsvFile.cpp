@@ -113,6 +113,7 @@ class tst_CsvFile : public QObject
 private slots:
     void quoting_data();
     void quoting();
+    void controlCharactersLeftOut();
     void layout();
     void noData_data();
     void noData();
@@ -138,6 +139,14 @@ void tst_CsvFile::quoting_data()
     QTest::newRow("cr lf") << "two\r\nlines" << "\"two\r\nlines\"";
     QTest::newRow("carriage return") << "a\rb" << "\"a\rb\"";
     QTest::newRow("only a quote") << "\"" << "\"\"\"\"";
+}
+
+void tst_CsvFile::controlCharactersLeftOut()
+{
+    // A controller's texts may carry escape or bell characters; a cell never does.
+    QCOMPARE(CsvField(QStringLiteral("VM\x1b[2J-01\x07")), QStringLiteral("VM[2J-01"));
+    QCOMPARE(CsvField(QString::fromLatin1("a\0b\tc\x7f", 6)), QStringLiteral("abc"));
+    QCOMPARE(CsvField(QStringLiteral("a\x1b,b")), QStringLiteral("\"a,b\""));
 }
 
 // Each special cell sits between two plain ones and must come back as one

@@ -37,6 +37,7 @@ private slots:
     void alarmRecordsDownload();
     void emptyHistoryEndsAtOnce();
     void threeMissingAnswersEnd();
+    void repeatedErrorsEndWithTheirCode();
     void twoMissingAnswersThenSuccessGoOn();
     void pausedWhileTabHidden();
     void stopSendsOneStopRequest();
@@ -350,12 +351,34 @@ void tst_HistoryPages::threeMissingAnswersEnd()
     Bus->Engine().Prefill(1, 10, 0);
     Bus->Engine().SetFaultRate(TSimFault::NoAnswer, 1.0);
     Download(*DataPage);
-    QCOMPARE(Log->Last(), Text(TextId::ReadingFinished));
+    // Not "finished": the failure and how many records came.
+    QCOMPARE(Log->Last(), TextOper->GetErrorText(ResultCode::NoResponse) + "\n" + Text(TextId::RecordsRead) + " 0");
     QCOMPARE(DataPage->Table().RecordCount(), 0);
     // The device code could not be read either: the column stays empty.
     QCOMPARE(DataPage->Table().DeviceCode(), QString());
     QCOMPARE(Steps(), (QList<int>{0, 2, 2}));
     QCOMPARE(DataPage->NoAnswerCount(), quint8(0));
+}
+
+void tst_HistoryPages::repeatedErrorsEndWithTheirCode()
+{
+    // A controller that answers every request with an error ends the fetch
+    // after ten in a row, with the error's code and text; the rows read
+    // before stay for export.
+    Bus->Engine().Prefill(1, 50, 0);
+    Bus->Engine().SetErrorRtn(0x04);
+    DataPage->SetTickInterval(20);
+    Button(*DataPage, "BtnRead")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(DataPage->Table().RecordCount() >= 2, 60000);
+    Bus->Engine().SetFaultRate(TSimFault::ErrorRtn, 1.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!DataPage->Reading(), 60000);
+    const int rows = DataPage->Table().RecordCount();
+    QVERIFY(rows >= 2 && rows < 50);
+    QCOMPARE(Log->Last(), TextOper->GetErrorText(0x04) + "\n" + Text(TextId::RecordsRead) + " " + QString::number(rows));
+    // The first failed request asked for the next record, the other nine repeated it.
+    QCOMPARE(Steps().mid(Steps().size() - THistoryFetch::FailureLimit),
+             QList<int>{1} + QList<int>(THistoryFetch::FailureLimit - 1, 2));
+    QCOMPARE(DataPage->Table().CellText(rows - 1, 2), SimData(rows - 1).Time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
 void tst_HistoryPages::twoMissingAnswersThenSuccessGoOn()
@@ -367,7 +390,7 @@ void tst_HistoryPages::twoMissingAnswersThenSuccessGoOn()
     Bus->Engine().QueueFaults({});                     // answered: the count starts again
     Bus->Engine().QueueFault(TSimFault::NoAnswer);
     Bus->Engine().QueueFault(TSimFault::NoAnswer);
-    for (int i = 0; i < 4; ++i)                        // other errors are repeated without limit
+    for (int i = 0; i < 4; ++i)                        // other errors are repeated (up to nine in a row)
         Bus->Engine().QueueFault(TSimFault::ErrorRtn);
     Download(*DataPage);
     QCOMPARE(DataPage->Table().RecordCount(), 6);

@@ -615,10 +615,11 @@ void tst_PackParameter::exportAndImportFile()
     {
         ModalAnswerer dialogs;
         dialogs.FileName = file;
+        Log->Clear();
         Get<QPushButton>("BtnExpParameter")->click();
         QCOMPARE(dialogs.FileDialogs, 1);
-        QCOMPARE(dialogs.BoxTexts.size(), 1);
-        QVERIFY(dialogs.BoxTexts[0].startsWith(Text(TextId::OperationSucceeded)));
+        QCOMPARE(Log->Entries.size(), 1);
+        QVERIFY(Log->Last().startsWith(Text(TextId::OperationSucceeded)));
     }
     QFile saved(file);
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -632,8 +633,9 @@ void tst_PackParameter::exportAndImportFile()
     {
         ModalAnswerer dialogs;
         dialogs.FileName = file;
+        Log->Clear();
         Get<QPushButton>("BtnImpParameter")->click();
-        QCOMPARE(dialogs.BoxTexts, QStringList{Text(TextId::OperationSucceeded)});
+        QCOMPARE(Log->Texts(), QStringList{Text(TextId::OperationSucceeded)});
     }
     QCOMPARE(ValueOf(30), QStringLiteral("3600"));
     QCOMPARE(ValueOf(13), QStringLiteral("0.25"));
@@ -662,9 +664,10 @@ void tst_PackParameter::importCancelledOrBrokenLeavesPage()
     broken.close();
     ModalAnswerer dialogs;
     dialogs.FileName = file;
+    Log->Clear();
     Get<QPushButton>("BtnImpParameter")->click();
-    QCOMPARE(dialogs.BoxTexts.size(), 1);
-    QVERIFY(dialogs.BoxTexts[0] != Text(TextId::OperationSucceeded));
+    QCOMPARE(Log->Entries.size(), 1);
+    QVERIFY(Log->Last() != Text(TextId::OperationSucceeded));
     QCOMPARE(ValueOf(30), QStringLiteral("3456"));
     QCOMPARE(ValueOf(31), QStringLiteral("0"));
 }

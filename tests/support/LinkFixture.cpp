@@ -1,20 +1,13 @@
 #include "LinkFixture.h"
 
 #include "FrameText.h"
-#include "model/UPSInterface.h"
-
-#include <QStandardPaths>
+#include "model/UPSDef.h"
 
 bool LinkFixture::open()
 {
-    QStandardPaths::setTestModeEnabled(true); // keep the port registry out of the user's settings
-    responder = std::make_unique<PtyResponder>();
-    if (!responder->isOpen())
-        return false;
-    port = COM_AddDevice(responder->devicePath());
-    if (port == 0)
-        return false;
+    port = 1;
     Port = port;
+    op.SetLinkPort(responder);
     op.InitSerial(port);
     return op.OpenSerial(port);
 }
@@ -23,12 +16,11 @@ void LinkFixture::close()
 {
     if (port != 0)
         op.CloseSerial(port);
-    responder.reset();
 }
 
 void LinkFixture::answerWith(const QByteArray &info, quint8 rtn)
 {
-    responder->setHandler([info, rtn](const QByteArray &request) {
+    responder.setHandler([info, rtn](const QByteArray &request) {
         const quint8 address = quint8(QByteArray::fromHex(request.mid(3, 2)).at(0));
         return FrameText::response(address, rtn, info);
     });
@@ -36,7 +28,7 @@ void LinkFixture::answerWith(const QByteArray &info, quint8 rtn)
 
 void LinkFixture::answerBy(std::function<QByteArray(quint8 cid2)> info)
 {
-    responder->setHandler([info](const QByteArray &request) {
+    responder.setHandler([info](const QByteArray &request) {
         const QByteArray head = QByteArray::fromHex(request.mid(1, 8)); // VER ADR CID1 CID2
         if (head.size() < 4)
             return QByteArray();
@@ -46,12 +38,17 @@ void LinkFixture::answerBy(std::function<QByteArray(quint8 cid2)> info)
 
 void LinkFixture::answerText(const QByteArray &text)
 {
-    responder->setHandler([text](const QByteArray &) { return text; });
+    responder.setHandler([text](const QByteArray &) { return text; });
+}
+
+void LinkFixture::answerFor(std::function<QByteArray(const QByteArray &request)> reply)
+{
+    responder->setHandler(std::move(reply));
 }
 
 QByteArray LinkFixture::lastRequest() const
 {
-    return responder->lastRequest();
+    return responder.lastRequest();
 }
 
 QByteArray LinkFixture::requestText(quint8 address, quint8 cid2, const QByteArray &info)

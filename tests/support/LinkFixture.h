@@ -1,8 +1,10 @@
 #pragma once
-// A TDevOper on a real serial port whose far end is a PtyResponder playing
-// the controller: command tests set what it answers and read what it was sent.
+// A TDevOper whose link port is an in-memory responder playing the
+// controller: command tests set what it answers and read what it was sent.
+// Answers come back at once, so no command test depends on timing; the
+// serial layer itself is tested on a pseudo-terminal (tst_SerialTransport).
 
-#include "PtyResponder.h"
+#include "MemoryLink.h"
 #include "link/DevOper.h"
 
 #include <QByteArray>
@@ -13,7 +15,7 @@
 class LinkFixture
 {
 public:
-    // Opens the pseudo-terminal and the port on it; false when either fails.
+    // Opens the port; false when that fails.
     bool open();
     void close();
 
@@ -25,6 +27,8 @@ public:
     void answerBy(std::function<QByteArray(quint8 cid2)> info);
     // Every request is answered with exactly these characters (none: silence).
     void answerText(const QByteArray &text);
+    // Every request is answered with what `reply` makes of its text.
+    void answerFor(std::function<QByteArray(const QByteArray &request)> reply);
 
     // The last request text as sent, "~" to CR.
     QByteArray lastRequest() const;
@@ -36,6 +40,6 @@ public:
     TDevOper op;
 
 private:
-    std::unique_ptr<PtyResponder> responder;
+    MemoryLink responder;
     quint8 port = 0;
 };

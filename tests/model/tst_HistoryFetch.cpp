@@ -1,8 +1,8 @@
 // The step rules of a record download: next after an answer, repeat after a
-// failure, three missing answers in a row end it, a record that comes with
-// the end flag is not kept.
+// failure, three missing answers or ten failures of any kind in a row end it
+// as failed, a record that comes with the end flag is not kept.
 
-#include "cli/HistoryFetch.h"
+#include "model/HistoryFetch.h"
 #include "link/DevOper.h"
 
 #include <QtTest>
@@ -28,6 +28,9 @@ void tst_HistoryFetch::steps_data()
     QTest::addColumn<bool>("done");
     QTest::addColumn<bool>("noAnswer");
 
+    const auto times = [](int n, const QString &f) { return QStringList(qsizetype(n), f); };
+    const auto repeats = [](int n) { return QStringList(qsizetype(n), QStringLiteral("2")).join(u' '); };
+
     QTest::newRow("records then end") << QStringList{"ok", "ok", "end"} << "0 1 1" << 2 << true << false;
     QTest::newRow("end at once") << QStringList{"end"} << "0" << 0 << true << false;
     QTest::newRow("failure repeats") << QStringList{"ok", "6", "6", "ok", "end"} << "0 1 2 2 1" << 2 << true << false;
@@ -37,7 +40,12 @@ void tst_HistoryFetch::steps_data()
                                                  << "0 2 2 1 2 2" << 2 << false << false;
     QTest::newRow("other errors do not count") << QStringList{"175", "175", "6", "175"} << "0 2 2 2" << 0 << true << true;
     QTest::newRow("any end flag ends") << QStringList{"ok", "end2"} << "0 1" << 1 << true << false;
-    QTest::newRow("errors without end") << QStringList{"6", "6", "6", "6", "6"} << "0 2 2 2 2" << 0 << false << false;
+    QTest::newRow("nine errors in a row go on") << times(9, "6") << "0 " + repeats(8) << 0 << false << false;
+    QTest::newRow("ten errors in a row end") << times(10, "6") << "0 " + repeats(9) << 0 << true << false;
+    QTest::newRow("an answer starts the count again")
+        << times(9, "4") + QStringList{"ok"} + times(9, "6") << "0 " + repeats(9) + " 1 " + repeats(8) << 1 << false << false;
+    QTest::newRow("errors of all kinds count")
+        << QStringList{"175", "2", "5", "175", "6", "172", "4", "173", "174", "3"} << "0 " + repeats(9) << 0 << true << false;
 }
 
 void tst_HistoryFetch::steps()
@@ -66,6 +74,12 @@ void tst_HistoryFetch::steps()
     QCOMPARE(records, kept);
     QCOMPARE(fetch.Done(), done);
     QCOMPARE(fetch.EndedWithoutAnswer(), noAnswer);
+    // Over either because the controller said so, or on failures: the last
+    // failure's code tells which.
+    QCOMPARE(fetch.Complete(), done && fetch.LastResult() == 0);
+    QCOMPARE(fetch.Failed(), done && fetch.LastResult() != 0);
+    if (fetch.Failed())
+        QCOMPARE(fetch.LastResult(), quint8(fetches.last().toInt()));
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryFetch)
