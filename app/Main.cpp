@@ -8,8 +8,10 @@
 #include "app/PwdModify.h"
 #include "app/StartPort.h"
 #include "model/DevInfo.h"
+#include "model/PortFailureText.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
+#include "model/UPSInterface.h"
 #include "model/UPSPublic.h"
 #include "pages/PackAlarmDataInfo.h"
 #include "pages/PackConfig.h"
@@ -105,7 +107,9 @@ void TMainForm::FormCreate()
     // folder that cannot be used) is told once, in the window's language.
     for (const QString &notice : TakeStartNotices())
         ShowInfo(this, notice);
+    StartingUp = true;
     BtnComClick();
+    StartingUp = false;
 }
 
 void TMainForm::SetCaption()
@@ -160,16 +164,26 @@ void TMainForm::BtnComClick()
         BtnCom->setText(text(TextId::ButtonClosePort));
         Polling.Start(*DevInfo);
     } else {
-        // A failed open shows no message of its own.
+        // Say why the port did not open (no device, not a serial port, no
+        // permission with the dialout hint, in use), so the engineer can act.
+        // At start-up only a missing permission is worth a message: a saved
+        // adapter that is unplugged is the everyday case.
         ComboBoxExt1->setEnabled(true);
         BtnCom->setText(text(TextId::ButtonOpenPort));
         Polling.Stop();
+        const int failure = COM_OpenFailure(Port);
+        if (!StartingUp || failure == ComOpenFailure::Permission)
+            ShowInfo(this, PortNotOpenMessage(ComboBoxExt1->currentText(), failure));
     }
 }
 
 void TMainForm::ClosePort()
 {
+    // The thread finishes the exchange under way before the port closes: an
+    // exchange cut off by the close would count as a lost answer and make the
+    // next polling session re-open the port and read the identity again.
     Polling.Stop();
+    Polling.WaitForEnd();
     DevInfo->CloseSerial(Port);
     ComboBoxExt1->setEnabled(true);
     BtnCom->setText(text(TextId::ButtonOpenPort));

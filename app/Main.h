@@ -186,5 +186,6 @@ private:
     TLinkState CurrentLink = LinkFault;
     std::function<QString(QWidget *)> PasswordDialog;
     bool Closing = false;  // shutdown under way: updates are dropped
+    bool StartingUp = false; // the window's own first open of the saved port
     bool ShutDown = false; // process-wide objects freed
 };

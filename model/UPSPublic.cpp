@@ -142,27 +142,42 @@ QString FolderProblem(const QString &folder)
     return {};
 }
 
+bool IsInstalledProgramFolder(const QString &folder)
+{
+    // An installed program sits in a bin folder (/usr/bin, /usr/local/bin,
+    // ~/.local/bin, a package unpacked elsewhere); a folder under /usr is the
+    // system's even when root may write it. A build tree or a copied folder is
+    // neither, and keeps its files beside the program.
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    return QFileInfo(path).fileName() == QLatin1String("bin") || path == QLatin1String("/usr")
+           || path.startsWith(QLatin1String("/usr/"));
+}
+
 QString ChooseAppPath()
 {
     const QString home = qEnvironmentVariable("VELMORA_HOME");
     const QString program = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                                           : QDir::currentPath();
     const QString chosen = home.isEmpty() ? program : home;
-    const QString problem = FolderProblem(chosen);
-    if (problem.isEmpty())
+    // An installed program keeps its files in the user's data folder.
+    const bool installed = home.isEmpty() && IsInstalledProgramFolder(program);
+    const QString problem = installed ? QString() : FolderProblem(chosen);
+    if (!installed && problem.isEmpty())
         return withSlash(chosen);
-    // An installed program cannot write beside itself: use the user's data
-    // folder, and say so unless that is all there is to it.
+    // Use the user's data folder, and say so unless this is just an installed
+    // program (or a read-only program folder without settings of its own).
     const QString user = userDataFolder();
     const QString userProblem = FolderProblem(user);
-    const bool installed = home.isEmpty() && !QFileInfo::exists(QDir(program).filePath(QStringLiteral("BMS.ini")));
-    if (!installed || !userProblem.isEmpty()) {
+    const bool quiet = home.isEmpty()
+                       && (installed || !QFileInfo::exists(QDir(program).filePath(QStringLiteral("BMS.ini"))));
+    if (!quiet || !userProblem.isEmpty()) {
         QString instead = QDir::toNativeSeparators(user);
         if (!userProblem.isEmpty())
             instead += QStringLiteral(" (%1)").arg(userProblem);
         StartNotices.append({TextId::SettingsFolderUnusable,
                              "设置文件夹 %1 无法使用（%2）。设置、日志和参数文件改存到 %3",
-                             {QDir::toNativeSeparators(chosen), problem, instead},
+                             {QDir::toNativeSeparators(installed ? user : chosen), installed ? userProblem : problem,
+                              instead},
                              {}});
     }
     return withSlash(user);

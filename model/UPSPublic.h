@@ -69,7 +69,8 @@ QString DeviceTimeText(const RDeviceTime &time);
 
 // ---- BMS.ini ----
 // The folder that holds BMS.ini, Data and Parameter: VELMORA_HOME when set,
-// else the program's folder. When that folder cannot hold them (it cannot be
+// else the program's folder, or the user's data folder for an installed
+// program (IsInstalledProgramFolder). When that folder cannot hold them (it cannot be
 // created, read or written, nor its Data and Parameter folders, nor BMS.ini)
 // the user's data folder is used instead; the user hears of it (a start
 // notice naming the folder and the system's reason), except for a plain
@@ -80,6 +81,7 @@ QString ChooseAppPath();
 // system's message), or an empty text when it can. Creates the folder and its
 // Data and Parameter folders when missing.
 QString FolderProblem(const QString &folder);
+bool IsInstalledProgramFolder(const QString &folder);
 QString SettingsFile(); // AppPath + "BMS.ini"
 void ReadSettings();
 void WriteTextKind();

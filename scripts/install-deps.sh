@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   fonts-wqy-microhei xvfb xauth
   clang libclang-rt-14-dev
+  dpkg-dev lintian desktop-file-utils appstream gzip
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include "app/RealTimeData.h"
 #include "app/MonitorModel.h"
 #include "model/DevInfo.h"
+#include "model/TextIds.h"
 #include "model/UPSInterface.h"
 #include "model/UPSPublic.h"
 #include "widgets/MessageBox.h"
@@ -86,6 +87,7 @@ private slots:
     void onDemandPagesAreHostedInTheirTabs();
     void monitorAndLogPagesFollowThePolling();
     void portButtonClosesAndReopens();
+    void failedOpenSaysWhy();
     void lockButton();
     void passwordField();
     void passwordChange();
@@ -399,6 +401,27 @@ void tst_MainWindow::monitorAndLogPagesFollowThePolling()
     pickPack(0);
     QCOMPARE(form->LogViews().size(), 1);
     QCOMPARE(form->PageControl2->count(), 1);
+}
+
+void tst_MainWindow::failedOpenSaysWhy()
+{
+    // A regular file given as a device: the start-up open fails quietly, a
+    // click on the port button says the reason.
+    const QString file = home.filePath("not-a-port");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    SetDefaultLinkPort(nullptr);
+    qputenv("VELMORA_PORTS", file.toLocal8Bit());
+    openWindow({{"TextKind", 1}});
+    QVERIFY(!DevInfo->IsSerialOpen(Port));
+    QVERIFY(messages.isEmpty());
+    form->BtnCom->click();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.front().Text.contains(TTextOper().GetText(TextId::PortNotSerial)), qPrintable(messages.front().Text));
+    QVERIFY(messages.front().Text.contains(TTextOper().GetText(TextId::PortNotOpen)));
 }
 
 void tst_MainWindow::portButtonClosesAndReopens()

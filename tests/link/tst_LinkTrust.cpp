@@ -2,9 +2,10 @@
 // the answer of another command or another pack, lower-case hex that would
 // pass the checksum, an echo behind line noise, and answers that come after
 // the time-out (the simulator's late fault, at a rate) while polling and
-// while downloading records. Every exchange goes through the real serial
-// layer on a pseudo-terminal; every value reported as success is compared
-// with what the simulated pack holds.
+// while downloading records. The wrong answers pass the serial layer's
+// receive handling in memory (LinkFixture); the late answers come over the
+// real serial layer on a pseudo-terminal. Every value reported as success is
+// compared with what the simulated pack holds.
 
 #include "FrameText.h"
 #include "LinkFixture.h"

@@ -28,6 +28,8 @@ private slots:
     void unusableSettingsFolder_data();
     void unusableSettingsFolder();
     void identity();
+    void installedProgramFolders_data();
+    void installedProgramFolders();
     void deviceTimeText();
     void delayZeroProcessesPendingEvents();
 
@@ -237,6 +239,25 @@ void tst_UPSPublic::unusableSettingsFolder()
              qPrintable(notices[0]));
     WriteTextKind(); // settings can be saved where the program went
     QVERIFY(QFileInfo::exists(data + "/velmora/BMS.ini"));
+void tst_UPSPublic::installedProgramFolders_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("system bin") << "/usr/bin" << true;
+    QTest::newRow("local bin") << "/usr/local/bin" << true;
+    QTest::newRow("user bin") << "/home/engineer/.local/bin" << true;
+    QTest::newRow("unpacked package") << "/tmp/root/usr/bin" << true;
+    QTest::newRow("under usr") << "/usr/lib/velmora" << true;
+    QTest::newRow("build tree") << "/home/engineer/velmora/build" << false;
+    QTest::newRow("copied folder") << "/home/engineer/velmora" << false;
+    QTest::newRow("usr-like name") << "/home/usrdata/velmora" << false;
+}
+
+void tst_UPSPublic::installedProgramFolders()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, installed);
+    QCOMPARE(IsInstalledProgramFolder(folder), installed);
 }
 
 void tst_UPSPublic::identity()

@@ -43,7 +43,7 @@ void LinkFixture::answerText(const QByteArray &text)
 
 void LinkFixture::answerFor(std::function<QByteArray(const QByteArray &request)> reply)
 {
-    responder->setHandler(std::move(reply));
+    responder.setHandler(std::move(reply));
 }
 
 QByteArray LinkFixture::lastRequest() const

@@ -1,5 +1,7 @@
 #include "MemoryLink.h"
 
+#include "platform/SerialReceive.h"
+
 #include <algorithm>
 
 void MemoryLink::setHandler(Handler h)
@@ -61,8 +63,14 @@ int MemoryLink::Exchange(quint8 port, std::span<const char> request, std::span<c
         Last = text;
         answer = Answer;
     }
-    // The handler runs unlocked: it may call back into the test.
-    const QByteArray back = answer ? answer(text) : QByteArray();
+    // The handler runs unlocked: it may call back into the test. What it
+    // sends goes through the serial layer's own receive handling (an echo of
+    // the request is dropped), as it would on a line.
+    TReplyCollector received;
+    received.Start(text);
+    if (answer)
+        received.Append(answer(text));
+    const QByteArray &back = received.Text();
     const auto stored = std::min(std::size_t(back.size()), reply.size());
     std::copy_n(back.constData(), stored, reply.data());
     return int(stored);

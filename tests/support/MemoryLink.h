@@ -1,6 +1,7 @@
 #pragma once
 // An in-memory link port for tests: every request is answered at once by a
-// handler, without a port or a clock. A port opens unless the device is
+// handler, without a port or a clock; the answer passes the serial layer's
+// receive handling (platform/SerialReceive.h) as it would on a line. A port opens unless the device is
 // marked absent; an absent device fails every exchange as a lost port does.
 // Thread-safe: the polling thread and the test may use it together.
 
