@@ -239,6 +239,8 @@ void tst_UPSPublic::unusableSettingsFolder()
              qPrintable(notices[0]));
     WriteTextKind(); // settings can be saved where the program went
     QVERIFY(QFileInfo::exists(data + "/velmora/BMS.ini"));
+}
+
 void tst_UPSPublic::installedProgramFolders_data()
 {
     QTest::addColumn<QString>("folder");
