@@ -111,6 +111,10 @@ void TMainForm::FormCreate()
     Edit2->setAlignment(Qt::AlignCenter);
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    // What went wrong while starting (a damaged password store, a settings
+    // folder that cannot be used) is told once, in the window's language.
+    for (const QString &notice : TakeStartNotices())
+        ShowInfo(this, notice);
     StartingUp = true;
     BtnComClick();
     StartingUp = false;

@@ -7,7 +7,9 @@
 
 QString TCliCsvLog::Open()
 {
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // Unbuffered: each row goes to the system in one write, and a failed
+    // write reports the system's own reason.
+    if (!File.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         return QStringLiteral("Cannot open file \"%1\". %2")
             .arg(QDir::toNativeSeparators(File.fileName()), File.errorString());
     }
@@ -25,10 +27,22 @@ QString TCliCsvLog::Append(const RPackAnalog &record)
 
 QString TCliCsvLog::Write(const QByteArray &bytes)
 {
-    // Each row reaches the file at once, so an interrupted run keeps its rows.
-    if (File.write(bytes) != bytes.size() || !File.flush()) {
-        return QStringLiteral("Cannot write file \"%1\". %2")
-            .arg(QDir::toNativeSeparators(File.fileName()), File.errorString());
+    // A row reaches the file whole or not at all. When the disk fills up in
+    // the middle of one, the rest is tried once more so the system names the
+    // reason ("No space left on device"), and the file is cut back to its
+    // last whole row, so a spreadsheet never reads half a row.
+    const qint64 wholeRows = File.size();
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = File.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
     }
-    return {};
+    if (written == bytes.size())
+        return {};
+    const QString reason = File.errorString();
+    if (written > 0 || File.size() > wholeRows)
+        File.resize(wholeRows);
+    return QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(File.fileName()), reason);
 }

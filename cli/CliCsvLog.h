@@ -2,7 +2,9 @@
 // The CSV file that poll --csv appends to: one row per logged analog record
 // in the real-time log's column layout. A new (or empty) file starts with
 // the UTF-8 byte-order mark and the header row; an existing one only grows,
-// so several runs can fill one log.
+// so several runs can fill one log. Rows are written whole: a write that
+// fails part way (a full disk) is cut back to the last whole row and reports
+// the system's reason.
 
 #include "model/UPSDef.h"
 

@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "model/DeviceText.h"
+
 #include <QCommandLineParser>
 #include <QDateTime>
 
@@ -44,7 +46,7 @@ void declareOptions(QCommandLineParser &p)
     p.addOption({"pack", "Pack number 1 to 16 (default: the pack of the address).", "pack"});
     p.addOption({"lang", "Language of messages and headers: zh, en or tw (default en).", "lang"});
     p.addOption({"json", "Machine-readable output."});
-    p.addOption({"yes", "Confirm a delete."});
+    p.addOption({"yes", "Confirm a delete or a parameter write."});
     p.addOption({"count", "poll, mqtt: number of sweeps, 0 until interrupted (default 1; mqtt 0).", "n"});
     p.addOption({"interval", "poll, mqtt: milliseconds from one sweep to the next (default 1000).", "ms"});
     p.addOption({"csv", "poll: append a row per analog read to this CSV file.", "file"});
@@ -196,7 +198,7 @@ bool parseRecordKind(const QString &text, RCliOptions &o, QString &error)
 
 bool parseParams(const QStringList &args, RCliOptions &o, QString &error)
 {
-    const QString form = QStringLiteral("params | params save FILE.prt | params write FILE.prt [--restore]");
+    const QString form = QStringLiteral("params | params save FILE.prt | params write FILE.prt [--restore] [--yes]");
     if (args.isEmpty())
         return true;
     if (!expectCount(args, 2, form, error))
@@ -242,9 +244,9 @@ bool parseCode(const QStringList &args, RCliOptions &o, QString &error)
     if (o.Code.size() > CliOptions::DeviceCodeChars)
         return fail(error, QStringLiteral("code set: at most %1 characters").arg(CliOptions::DeviceCodeChars));
     // The controller keeps one byte per character: refuse what would not arrive as typed.
-    for (QChar c : o.Code)
-        if (c.unicode() > 0xFF || c.unicode() < 0x20)
-            return fail(error, QStringLiteral("code set: only Latin-1 characters"));
+    if (const QString refused = DeviceText::Refused(o.Code); !refused.isEmpty())
+        return fail(error, QStringLiteral("code set: only printable Latin-1 characters reach the controller; "
+                                          "it cannot store %1").arg(refused));
     return true;
 }
 
@@ -455,7 +457,7 @@ Options:
                       addresses 1-16 name; other addresses need it)
   --lang zh|en|tw     language of messages and headers (default en)
   --json              machine-readable output, one JSON object per line
-  --yes               confirm a delete
+  --yes               confirm a delete or a parameter write
 
 Commands:
   ports                                   list the serial ports
@@ -464,7 +466,10 @@ Commands:
                                           until interrupted; --csv appends log rows
   params                                  read and print the parameter set
   params save FILE.prt                    read the parameter set into a file
-  params write FILE.prt [--restore]       write a parameter file to the pack
+  params write FILE.prt [--restore] [--yes]
+                                          show what the file changes on the pack;
+                                          with --yes write it (lines the file does
+                                          not hold keep the pack's values)
   clock | clock set "YYYY-MM-DD hh:mm:ss" | clock set --now
   info                                    device name, software version, manufacturer
   code | code set TEXT                    device code (at most 30 characters)

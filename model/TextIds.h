@@ -268,6 +268,12 @@ constexpr quint16 RackCurrent = 29448;
 constexpr quint16 VoltageSpread = 29449;
 constexpr quint16 PacksAnswering = 29450;
 constexpr quint16 NoAnswer = 29451;
+// Write and file checks.
+constexpr quint16 PasswordTooLong = 20610;       // a new password over the store's 20 bytes
+constexpr quint16 PasswordStoreDamaged = 20611;  // followed by the store's path
+constexpr quint16 SettingsFolderUnusable = 13620; // %1 folder, %2 reason, %3 folder used instead
+constexpr quint16 DeviceCodeCharacters = 28720;  // followed by the characters refused
+constexpr quint16 AskRestoreDefaults = 28960;    // the write question with restore ticked
 
 // Every language text number the program asks for.
 inline constexpr std::array AllLanguageTextIds{
@@ -322,6 +328,8 @@ inline constexpr std::array AllLanguageTextIds{
     UnlockHint, PollingPaused, StaleValues, RecordsProgress,
     RackSummary, ActiveAlarms, ActiveProtections, LastAnswer, LinkOk, NotPolled,
     RackCurrent, VoltageSpread, PacksAnswering, NoAnswer,
+    PasswordTooLong, PasswordStoreDamaged, SettingsFolderUnusable, DeviceCodeCharacters,
+    AskRestoreDefaults,
 };
 
 } // namespace TextId

@@ -8,6 +8,7 @@
 #include "model/UPSDef.h"
 
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <memory>
 
@@ -43,8 +44,22 @@ void InitGlobals();
 void FreeGlobals();
 void MakeSoftInfo();
 
-QString ReadPassword();
-void SavePassword(const QString &text);
+// The stored password, or the default when none is stored or the store is
+// damaged (`damaged` then tells which).
+QString ReadPassword(bool *damaged = nullptr);
+// Bytes a password may have: the store keeps 20 (a Chinese character takes 3).
+constexpr int PasswordStoreBytes = 20;
+// True when the text fits the store as it is; false (and nothing saved) when
+// it is longer, so a saved password is always the one typed.
+bool PasswordFits(const QString &text);
+// Saves the password; false when it does not fit or the store failed.
+bool SavePassword(const QString &text);
+
+// Problems met while starting that the user must hear of once: a damaged
+// password store, a settings folder that cannot be used. InitGlobals records
+// them; the window takes them after its texts are in place and shows each.
+// Texts are made in the current language when taken.
+QStringList TakeStartNotices();
 
 // Waits ms milliseconds. On the window thread it keeps processing window
 // events meanwhile; on another thread it just lets the time pass.
@@ -53,10 +68,19 @@ void Delay(int ms);
 QString DeviceTimeText(const RDeviceTime &time);
 
 // ---- BMS.ini ----
-// The folder that holds BMS.ini, Data and Parameter: the program's folder when
-// it can be written and is not an installed program's folder, else the user's
-// data folder. VELMORA_HOME overrides both.
+// The folder that holds BMS.ini, Data and Parameter: VELMORA_HOME when set,
+// else the program's folder, or the user's data folder for an installed
+// program (IsInstalledProgramFolder). When that folder cannot hold them (it cannot be
+// created, read or written, nor its Data and Parameter folders, nor BMS.ini)
+// the user's data folder is used instead; the user hears of it (a start
+// notice naming the folder and the system's reason), except for a plain
+// read-only program folder without settings of its own, the usual place of
+// an installed program.
 QString ChooseAppPath();
+// Why `folder` cannot hold the settings, logs and parameter files (the
+// system's message), or an empty text when it can. Creates the folder and its
+// Data and Parameter folders when missing.
+QString FolderProblem(const QString &folder);
 bool IsInstalledProgramFolder(const QString &folder);
 QString SettingsFile(); // AppPath + "BMS.ini"
 void ReadSettings();

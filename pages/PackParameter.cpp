@@ -6,6 +6,7 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
+#include "model/ValueRange.h"
 #include "pages/HistoryTable.h"
 #include "widgets/ComboBoxView.h"
 #include "widgets/FileDialogs.h"
@@ -58,6 +59,9 @@ constexpr int SwitchPitch = 26;
 constexpr int SwitchWidth = 120;
 constexpr int SwitchHeight = 20;
 constexpr int NameMargin = 5;
+// A value that differs from the last read set: amber cell, bold text.
+const QColor ChangedColour(0xFF, 0xD2, 0x7F);
+const QString ChangedStyle = QStringLiteral("color: #B04000; font-weight: bold;");
 
 // Header text numbers and widths of the grid columns.
 constexpr std::array<quint16, TFramePackParameter::ColumnCount> HeaderIds{
@@ -76,8 +80,16 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const bool selected = option.state.testFlag(QStyle::State_Selected);
+        const bool changed = index.data(TFramePackParameter::ChangedRole).toBool();
         painter->save();
-        painter->fillRect(option.rect, selected ? option.palette.highlight() : QBrush(GridRowColour(index.row())));
+        painter->fillRect(option.rect, selected  ? option.palette.highlight()
+                                       : changed ? QBrush(ChangedColour)
+                                                 : QBrush(GridRowColour(index.row())));
+        if (changed) {
+            QFont bold = option.font;
+            bold.setBold(true);
+            painter->setFont(bold);
+        }
         painter->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
         QRect area = option.rect;
         int flags = Qt::AlignVCenter;
@@ -273,6 +285,7 @@ void TFramePackParameter::ShowParameters(const RParameter &set)
 {
     PageSet = set;
     HideEditor();
+    ClearMarks();
     {
         const QSignalBlocker blocker(StringGrid1);
         StringGrid1->clearContents();
@@ -411,17 +424,56 @@ void TFramePackParameter::CollectParameters()
         TParameterInfo::SetSwitch(SwitchPlaces[i].Number, SwitchBoxes[i]->isChecked(), PageSet);
 }
 
-bool TFramePackParameter::CheckLimits()
+bool TFramePackParameter::CheckLimits(bool withLimits)
 {
-    for (const RParameterKind &kind : PageSet.Items) {
-        if (!kind.Defined || !kind.Limited || TParameterInfo::IsInRange(kind))
-            continue;
-        OpenValueEditor(kind.Number);
-        ShowInfo(this, TextOper->GetTextOr(TextId::OutOfRange, QStringLiteral("参数超出范围")) + QStringLiteral("--")
-                           + kind.Names[std::size_t(TextKind.load() % LanguageCount)]);
-        return false;
+    const std::optional<RRangeFault> fault = ValueRange::FirstFault(PageSet, withLimits);
+    if (!fault)
+        return true;
+    OpenValueEditor(fault->Number);
+    ShowInfo(this, ValueRange::FaultMessage(PageSet.Items[fault->Number], fault->Range,
+                                            TextKind.load() % LanguageCount));
+    return false;
+}
+
+void TFramePackParameter::ClearMarks()
+{
+    Marked.clear();
+    for (int row = 0; row < StringGrid1->rowCount(); ++row)
+        if (QTableWidgetItem *item = StringGrid1->item(row, ValueColumn))
+            item->setData(ChangedRole, QVariant());
+    for (QCheckBox *box : SwitchBoxes)
+        box->setStyleSheet(QString());
+    Label2->setStyleSheet(QString());
+}
+
+void TFramePackParameter::MarkChanges(const RParameter &base)
+{
+    ClearMarks();
+    for (const RParameterKind &kind : PageSet.Items)
+        if (kind.Defined && kind.Value != base.Items[kind.Number].Value)
+            Marked.append(kind.Number);
+    for (int row = 0; row < StringGrid1->rowCount(); ++row) {
+        const QTableWidgetItem *number = StringGrid1->item(row, NumberColumn);
+        QTableWidgetItem *value = StringGrid1->item(row, ValueColumn);
+        if (number && value && Marked.contains(quint8(number->text().toInt())))
+            value->setData(ChangedRole, true);
     }
-    return true;
+    for (std::size_t i = 0; i < SwitchPlaces.size(); ++i)
+        if (Marked.contains(SwitchPlaces[i].Number))
+            SwitchBoxes[i]->setStyleSheet(ChangedStyle);
+    if (Marked.contains(BalanceModeParameter))
+        Label2->setStyleSheet(ChangedStyle);
+}
+
+bool TFramePackParameter::IsMarked(quint8 number) const
+{
+    return Marked.contains(number);
+}
+
+void TFramePackParameter::RememberRead(const RParameter &set)
+{
+    LastRead = set;
+    DevInfo->StoreParameters(set);
 }
 
 // ---- the value editor ------------------------------------------------------------------
@@ -520,7 +572,7 @@ void TFramePackParameter::BtnReadParameterClick()
     const quint8 code = DevInfo->ReadParameter(SelectedAddress, SelectedPack, set);
     if (code == ResultCode::Success) {
         ShowParameters(set);
-        DevInfo->StoreParameters(set);
+        RememberRead(set);
     }
     OnDemand::ShowResult(this, code);
 }
@@ -531,11 +583,19 @@ void TFramePackParameter::BtnWriteParameterClick()
         return;
     const bool restore = CheckBoxRestore->isChecked();
     CollectParameters();
-    if (!restore && !CheckLimits())
+    // Every value must reach the pack as it is; the catalogue's limits are
+    // left to the controller when it restores its defaults.
+    if (!CheckLimits(!restore))
         return;
-    if (!OnDemand::Confirm(this, TextId::AskWriteParameters, QStringLiteral("你确定要修改参数吗?")))
+    const bool asked = restore ? OnDemand::Confirm(this, TextId::AskRestoreDefaults,
+                                                   QStringLiteral("你确定要写入参数并恢复默认参数吗?"))
+                               : OnDemand::Confirm(this, TextId::AskWriteParameters, QStringLiteral("你确定要修改参数吗?"));
+    if (!asked)
         return;
     const quint8 code = DevInfo->WriteParameter(SelectedAddress, PageSet, restore);
+    // A restore is asked for once: the next write sends the user's values
+    // unless the box is ticked again.
+    CheckBoxRestore->setChecked(false);
     if (code != ResultCode::Success) {
         OnDemand::ShowResult(this, code);
         return;
@@ -546,19 +606,29 @@ void TFramePackParameter::BtnWriteParameterClick()
     ParameterInfo->InitParameter(SelectedPack, set);
     if (DevInfo->ReadParameter(SelectedAddress, SelectedPack, set) == ResultCode::Success) {
         ShowParameters(set);
-        DevInfo->StoreParameters(set);
+        RememberRead(set);
     }
     OnDemand::ShowResult(this, ResultCode::Success);
 }
 
 void TFramePackParameter::BtnImpParameterClick()
 {
-    // A cancelled dialog or a file that could not be read completely leaves
-    // the page as it was, so a half-loaded set is never shown and written.
+    // The file's values go on top of the set last read from this pack, so
+    // parameters the file does not hold keep the pack's values; without a
+    // read they start from a fresh set. A cancelled dialog or a file that
+    // could not be read completely leaves the page as it was, so a
+    // half-loaded set is never shown and written.
+    const bool haveRead = LastRead && LastRead->PackNo == SelectedPack;
     RParameter set;
-    ParameterInfo->InitParameter(SelectedPack, set);
-    if (ImportParameters(this, set, ParameterPath))
-        ShowParameters(set);
+    if (haveRead)
+        set = *LastRead;
+    else
+        ParameterInfo->InitParameter(SelectedPack, set);
+    if (!ImportParameters(this, set, ParameterPath))
+        return;
+    ShowParameters(set);
+    if (haveRead)
+        MarkChanges(*LastRead);
 }
 
 void TFramePackParameter::BtnExpParameterClick()
