@@ -192,7 +192,7 @@ void tst_PasswordStore::damagedStore_data()
     generator.fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
     QTest::newRow("10 MB of random bytes") << random;
     QTest::newRow("21 bytes") << QByteArray("ABCDEFGHIJ0123456789K");
-    QTest::newRow("not UTF-8") << QByteArray("abc\xff\xfe123");
+    QTest::newRow("not UTF-8") << QByteArray("abc\xff\xfe" "123");
     QTest::newRow("control character") << QByteArray("abc\x01" "123");
     QTest::newRow("NUL inside") << QByteArray("abc\0" "123", 7);
 }
