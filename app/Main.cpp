@@ -1,16 +1,20 @@
 #include "app/Main.h"
 
+#include "app/EnterKey.h"
 #include "app/PackAlarm.h"
 #include "app/PackCellVoltage.h"
 #include "app/PackHead.h"
 #include "app/PackInfo.h"
 #include "app/PackTemperature.h"
 #include "app/PwdModify.h"
+#include "app/QtTranslations.h"
 #include "app/StartPort.h"
 #include "model/CellSummary.h"
 #include "model/DevInfo.h"
+#include "model/PortFailureText.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
+#include "model/UPSInterface.h"
 #include "model/UPSPublic.h"
 #include "pages/PackAlarmDataInfo.h"
 #include "pages/PackConfig.h"
@@ -21,7 +25,9 @@
 #include "widgets/ComboBoxView.h"
 #include "widgets/MessageBox.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -63,6 +69,10 @@ TMainForm::~TMainForm()
     Closing = true;
     Polling.Stop();
     Polling.WaitForEnd();
+    if (FramePackWorkDataInfo1)
+        FramePackWorkDataInfo1->WaitForCommand();
+    if (FramePackAlarmDataInfo1)
+        FramePackAlarmDataInfo1->WaitForCommand();
     if (!ShutDown && DevInfo)
         DevInfo->CloseSerial(Port);
 }
@@ -107,7 +117,13 @@ void TMainForm::FormCreate()
     Edit2->setAlignment(Qt::AlignCenter);
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    // What went wrong while starting (a damaged password store, a settings
+    // folder that cannot be used) is told once, in the window's language.
+    for (const QString &notice : TakeStartNotices())
+        ShowInfo(this, notice);
+    StartingUp = true;
     BtnComClick();
+    StartingUp = false;
 }
 
 void TMainForm::SetCaption()
@@ -162,10 +178,16 @@ void TMainForm::BtnComClick()
         BtnCom->setText(text(TextId::ButtonClosePort));
         Polling.Start(*DevInfo);
     } else {
-        // A failed open shows no message of its own.
+        // Say why the port did not open (no device, not a serial port, no
+        // permission with the dialout hint, in use), so the engineer can act.
+        // At start-up only a missing permission is worth a message: a saved
+        // adapter that is unplugged is the everyday case.
         ComboBoxExt1->setEnabled(true);
         BtnCom->setText(text(TextId::ButtonOpenPort));
         Polling.Stop();
+        const int failure = COM_OpenFailure(Port);
+        if (!StartingUp || failure == ComOpenFailure::Permission)
+            ShowInfo(this, PortNotOpenMessage(ComboBoxExt1->currentText(), failure));
     }
 }
 
@@ -272,6 +294,7 @@ void TMainForm::SwitchLanguage(int kind)
 {
     TextKind = quint8(kind);
     TextOper->SetLanguage(kind);
+    QtTranslations::Apply(kind);
     MakeSoftInfo();
     ApplyTexts();
     WriteTextKind();
@@ -322,6 +345,10 @@ void TMainForm::SetLinkState(TLinkState state)
     if (Closing || ShutDown)
         return;
     CurrentLink = state;
+    // A failed command, a lost port or the end of polling: what is on
+    // screen now is older than the last attempt.
+    if (state == LinkFault)
+        SetStale(true);
     Shape1->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #404040; border-radius: 10px;")
                               .arg(LinkColour(state).name()));
 }
@@ -336,6 +363,13 @@ void TMainForm::ShowAnalog()
     AppendToLog(analog);
     // The trends take their copy whatever tab is shown; they redraw only when visible.
     FrameTrends1->AddAnalog(analog);
+    // Values of a good read are live; a failed read leaves them stale.
+    if (CurrentLink == LinkOk && pack >= 1 && pack <= MaxPacks) {
+        LastGood[pack - 1] = analog.UpdateTime;
+        SetStale(false);
+    } else if (CurrentLink == LinkFault) {
+        SetStale(true);
+    }
     if (ActivePage == 0) {
         FramePackInfo1->ShowValues(analog, alarm);
         FramePackTemperature1->ShowValues(analog, alarm);
@@ -356,6 +390,32 @@ void TMainForm::ShowAlarm()
     // Events come from states the pack sent, not from the cleared state of a failed read.
     if (DevInfo->LastResult == 0 && alarm.PackNo == DevInfo->PolledPack)
         FrameTrends1->AddAlarm(alarm, QDateTime::currentDateTime());
+    // The summary's alarm and protection counts follow each alarm read.
+    if (ActivePage == 1 && SelectedPack >= 1 && SelectedPack <= PackCount)
+        ShowMonitorPack(SelectedPack);
+}
+
+void TMainForm::SetStale(bool stale)
+{
+    Stale = stale;
+    FramePackInfo1->SetStale(stale);
+    FramePackTemperature1->SetStale(stale);
+    FramePackCellVoltage1->SetStale(stale);
+    ShowState();
+}
+
+void TMainForm::ShowState()
+{
+    QString state;
+    if (ActivePage >= FirstOnDemandPage) {
+        state = text(TextId::PollingPaused);
+    } else if (Stale) {
+        const quint8 pack = SelectedPack;
+        const QDateTime last = pack >= 1 && pack <= MaxPacks ? LastGood[pack - 1] : QDateTime();
+        state = text(TextId::StaleValues)
+                    .arg(last.isValid() ? last.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QStringLiteral("--"));
+    }
+    StatePanel->setText(state);
 }
 
 QString TMainForm::StatusText(int panel) const
@@ -383,17 +443,42 @@ bool TMainForm::FormCloseQuery()
 {
     if (!AskOkCancel(this, text(TextId::AskCloseProgram)))
         return false;
+    ShutDownNow();
+    return true;
+}
+
+void TMainForm::ShutDownNow()
+{
+    if (Closing || ShutDown)
+        return;
     Closing = true;
     Polling.Stop();
     // The window keeps processing events meanwhile, so the thread's pending
     // updates are carried out (and dropped, since the window is closing).
     Polling.WaitForEnd(500);
+    // A record download's command under way ends before the model goes.
+    FramePackWorkDataInfo1->WaitForCommand();
+    FramePackAlarmDataInfo1->WaitForCommand();
     DevInfo->CloseSerial(Port);
     SaveLogs();
     FreeGlobals();
     ShutDown = true;
     QCoreApplication::quit();
-    return true;
+}
+
+// The port button is the window's default button: Enter presses it, unless
+// a text field, list or grid has the focus and takes the key itself (Enter
+// after the password must not close the port).
+void TMainForm::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && !TakesEnterKey(QApplication::focusWidget())) {
+        BtnCom->click();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 QString TMainForm::RunPasswordDialog()

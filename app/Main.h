@@ -17,6 +17,7 @@
 #include "model/ComboBoxExt.h"
 #include "model/UPSDef.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -61,6 +62,9 @@ public:
     void FormCreate();
     // Asks whether to end the program and, on OK, shuts down. True when it did.
     bool FormCloseQuery();
+    // The shutdown of a confirmed close, without the question (SIGTERM,
+    // SIGINT): polling stopped, port closed, logs written, then the end.
+    void ShutDownNow();
     void BtnComClick();
     void BtnPackClick();
     void ComboBoxExt2Change();
@@ -84,6 +88,7 @@ public:
 
     // ---- state, for the pages and tests ----
     TLinkState LinkState() const { return CurrentLink; }
+    bool ShowsStaleValues() const { return Stale; }
     QString StatusText(int panel) const;
     bool PollingRunning() const;
     bool IsShutDown() const { return ShutDown; }
@@ -132,6 +137,7 @@ public:
     QLineEdit *Edit1 = nullptr;
     QPushButton *BtnChange = nullptr;
     std::array<QLabel *, StatusPanels> StatusPanel{};
+    QLabel *StatePanel = nullptr; // live or not: stale values, paused polling
 
     // Contents of the two lists (items and values).
     TComboBoxExt PortList;
@@ -139,6 +145,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void BuildWindow();
@@ -151,6 +158,9 @@ private:
     void ConnectHandlers();
 
     void SwitchLanguage(int kind);
+    // Greys the live panels (or not) and says why in the status bar.
+    void SetStale(bool stale);
+    void ShowState();
     void SetCaption();
     void ClearStatusPanels();
     void FillPortList();
@@ -166,6 +176,9 @@ private:
     void SaveLogs();
     void ResetMonitorGrid();
     void ShowMonitor();
+    void ShowMonitorPack(quint8 pack);
+    // A click on a rack summary row: pick that pack and show the live tab.
+    void ShowPackOnLiveTab(quint8 pack);
     void ShowParameterPage();
     // Every tab page is hosted this way: `content` fills tab `index`.
     void HostPage(int index, QWidget *content);
@@ -188,7 +201,10 @@ private:
     TPollingControl Polling;
     QList<TFrameRealTimeData *> Logs;
     TLinkState CurrentLink = LinkFault;
+    bool Stale = false;
+    std::array<QDateTime, MaxPacks> LastGood{}; // time of each pack's last good reading
     std::function<QString(QWidget *)> PasswordDialog;
     bool Closing = false;  // shutdown under way: updates are dropped
+    bool StartingUp = false; // the window's own first open of the saved port
     bool ShutDown = false; // process-wide objects freed
 };

@@ -122,7 +122,9 @@ QWidget *TMainForm::BuildLeftPart()
     FramePackInfo1 = new TFramePackInfo;
     FramePackTemperature1 = new TFramePackTemperature;
     GroupBattery = groupWith(QStringLiteral("电池信息"), FramePackInfo1);
-    GroupBattery->setFixedWidth(248);
+    // As wide as its grid needs for the widest values; the temperatures take the rest.
+    GroupBattery->setMinimumWidth(248);
+    GroupBattery->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     GroupTemperature = groupWith(QStringLiteral("温度") + TemperatureUnit, FramePackTemperature1);
     auto *middle = new QWidget;
     middle->setFixedHeight(284);
@@ -253,6 +255,11 @@ void TMainForm::BuildStatusBar()
         statusBar()->addWidget(StatusPanel[i], i + 1 < StatusPanels ? 0 : 1);
     }
     statusBar()->setSizeGripEnabled(false);
+    // Whether the values shown are live: the time of the last good reading
+    // once the link is lost, or that polling is paused by an on-demand page.
+    StatePanel = new QLabel;
+    StatePanel->setObjectName(QStringLiteral("StatePanel"));
+    statusBar()->addPermanentWidget(StatePanel);
 }
 
 void TMainForm::ConnectHandlers()
@@ -260,6 +267,7 @@ void TMainForm::ConnectHandlers()
     connect(BtnCom, &QPushButton::clicked, this, &TMainForm::BtnComClick);
     connect(BtnPack, &QPushButton::clicked, this, &TMainForm::BtnPackClick);
     connect(ComboBoxExt2, &QComboBox::activated, this, &TMainForm::ComboBoxExt2Change);
+    connect(FramePackDataMonitor1, &TFramePackDataMonitor::PackChosen, this, &TMainForm::ShowPackOnLiveTab);
     connect(Edit2, &QLineEdit::textChanged, this, &TMainForm::Edit2Change);
     connect(Edit1, &QLineEdit::textChanged, this, &TMainForm::Edit1Change);
     connect(BtnChange, &QPushButton::clicked, this, &TMainForm::BtnChangeClick);
@@ -267,9 +275,8 @@ void TMainForm::ConnectHandlers()
     connect(RadioButton2, &QRadioButton::clicked, this, &TMainForm::RadioButton2Click);
     connect(RadioButton3, &QRadioButton::clicked, this, &TMainForm::RadioButton3Click);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TMainForm::PageControl1Change);
-    // The port button is the window's default button, the lock button its cancel button.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, BtnCom, &QPushButton::click);
+    // The lock button is the window's cancel button; Enter (the port button)
+    // is handled in keyPressEvent.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, BtnPack,
             &QPushButton::click);
 }
@@ -303,5 +310,6 @@ void TMainForm::ApplyTexts()
     FramePackDataMonitor1->ApplyTexts();
     BtnCom->setText(text(DevInfo->IsSerialOpen(Port) ? TextId::ButtonClosePort : TextId::ButtonOpenPort));
     BtnPack->setText(text(ComboBoxExt2->isEnabled() ? TextId::ButtonLock : TextId::ButtonUnlock));
+    ShowState();
 }
 

@@ -13,6 +13,7 @@
 #include "pages/PackWorkDataInfo.h"
 #include "pages/TrendsPage.h"
 
+#include <QComboBox>
 #include <QTabWidget>
 
 void TMainForm::PageControl1Change(int index)
@@ -20,6 +21,7 @@ void TMainForm::PageControl1Change(int index)
     if (index < 0 || ShutDown)
         return;
     ActivePage = quint8(index);
+    ShowState();
     switch (index) {
     case 1:
         ResetMonitorGrid();
@@ -117,7 +119,26 @@ void TMainForm::ResetMonitorGrid()
 void TMainForm::ShowMonitor()
 {
     for (int pack = 1; pack <= PackCount; ++pack)
-        FramePackDataMonitor1->ShowPack(DevInfo->GetAnalog(quint8(pack)));
+        ShowMonitorPack(quint8(pack));
+}
+
+void TMainForm::ShowMonitorPack(quint8 pack)
+{
+    FramePackDataMonitor1->ShowPack(DevInfo->GetAnalog(pack), DevInfo->GetAlarm(pack), DevInfo->GetLink(pack));
+}
+
+void TMainForm::ShowPackOnLiveTab(quint8 pack)
+{
+    // A locked pack list keeps its choice.
+    if (!ComboBoxExt2->isEnabled())
+        return;
+    const int item = int(PackList.Values->indexOf(QString::number(DevInfo->AddressOfPack(pack))));
+    if (item < 0)
+        return;
+    // The live tab first, so the pack selection shows the pack's last values there at once.
+    PageControl1->setCurrentIndex(0);
+    ComboBoxExt2->setCurrentIndex(item);
+    ComboBoxExt2Change();
 }
 
 void TMainForm::ShowParameterPage()

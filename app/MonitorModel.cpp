@@ -13,6 +13,7 @@ namespace {
 
 const QColor EvenRow(0xF9, 0xFF, 0xE1);
 const QColor OddRow(0xDF, 0xEB, 0xFF);
+const QColor SilentColumn(0xE0, 0xE0, 0xE0);
 
 QString languageText(quint16 id, const char *fallback)
 {
@@ -32,6 +33,7 @@ void TPackMonitorModel::Reset(int packCount)
     beginResetModel();
     PackCountShown = std::clamp(packCount, 1, MaxPacks);
     Shown.fill(std::nullopt);
+    Silent.fill(false);
     Header.clear();
     Header << QString() << QString() << QString();
     for (int pack = 1; pack <= PackCountShown; ++pack)
@@ -45,14 +47,22 @@ void TPackMonitorModel::ApplyTexts()
     Header[0] = languageText(TextId::ColumnNumber, "序号");
     Header[1] = languageText(TextId::MonitorItem, "项目");
     Header[2] = languageText(TextId::MonitorUnit, "单位");
+    NoAnswerText = languageText(TextId::NoAnswer, "无应答");
     Names.clear();
     for (int item = 0; item < AnalogItems::Count; ++item)
         Names << AnalogItems::Name(item);
     emit headerDataChanged(Qt::Horizontal, 0, FixedColumns - 1);
     emit dataChanged(index(0, 1), index(rowCount() - 1, 1), {Qt::DisplayRole});
+    if (columnCount() > FixedColumns)
+        emit dataChanged(index(0, FixedColumns), index(0, columnCount() - 1), {Qt::DisplayRole});
 }
 
 void TPackMonitorModel::ShowPack(const RPackAnalog &record)
+{
+    ShowPack(record, RPackLink{record.PackNo});
+}
+
+void TPackMonitorModel::ShowPack(const RPackAnalog &record, const RPackLink &link)
 {
     if (record.PackNo < 1 || record.PackNo > PackCountShown)
         return;
@@ -61,8 +71,9 @@ void TPackMonitorModel::ShowPack(const RPackAnalog &record)
         slot = record;
     else
         slot.reset();
+    Silent[record.PackNo - 1] = link.Silent();
     const int column = PackColumn(record.PackNo);
-    emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole});
+    emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole, Qt::BackgroundRole});
 }
 
 int TPackMonitorModel::rowCount(const QModelIndex &parent) const
@@ -83,7 +94,10 @@ QString TPackMonitorModel::CellText(int row, int column) const
     case 2: return AnalogItems::Unit(row);
     default: break;
     }
-    const auto &record = Shown[size_t(column - FixedColumns)];
+    const size_t pack = size_t(column - FixedColumns);
+    if (Silent[pack])
+        return row == 0 ? NoAnswerText : QString();
+    const auto &record = Shown[pack];
     return record ? AnalogItems::ValueText(*record, row) : QString();
 }
 
@@ -97,6 +111,8 @@ QVariant TPackMonitorModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     case Qt::BackgroundRole:
+        if (index.column() >= FixedColumns && Silent[size_t(index.column() - FixedColumns)])
+            return SilentColumn;
         // Grid row numbers count the title row as row 0: model row 0 is grid row 1 (odd).
         return (index.row() + 1) % 2 == 0 ? EvenRow : OddRow;
     default:

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int PanelWidth = 600;
-constexpr int BoxWidth = 140;
+constexpr int BoxWidth = 148; // the column pitch less a small gap: captions show whole
 constexpr int BoxHeight = 20;
 constexpr std::array ColumnLefts{4, 154, 304, 454};
 constexpr std::array RowTops{18, 38, 58, 78, 98};

@@ -3,6 +3,7 @@
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
+#include "model/WidestValues.h"
 
 #include <QTableView>
 
@@ -116,6 +117,7 @@ TFramePackCellVoltage::TFramePackCellVoltage(QWidget *parent)
     : QWidget(parent), View(new QTableView(this))
 {
     LiveGrid::SetUp(*View, Values, Widths);
+    FitColumns();
 }
 
 void TFramePackCellVoltage::ResetGrid()
@@ -128,6 +130,20 @@ void TFramePackCellVoltage::ApplyTexts()
     const TTextOper texts;
     Values.SetCaptions(texts.GetText(TextId::HighestVoltage), texts.GetText(TextId::Balance),
                        texts.GetText(TextId::LowestVoltage));
+    FitColumns();
+}
+
+// Wide enough for the widest values and for the captions of the design and
+// of the current language.
+void TFramePackCellVoltage::FitColumns()
+{
+    TPackCellVoltageModel design;
+    design.SetValues(WidestValues::Analog(1), WidestValues::Alarm(1));
+    TPackCellVoltageModel current;
+    const TTextOper texts;
+    current.SetCaptions(texts.GetText(TextId::HighestVoltage), texts.GetText(TextId::Balance),
+                        texts.GetText(TextId::LowestVoltage));
+    LiveGrid::FitColumns(*View, {&design, &current}, Widths);
 }
 
 void TFramePackCellVoltage::ShowValues(const RPackAnalog &analog, const RPackAlarm &alarm)

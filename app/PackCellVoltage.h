@@ -63,8 +63,12 @@ public:
 
     QTableView *Grid() const { return View; }
     const TPackCellVoltageModel &Model() const { return Values; }
+    // Greys the values while they are not live.
+    void SetStale(bool stale) { Values.SetStale(stale); }
 
 private:
+    void FitColumns();
+
     TPackCellVoltageModel Values;
     QTableView *View;
 };

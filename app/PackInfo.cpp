@@ -3,6 +3,7 @@
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
+#include "model/WidestValues.h"
 
 #include <QTableView>
 
@@ -106,6 +107,28 @@ TFramePackInfo::TFramePackInfo(QWidget *parent) : QWidget(parent), View(new QTab
     // Ten rows fit the frame: no scroll bars.
     View->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     View->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FitColumns();
+}
+
+// Wide enough for the widest value and for the captions of the design and
+// of the current language.
+void TFramePackInfo::FitColumns()
+{
+    TPackInfoModel design;
+    design.SetValues(WidestValues::Analog(1), WidestValues::Alarm(1));
+    TPackInfoModel current;
+    current.SetCaptions(CurrentCaptions());
+    LiveGrid::FitColumns(*View, {&design, &current}, Widths);
+}
+
+std::array<QString, TPackInfoModel::Rows> TFramePackInfo::CurrentCaptions()
+{
+    const TTextOper texts;
+    std::array<QString, TPackInfoModel::Rows> captions = TPackInfoModel::DefaultCaptions;
+    for (int row = 0; row < TPackInfoModel::Rows; ++row)
+        if (CaptionIds[row] != 0)
+            captions[row] = texts.GetText(CaptionIds[row]);
+    return captions;
 }
 
 void TFramePackInfo::ResetGrid()
@@ -115,12 +138,8 @@ void TFramePackInfo::ResetGrid()
 
 void TFramePackInfo::ApplyTexts()
 {
-    const TTextOper texts;
-    std::array<QString, TPackInfoModel::Rows> captions = TPackInfoModel::DefaultCaptions;
-    for (int row = 0; row < TPackInfoModel::Rows; ++row)
-        if (CaptionIds[row] != 0)
-            captions[row] = texts.GetText(CaptionIds[row]);
-    Values.SetCaptions(captions);
+    Values.SetCaptions(CurrentCaptions());
+    FitColumns();
 }
 
 void TFramePackInfo::ShowValues(const RPackAnalog &analog, const RPackAlarm &alarm)

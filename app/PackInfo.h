@@ -22,6 +22,8 @@ public:
     void Reset();
     void SetCaptions(const std::array<QString, Rows> &captions);
     void SetValues(const RPackAnalog &analog, const RPackAlarm &alarm);
+    // Pack number of the record shown; 0 before the first.
+    quint8 ShownPack() const { return HasValues ? Analog.PackNo : 0; }
 
     static const std::array<QString, Rows> DefaultCaptions;
 
@@ -49,8 +51,13 @@ public:
 
     QTableView *Grid() const { return View; }
     const TPackInfoModel &Model() const { return Values; }
+    // Greys the values while they are not live.
+    void SetStale(bool stale) { Values.SetStale(stale); }
 
 private:
+    void FitColumns();
+    static std::array<QString, TPackInfoModel::Rows> CurrentCaptions();
+
     TPackInfoModel Values;
     QTableView *View;
 };

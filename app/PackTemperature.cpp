@@ -1,6 +1,7 @@
 #include "app/PackTemperature.h"
 
 #include "model/DevInfo.h"
+#include "model/WidestValues.h"
 
 #include <QTableView>
 
@@ -46,6 +47,9 @@ TFramePackTemperature::TFramePackTemperature(QWidget *parent)
     : QWidget(parent), View(new QTableView(this))
 {
     LiveGrid::SetUp(*View, Values, Widths);
+    TPackTemperatureModel widest;
+    widest.SetValues(WidestValues::Analog(1), WidestValues::Alarm(1));
+    LiveGrid::FitColumns(*View, {&widest}, Widths);
 }
 
 void TFramePackTemperature::ResetGrid()

@@ -37,6 +37,8 @@ public:
 
     QTableView *Grid() const { return View; }
     const TPackTemperatureModel &Model() const { return Values; }
+    // Greys the values while they are not live.
+    void SetStale(bool stale) { Values.SetStale(stale); }
 
 private:
     TPackTemperatureModel Values;

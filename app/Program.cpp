@@ -5,9 +5,12 @@
 #include "app/Main.h"
 #include "app/SingleInstance.h"
 #include "model/UPSPublic.h"
+#include "platform/TermSignals.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -26,6 +29,19 @@ int main(int argc, char *argv[])
     TMainForm form;
     if (form.IsShutDown())
         return 0;
+    // Logout, a service stop or Ctrl+C end the program as a confirmed close does.
+    TTermSignals termination;
+    // An open dialog is cancelled first, so the code that opened it has
+    // finished before the shutdown frees what it uses.
+    QObject::connect(&termination, &TTermSignals::Received, &form, [&form] {
+        for (int open = 0; open < 8; ++open) {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                break;
+            dialog->reject();
+        }
+        QTimer::singleShot(0, &form, &TMainForm::ShutDownNow);
+    });
     form.show();
     return app.exec();
 }

@@ -88,6 +88,10 @@ QString TPwdModifyForm::Check()
         return languageText(TextId::EnterNewPassword, "请输入新密码！");
     if (fresh.size() < MinPasswordLength)
         return languageText(TextId::NewPasswordTooShort, "新密码不能少于6位！");
+    // The store keeps 20 bytes: a longer password would be cut and the one
+    // typed would no longer unlock.
+    if (!PasswordFits(fresh))
+        return languageText(TextId::PasswordTooLong, "新密码不能超过20字节（一个汉字占3字节）！");
     if (fresh != TTextOper::TrimText(Edit3->text())) {
         Edit2->clear();
         Edit3->clear();

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -27,20 +28,26 @@ bool isCleared(const RPackAnalog &record)
     return record.Voltage < Decimal4::FromRaw(10) && record.CellVoltage[0] == 0;
 }
 
-// The widest text a column shows in practice.
+// The widest text a column can show: the values the protocol can carry.
 QString widestValue(int column)
 {
+    constexpr int FirstTemperature = TRealTimeModel::TitledColumns;
+    constexpr int FirstCell = FirstTemperature + MaxTemperatures;
+    if (column >= FirstCell)
+        return QStringLiteral("65535");
+    if (column >= FirstTemperature)
+        return QStringLiteral("65495.0");
     switch (column) {
     case 0: return QStringLiteral("00");
     case 1: return QStringLiteral("0000-00-00 00:00:00");
     case 4:
-    case 5: return QStringLiteral("100");
+    case 5: return QStringLiteral("255");
     case 8: return QStringLiteral("65535");
     case 9:
-    case 10: return QStringLiteral("0000>000");
+    case 10: return QStringLiteral("65535>255");
     case 12:
-    case 13: return QStringLiteral("00000.0");
-    default: return QStringLiteral("-000.000");
+    case 13: return QStringLiteral("-2147483.6");
+    default: return QStringLiteral("-3276.800");
     }
 }
 
@@ -74,11 +81,14 @@ TFrameRealTimeData::TFrameRealTimeData(quint8 pack, QWidget *parent)
 TFrameRealTimeData::~TFrameRealTimeData()
 {
     if (GridModel->RecordCount() > 0)
-        WriteLog(QDateTime::currentDateTime());
+        FinishFile(QDateTime::currentDateTime());
+    else
+        Appender.Close();
 }
 
 void TFrameRealTimeData::ResetGrid()
 {
+    Appender.Close();
     LastPackNo = 0;
     GridModel->Reset();
     QHeaderView *header = StringGrid1->horizontalHeader();
@@ -97,14 +107,14 @@ void TFrameRealTimeData::ApplyTexts()
     FitTitledColumns();
 }
 
-// Columns 0 to 13 keep their design width unless their title or value in
+// Columns keep their design width unless their title or widest value in
 // the current language and font would be cut off.
 void TFrameRealTimeData::FitTitledColumns()
 {
     QHeaderView *header = StringGrid1->horizontalHeader();
     const QFontMetrics titles = header->fontMetrics();
     const QFontMetrics cells = StringGrid1->fontMetrics();
-    for (int column = 0; column < TRealTimeModel::TitledColumns; ++column) {
+    for (int column = 0; column < TRealTimeModel::ColumnCount; ++column) {
         const QString title = GridModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         const int width = std::max({TRealTimeModel::ColumnWidth(column),
                                     titles.horizontalAdvance(title) + TextPadding,
@@ -129,6 +139,24 @@ void TFrameRealTimeData::AppendRecord(const RPackAnalog &record)
     LastPackNo = record.PackNo;
     GridModel->Append(record);
     FollowNewestRow();
+    LogNewestRow();
+}
+
+// Each record goes to the log's file as it arrives, so a crash or a power
+// loss costs at most the last few seconds. The file is opened with the first
+// record and then holds every record of the grid; when it cannot be made
+// (no Data folder), the next record tries again and the grid keeps all.
+void TFrameRealTimeData::LogNewestRow()
+{
+    if (Appender.IsOpen()) {
+        Appender.Append(GridRowTexts(*GridModel, GridModel->RecordCount() - 1));
+        return;
+    }
+    if (!QDir().mkpath(DataPath) || !Appender.Open(LogFileName(DataPath, LastPackNo, QDateTime::currentDateTime())))
+        return;
+    Appender.Append(GridHeaderTexts(*GridModel));
+    for (int row = 0; row < GridModel->RecordCount(); ++row)
+        Appender.Append(GridRowTexts(*GridModel, row));
 }
 
 bool TFrameRealTimeData::SaveLog()
@@ -140,9 +168,28 @@ bool TFrameRealTimeData::SaveLogAt(const QDateTime &now)
 {
     if (GridModel->RecordCount() == 0)
         return true;
-    if (!WriteLog(now))
+    if (!FinishFile(now))
         return false;
     ResetGrid();
+    return true;
+}
+
+// Completes the log's file: the grid's blank row (at the row limit) is added,
+// the file is closed and takes the name of the moment it was completed. A
+// file that missed a write is written again whole from the grid; a log that
+// never got a file is written now.
+bool TFrameRealTimeData::FinishFile(const QDateTime &now)
+{
+    if (!Appender.IsOpen())
+        return WriteLog(now);
+    for (int row = GridModel->RecordCount(); row < GridModel->rowCount(); ++row)
+        Appender.Append(GridRowTexts(*GridModel, row));
+    const QString written = Appender.FileName();
+    const bool whole = Appender.Close();
+    if (!whole && SaveGrid(*GridModel, written).Result != RGridWrite::Written)
+        return false;
+    if (QFileInfo(written).fileName() != BaseLogName(LastPackNo, now))
+        QFile::rename(written, LogFileName(DataPath, LastPackNo, now));
     return true;
 }
 
@@ -158,11 +205,15 @@ void TFrameRealTimeData::N1Click()
     ExportGrid(this, *GridModel, AppPath);
 }
 
+QString TFrameRealTimeData::BaseLogName(quint8 pack, const QDateTime &now)
+{
+    return QStringLiteral("%1_%2.csv").arg(pack).arg(now.toString(QStringLiteral("yyyyMMddhhmmss")));
+}
+
 QString TFrameRealTimeData::LogFileName(const QString &folder, quint8 pack, const QDateTime &now)
 {
-    const QString stem = QDir(folder).filePath(
-        QStringLiteral("%1_%2").arg(pack).arg(now.toString(QStringLiteral("yyyyMMddhhmmss"))));
-    QString name = stem + QStringLiteral(".csv");
+    QString name = QDir(folder).filePath(BaseLogName(pack, now));
+    const QString stem = name.chopped(4); // without ".csv"
     for (int n = 1; QFileInfo::exists(name); ++n)
         name = stem + QStringLiteral("_%1.csv").arg(n);
     return name;

@@ -4,6 +4,9 @@
 // analog read of its pack, whatever tab is shown. The log goes to a file in
 // the Data folder when it reaches LogRowLimit records, when the log pages are
 // rebuilt and when the program ends; the context menu "导出" exports it.
+// Meanwhile every record is appended to that file as it arrives, so a crash
+// loses at most the last few seconds; the file takes its final name (the
+// time it was completed) when the log is complete.
 //
 // The main window calls:
 //   TFrameRealTimeData(pack)  when it builds the page of that pack; the new
@@ -15,6 +18,7 @@
 //                             them itself.
 
 #include "app/RealTimeModel.h"
+#include "model/CsvFile.h"
 #include "model/UPSDef.h"
 
 #include <QDateTime>
@@ -28,7 +32,7 @@ class TFrameRealTimeData : public QWidget
     Q_OBJECT
 
 public:
-    // pack: the pack whose records this page logs (1 or 2); 0 takes any.
+    // pack: the pack whose records this page logs (1..MaxPacks); 0 takes any.
     explicit TFrameRealTimeData(quint8 pack = 0, QWidget *parent = nullptr);
     ~TFrameRealTimeData() override;
 
@@ -60,9 +64,13 @@ public:
 
     // The log file name of pack at time now in folder, not yet taken.
     static QString LogFileName(const QString &folder, quint8 pack, const QDateTime &now);
+    // "<pack>_<yyyyMMddhhmmss>.csv".
+    static QString BaseLogName(quint8 pack, const QDateTime &now);
 
 private:
     bool WriteLog(const QDateTime &now);
+    bool FinishFile(const QDateTime &now);
+    void LogNewestRow();
     void FollowNewestRow();
     void FitTitledColumns();
 
@@ -71,4 +79,5 @@ private:
     TRealTimeModel *GridModel;
     QTableView *StringGrid1;
     QAction *N1;
+    TCsvAppender Appender;
 };

@@ -100,7 +100,7 @@ void TThreadPack::Execute()
             polled = true;
             SelectedPack = slot.Number;
             SelectedAddress = slot.Address;
-            Update([](TPollWindow &w) { w.ShowPolledPack(); });
+            // The banner changes with the values of this pack (ReadAnalog).
             PollPack(slot.Number, slot.Address);
         }
         if (!polled)
@@ -124,12 +124,14 @@ void TThreadPack::PollPack(quint8 pack, quint8 address)
     Update([](TPollWindow &w) { w.SetLinkState(LinkBusy); });
     Model.PolledPack = pack;
     Model.PolledAddress = address;
-    if (NeedDeviceInfo && !ReadDeviceInfo(pack, address))
+    // Each pack's identity is read once (and again after a lost answer), so
+    // the status bar can name the pack whose values are shown.
+    if (NeedDeviceInfo)
+        for (RIdentity &identity : Identities)
+            identity = RIdentity{{}, 0, true};
+    if (Known(pack).Needed && !ReadDeviceInfo(pack, address))
         return;
-    Update([](TPollWindow &w) {
-        w.ShowDeviceInfo();
-        w.ShowStatusTime();
-    });
+    Update([](TPollWindow &w) { w.ShowStatusTime(); });
     // The last command of this thread, which may have been the other pack's alarm read.
     if (Model.LastResult == ResultCode::NoResponse)
         RecoverFromNoResponse();
@@ -144,20 +146,34 @@ bool TThreadPack::ReadDeviceInfo(quint8 pack, quint8 address)
         return false;
     QString code;
     Model.LastResult = Model.ReadBarCode(address, pack, code);
-    Model.SetDeviceCode(Model.LastResult == ResultCode::Success ? code : QString());
+    RIdentity &identity = Known(pack);
+    identity.Code = Model.LastResult == ResultCode::Success ? code : QString();
     if (Stopping())
         return false;
     QString name, manufacturer;
     quint16 version = 0;
     Model.LastResult = Model.ReadDevInfo(address, name, version, manufacturer);
-    Model.SoftwareVersion = Model.LastResult == ResultCode::Success ? version : 0;
+    identity.Version = Model.LastResult == ResultCode::Success ? version : 0;
+    identity.Needed = false;
     NeedDeviceInfo = false;
     return true;
+}
+
+TThreadPack::RIdentity &TThreadPack::Known(quint8 pack)
+{
+    static RIdentity none;
+    if (pack < 1 || pack > Identities.size()) {
+        none = {};
+        return none;
+    }
+    return Identities[pack - 1];
 }
 
 void TThreadPack::RecoverFromNoResponse()
 {
     NeedDeviceInfo = true;
+    for (RIdentity &identity : Identities)
+        identity = RIdentity{{}, 0, true};
     Model.SetDeviceCode(QString());
     Model.SoftwareVersion = 0;
     Update([](TPollWindow &w) {
@@ -195,8 +211,19 @@ void TThreadPack::ReadAnalog(quint8 pack, quint8 address)
         return;
     Update([](TPollWindow &w) { w.SetLinkState(LinkBusy); });
     Model.LastResult = Model.PollAnalog(address, pack);
-    ShowResultState();
-    Update([](TPollWindow &w) { w.ShowAnalog(); });
+    // Result, banner, address, identity and values of this pack change in
+    // one step, so the window never names one pack over another's values.
+    const RIdentity identity = Known(pack);
+    Model.SetDeviceCode(identity.Code);
+    Model.SoftwareVersion = identity.Version;
+    const TLinkState state = Model.LastResult == ResultCode::Success ? LinkOk : LinkFault;
+    Update([state](TPollWindow &w) {
+        w.ShowStatusTime();
+        w.SetLinkState(state);
+        w.ShowPolledPack();
+        w.ShowDeviceInfo();
+        w.ShowAnalog();
+    });
     Pause(TPollPause::Step);
 }
 

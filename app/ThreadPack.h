@@ -11,10 +11,13 @@
 
 #include "platform/ThreadCall.h"
 
+#include "model/UPSDef.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QThread>
 
+#include <array>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -99,7 +102,18 @@ private:
     // stopping (unless forced) or when the window is gone.
     void Update(const std::function<void(TPollWindow &)> &call, bool evenWhenStopping = false);
 
+    // What a pack's controller said of itself: device code and software version.
+    struct RIdentity
+    {
+        QString Code;
+        quint16 Version = 0;
+        bool Needed = false; // to be read at the pack's next cycle
+    };
+    RIdentity &Known(quint8 pack);
+
     TDevInfo &Model;
+    // Per pack, read on the thread only.
+    std::array<RIdentity, MaxPacks> Identities{};
     QPointer<QObject> Window;
     TPollWindow &View;
     TPollPacer Pacer;

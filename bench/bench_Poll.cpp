@@ -8,13 +8,22 @@
 // serial layer waits for a quiet line before the next request after a
 // time-out (so a late answer cannot be taken for the next one), and only
 // then. Asserts nothing.
+//
+// Then a whole rack: the polling thread itself sweeping sixteen packs of 16
+// cells and 4 sensors with "Auto", against the wire-time bound of the sweep
+// plus the thread's fixed waits (100 ms after each of the 32 commands).
 
 #include "SimBus.h"
+#include "app/ThreadPack.h"
 #include "model/DevInfo.h"
+#include "model/UPSPublic.h"
 #include "platform/SerialReceive.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QThread>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,6 +57,16 @@ RCycle pollCycle(TDevInfo &model)
     return c;
 }
 
+// Starts the simulator paced at 9600 baud (5 ms turnaround) with the port open.
+bool openBus(SimBus &bus)
+{
+    QString error;
+    if (bus.Open(&error))
+        return true;
+    std::printf("cannot open the simulated bus: %s\n", qPrintable(error));
+    return false;
+}
+
 void measure(int cells, int temps, int cycles)
 {
     TSimConfig config;
@@ -55,13 +74,9 @@ void measure(int cells, int temps, int cycles)
     config.Packs[0].Cells = cells;
     config.Packs[0].Temperatures = temps;
     config.Hold = true;
-    RSimServerOptions paced; // 9600 baud, 5 ms turnaround
-    SimBus bus(config, paced);
-    QString error;
-    if (!bus.Open(&error)) {
-        std::printf("cannot open the simulated bus: %s\n", qPrintable(error));
+    SimBus bus(config, RSimServerOptions{});
+    if (!openBus(bus))
         return;
-    }
     TDevInfo model;
     model.Init();
     pollCycle(model); // one cycle before measuring, so first-use costs do not count
@@ -92,6 +107,91 @@ void measure(int cells, int temps, int cycles)
                 median / bound, times.size());
 }
 
+// Takes the thread's window updates and notes when each sweep starts.
+class TSweepClock : public QObject, public TPollWindow
+{
+public:
+    QElapsedTimer Clock;
+    std::vector<double> SweepStartsMs;
+    int Answered = 0; // analog reads answered
+    TDevInfo *Model = nullptr;
+
+    void ShowPolledPack() override
+    {
+        if (SelectedPack == 1)
+            SweepStartsMs.push_back(double(Clock.nsecsElapsed()) / 1e6);
+    }
+    void ShowStatusTime() override {}
+    void ShowDeviceInfo() override {}
+    void SetLinkState(TLinkState) override {}
+    void ShowAnalog() override { Answered += Model->LastResult == 0 ? 1 : 0; }
+    void ShowAlarm() override {}
+};
+
+void measureRack(int packs, int sweeps)
+{
+    TSimConfig config;
+    config.Packs.clear();
+    for (int n = 1; n <= packs; ++n)
+        config.Packs.push_back(TSimPackConfig{quint8(n)});
+    config.Hold = true;
+    SimBus bus(config, RSimServerOptions{});
+    if (!openBus(bus))
+        return;
+    TDevInfo model;
+    model.Init();
+    // Characters of one pack's cycle; every pack of the rack has the same build.
+    const int chars = pollCycle(model).Chars;
+    PackCount = quint8(packs);
+    ActivePage = 0;
+    NeedDeviceInfo = false;
+    model.SelectAllPacks();
+
+    // For reference: the same sweep made directly on this thread, without the
+    // polling thread's window updates.
+    double directMs = 0;
+    {
+        QElapsedTimer t;
+        t.start();
+        for (int n = 1; n <= packs; ++n) {
+            model.PollAnalog(quint8(n), quint8(n));
+            QThread::msleep(100);
+            model.PollAlarm(quint8(n), quint8(n));
+            QThread::msleep(100);
+        }
+        directMs = double(t.nsecsElapsed()) / 1e6;
+    }
+    TSweepClock window;
+    window.Model = &model;
+    window.Clock.start();
+    // The thread deletes itself when its loop has ended.
+    QPointer<TThreadPack> thread = new TThreadPack(model, &window, window);
+    // The first sweep start is not timed; then `sweeps` whole sweeps.
+    while (int(window.SweepStartsMs.size()) < sweeps + 2)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    thread->Terminate();
+    while (thread && !thread->isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+
+    std::vector<double> times;
+    for (size_t i = 1; i + 1 < window.SweepStartsMs.size(); ++i)
+        times.push_back(window.SweepStartsMs[i + 1] - window.SweepStartsMs[i]);
+    std::sort(times.begin(), times.end());
+    double sum = 0;
+    for (double t : times)
+        sum += t;
+    const double mean = sum / double(times.size());
+    const int commands = 2 * packs;
+    const double wire = packs * chars * bus.Server().CharTimeUs() / 1e3 + commands * bus.Server().TurnaroundMs();
+    const double bound = wire + commands * double(TThreadPack::StepWaitMs);
+    std::printf("%d-pack sweep (16 cells / 4 sensors each, \"Auto\"): wire %8.1f ms + waits %6d ms = bound %8.1f ms"
+                " | measured mean %8.1f ms, best %8.1f ms, worst %8.1f ms | ratio mean %.3f (%zu sweeps, %d reads answered)"
+                " | same sweep without the thread %8.1f ms\n",
+                packs, wire, commands * TThreadPack::StepWaitMs, bound, mean, times.front(), times.back(),
+                mean / bound, times.size(), window.Answered, directMs);
+}
+
 void measureAfterTimeout(int cells, int temps)
 {
     TSimConfig config;
@@ -100,11 +200,8 @@ void measureAfterTimeout(int cells, int temps)
     config.Packs[0].Temperatures = temps;
     config.Hold = true;
     SimBus bus(config, RSimServerOptions{});
-    QString error;
-    if (!bus.Open(&error)) {
-        std::printf("cannot open the simulated bus: %s\n", qPrintable(error));
+    if (!openBus(bus))
         return;
-    }
     TDevInfo model;
     model.Init();
     const RCycle before = pollCycle(model);
@@ -124,9 +221,12 @@ void measureAfterTimeout(int cells, int temps)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("VELMORA_HOME", home.path().toLocal8Bit());
     std::printf("poll cycle (analog values, then alarm state) at 9600 baud, goal: ratio under 1.05\n");
     measure(16, 4, 20);
     measure(255, 48, 6);
     measureAfterTimeout(16, 4);
+    measureRack(MaxPacks, 3);
     return 0;
 }

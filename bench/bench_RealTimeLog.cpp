@@ -1,7 +1,8 @@
 // Prints what the real-time log costs: the time to append one record of a
 // 256-cell pack to a shown log page (with and without the repaint that
 // follows), the time to write a full log of 5000 records to its file, and
-// the memory two full logs add to the process (goal: under 20 MB).
+// the memory two full logs add to the process (goal: under 20 MB), and the
+// memory of the sixteen full logs of a rack (goal: under 150 MB).
 
 #include "AnalogSample.h"
 #include "app/RealTimeData.h"
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -77,6 +79,19 @@ int main(int argc, char **argv)
     std::printf("append, shown page with repaint           %10.1f us\n", appendRepaint);
     std::printf("append, without repaint                   %10.1f us\n", appendOnly);
     std::printf("two full logs (2 x %d records) add       %10.1f MB\n", LogRowLimit, (after - before) / 1024.0);
+
+    // The rest of a rack's logs, one per pack 3..16, filled without repaint.
+    std::vector<std::unique_ptr<TFrameRealTimeData>> rack;
+    for (int pack = 3; pack <= MaxPacks; ++pack) {
+        rack.push_back(std::make_unique<TFrameRealTimeData>(quint8(pack)));
+        rack.back()->resize(1180, 560);
+        fill(*rack.back(), quint8(pack), false);
+    }
+    QApplication::processEvents();
+    const long rackAfter = residentKb();
+    std::printf("%d full logs (%d x %d records) add     %10.1f MB (process %.1f MB)\n", MaxPacks, MaxPacks,
+                LogRowLimit, (rackAfter - before) / 1024.0, rackAfter / 1024.0);
+    rack.clear();
 
     QElapsedTimer timer;
     timer.start();

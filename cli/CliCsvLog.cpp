@@ -4,7 +4,7 @@
 
 QString TCliCsvLog::Open()
 {
-    return File.Open(FileName, RealTimeColumns::Headers());
+    return File.OpenToGrow(FileName, RealTimeColumns::Headers());
 }
 
 QString TCliCsvLog::Append(const RPackAnalog &record)

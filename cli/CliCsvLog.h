@@ -2,11 +2,12 @@
 // The CSV file that poll --csv appends to: one row per logged analog record
 // in the real-time log's column layout. A new (or empty) file starts with
 // the UTF-8 byte-order mark and the header row; an existing one only grows,
-// so several runs can fill one log.
-
-#include "model/UPSDef.h"
+// so several runs can fill one log. Rows are written whole: a write that
+// fails part way (a full disk) is cut back to the last whole row and reports
+// the system's reason.
 
 #include "model/CsvFile.h"
+#include "model/UPSDef.h"
 
 #include <QString>
 
@@ -24,5 +25,5 @@ public:
 
 private:
     QString FileName;
-    TCsvAppendFile File;
+    TCsvAppender File;
 };

@@ -5,12 +5,13 @@
 
 namespace CliEvents {
 
-QJsonObject ToJson(const RPackEvent &e)
+QJsonObject ToJson(const RPackEvent &e, quint8 address)
 {
     return {{"event",
              QJsonObject{
                  {"time", e.Time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
                  {"pack", e.PackNo},
+                 {"address", address},
                  {"item", PackEvents::ItemName(e)},
                  {"text", PackEvents::ItemText(e)},
                  {"old", e.Old},
@@ -28,11 +29,11 @@ QString ToText(const RPackEvent &e)
              PackEvents::ItemText(e), PackEvents::ChangeText(e));
 }
 
-void Print(const TCliOutput &out, const std::vector<RPackEvent> &events)
+void Print(const TCliOutput &out, const std::vector<RPackEvent> &events, quint8 address)
 {
     for (const RPackEvent &e : events) {
         if (out.Json())
-            out.Object(ToJson(e));
+            out.Object(ToJson(e, address));
         else
             out.Line(ToText(e));
     }

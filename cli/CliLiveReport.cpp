@@ -2,6 +2,7 @@
 
 #include "model/CellSummary.h"
 #include "model/DevInfo.h"
+#include "model/PackFigures.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 

@@ -4,6 +4,7 @@
 #include "cli/CliConfig.h"
 #include "cli/CliHistory.h"
 #include "cli/CliInterrupt.h"
+#include "cli/CliMqtt.h"
 #include "cli/CliOptions.h"
 #include "cli/CliOutput.h"
 #include "cli/CliParameters.h"
@@ -33,6 +34,7 @@ int runCommand(TCliSession &session, TCliOutput &out)
     case TCliCommand::Discharge: return CliConfig::Discharge(session, out);
     case TCliCommand::Download: return CliHistory::Download(session, out);
     case TCliCommand::Delete: return CliConfig::Delete(session, out);
+    case TCliCommand::Mqtt: return CliMqtt::Run(session, out);
     case TCliCommand::Ports: break;
     }
     return CliPorts::Run(out);

@@ -1,8 +1,11 @@
 #include "cli/CliOptions.h"
 
+#include "model/DeviceText.h"
+
 #include <QCommandLineParser>
 #include <QDateTime>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <utility>
@@ -15,7 +18,7 @@ struct RCommandName
     TCliCommand Command;
 };
 
-constexpr std::array<RCommandName, 12> CommandNames{{
+constexpr std::array<RCommandName, 13> CommandNames{{
     {"ports", TCliCommand::Ports},
     {"poll", TCliCommand::Poll},
     {"params", TCliCommand::Params},
@@ -28,6 +31,7 @@ constexpr std::array<RCommandName, 12> CommandNames{{
     {"discharge", TCliCommand::Discharge},
     {"download", TCliCommand::Download},
     {"delete", TCliCommand::Delete},
+    {"mqtt", TCliCommand::Mqtt},
 }};
 
 const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
@@ -37,16 +41,18 @@ void declareOptions(QCommandLineParser &p)
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     p.addOption({{"h", "help"}, "Show this help."});
     p.addOption({"port", "Serial port number (1-16) or device path.", "port"});
-    p.addOption({"address", "Bus address 1-255; 255 or auto polls packs 1 and 2.", "address"});
-    p.addOption({"pack", "Pack number 1 or 2 (default: the pack of the address).", "pack"});
+    p.addOption({"address", "Bus address 1-255; 255 or auto polls packs 1 to N in turn.", "address"});
+    p.addOption({"packs", "With the address auto: poll packs 1 to N, N from 1 to 16 (default 2).", "n"});
+    p.addOption({"pack", "Pack number 1 to 16 (default: the pack of the address).", "pack"});
     p.addOption({"lang", "Language of messages and headers: zh, en or tw (default en).", "lang"});
     p.addOption({"json", "Machine-readable output."});
-    p.addOption({"yes", "Confirm a delete."});
-    p.addOption({"count", "poll: number of sweeps, 0 until interrupted (default 1).", "n"});
-    p.addOption({"interval", "poll: milliseconds from one sweep to the next (default 1000).", "ms"});
+    p.addOption({"yes", "Confirm a delete or a parameter write."});
+    p.addOption({"count", "poll, mqtt: number of sweeps, 0 until interrupted (default 1; mqtt 0).", "n"});
+    p.addOption({"interval", "poll, mqtt: milliseconds from one sweep to the next (default 1000).", "ms"});
     p.addOption({"csv", "poll: append a row per analog read to this CSV file.", "file"});
     p.addOption({"restore", "params write: set the restore flag (skips the limit check)."});
     p.addOption({"now", "clock set: use the PC's time."});
+    MqttOptions::Declare(p);
 }
 
 bool wholeNumber(const QString &text, qint64 lo, qint64 hi, qint64 &out)
@@ -93,11 +99,18 @@ bool parseAddressAndPack(const QCommandLineParser &p, RCliOptions &o, QString &e
         else
             return fail(error, QStringLiteral("--address: a number from 1 to 255, or auto"));
     }
+    if (p.isSet("packs")) {
+        if (o.Address != AutoAddress)
+            return fail(error, QStringLiteral("--packs goes with the address auto"));
+        if (!wholeNumber(p.value("packs"), 1, MaxPacks, n))
+            return fail(error, QStringLiteral("--packs: a number from 1 to %1").arg(MaxPacks));
+        o.PackCount = quint8(n);
+    }
     if (p.isSet("pack")) {
         if (o.Address == AutoAddress)
             return fail(error, QStringLiteral("--pack cannot be combined with the address auto"));
         if (!wholeNumber(p.value("pack"), 1, MaxPacks, n))
-            return fail(error, QStringLiteral("--pack: 1 or 2"));
+            return fail(error, QStringLiteral("--pack: a number from 1 to %1").arg(MaxPacks));
         o.Pack = quint8(n);
         return true;
     }
@@ -185,7 +198,7 @@ bool parseRecordKind(const QString &text, RCliOptions &o, QString &error)
 
 bool parseParams(const QStringList &args, RCliOptions &o, QString &error)
 {
-    const QString form = QStringLiteral("params | params save FILE.prt | params write FILE.prt [--restore]");
+    const QString form = QStringLiteral("params | params save FILE.prt | params write FILE.prt [--restore] [--yes]");
     if (args.isEmpty())
         return true;
     if (!expectCount(args, 2, form, error))
@@ -231,9 +244,9 @@ bool parseCode(const QStringList &args, RCliOptions &o, QString &error)
     if (o.Code.size() > CliOptions::DeviceCodeChars)
         return fail(error, QStringLiteral("code set: at most %1 characters").arg(CliOptions::DeviceCodeChars));
     // The controller keeps one byte per character: refuse what would not arrive as typed.
-    for (QChar c : o.Code)
-        if (c.unicode() > 0xFF || c.unicode() < 0x20)
-            return fail(error, QStringLiteral("code set: only Latin-1 characters"));
+    if (const QString refused = DeviceText::Refused(o.Code); !refused.isEmpty())
+        return fail(error, QStringLiteral("code set: only printable Latin-1 characters reach the controller; "
+                                          "it cannot store %1").arg(refused));
     return true;
 }
 
@@ -317,6 +330,7 @@ bool parseArguments(const QStringList &args, RCliOptions &o, QString &error)
     case TCliCommand::Ports:
     case TCliCommand::Poll:
     case TCliCommand::Info:
+    case TCliCommand::Mqtt:
         return args.isEmpty() || fail(error, QStringLiteral("unexpected argument %1").arg(args.first()));
     case TCliCommand::Params: return parseParams(args, o, error);
     case TCliCommand::Clock: return parseClock(args, o, error);
@@ -344,17 +358,23 @@ bool parseArguments(const QStringList &args, RCliOptions &o, QString &error)
 bool optionsFit(const QCommandLineParser &p, const RCliOptions &o, QString &error)
 {
     const bool poll = o.Command == TCliCommand::Poll;
-    for (const char *name : {"count", "interval", "csv"})
-        if (p.isSet(name) && !poll)
-            return fail(error, QStringLiteral("--%1 belongs to poll").arg(QLatin1String(name)));
+    const bool mqtt = o.Command == TCliCommand::Mqtt;
+    for (const char *name : {"count", "interval"})
+        if (p.isSet(name) && !poll && !mqtt)
+            return fail(error, QStringLiteral("--%1 belongs to poll and mqtt").arg(QLatin1String(name)));
+    if (p.isSet("csv") && !poll)
+        return fail(error, QStringLiteral("--csv belongs to poll"));
+    for (const char *name : MqttOptions::OptionNames)
+        if (p.isSet(name) && !mqtt)
+            return fail(error, QStringLiteral("--%1 belongs to mqtt").arg(QLatin1String(name)));
     if (o.Restore && !(o.Command == TCliCommand::Params && o.Action == TCliAction::Write))
         return fail(error, QStringLiteral("--restore belongs to params write"));
     if (o.Now && o.Command != TCliCommand::Clock)
         return fail(error, QStringLiteral("--now belongs to clock set"));
     if (o.Command != TCliCommand::Ports && o.PortNumber == 0 && o.PortPath.isEmpty())
         return fail(error, QStringLiteral("--port is needed"));
-    if (o.Address == AutoAddress && !poll && o.Command != TCliCommand::Ports)
-        return fail(error, QStringLiteral("the address auto is for poll; name one pack"));
+    if (o.Address == AutoAddress && !poll && !mqtt && o.Command != TCliCommand::Ports)
+        return fail(error, QStringLiteral("the address auto is for poll and mqtt; name one pack"));
     return true;
 }
 
@@ -369,6 +389,16 @@ RCliParse usage(const QString &error)
 } // namespace
 
 namespace CliOptions {
+
+std::vector<RPackTarget> SweepTargets(const RCliOptions &o)
+{
+    if (o.Address != AutoAddress)
+        return {{o.Pack, o.Address}};
+    std::vector<RPackTarget> packs;
+    for (quint8 n = 1; n <= std::min<int>(o.PackCount, MaxPacks); ++n)
+        packs.push_back({n, n}); // pack n answers at address n
+    return packs;
+}
 
 RCliParse Parse(const QStringList &arguments)
 {
@@ -396,13 +426,19 @@ RCliParse Parse(const QStringList &arguments)
     o.Command = known->Command;
     if (!parseArguments(args, o, error) || !optionsFit(p, o, error))
         return usage(error);
+    if (o.Command == TCliCommand::Mqtt) {
+        if (!p.isSet("count"))
+            o.Count = 0; // a publishing gateway runs until it is stopped
+        if (!MqttOptions::Parse(p, o.Mqtt, error))
+            return usage(error);
+    }
     r.Result = RCliParse::Run;
     return r;
 }
 
 QString UsageLine()
 {
-    return QStringLiteral("usage: velmora-cli [--port N|PATH] [--address A|auto] [--pack P] "
+    return QStringLiteral("usage: velmora-cli [--port N|PATH] [--address A|auto [--packs N]] [--pack P] "
                           "[--lang zh|en|tw] [--json] COMMAND [ARGS] (see --help)");
 }
 
@@ -414,20 +450,28 @@ Talks to the battery pack controllers on a serial bus.
 
 Options:
   --port N|PATH       serial port number 1-16, or a device path such as /dev/ttyUSB0
-  --address A|auto    bus address (default 1); auto polls packs 1 and 2 in turn
-  --pack P            pack number 1 or 2 (default: the pack of the address)
+  --address A|auto    bus address (default 1); auto polls packs 1 to N in turn
+                      (poll and mqtt)
+  --packs N           with --address auto: the packs polled, 1 to N (1-16, default 2)
+  --pack P            pack number 1-16 (default: the pack of the address, which
+                      addresses 1-16 name; other addresses need it)
   --lang zh|en|tw     language of messages and headers (default en)
   --json              machine-readable output, one JSON object per line
-  --yes               confirm a delete
+  --yes               confirm a delete or a parameter write
 
 Commands:
   ports                                   list the serial ports
   poll [--count N] [--interval MS] [--csv FILE]
-                                          live values and set flags; --count 0 polls
-                                          until interrupted; --csv appends log rows
+                                          live values, set flags and alarm events
+                                          (changes since the pack's last read);
+                                          --count 0 polls until interrupted;
+                                          --csv appends log rows
   params                                  read and print the parameter set
   params save FILE.prt                    read the parameter set into a file
-  params write FILE.prt [--restore]       write a parameter file to the pack
+  params write FILE.prt [--restore] [--yes]
+                                          show what the file changes on the pack;
+                                          with --yes write it (lines the file does
+                                          not hold keep the pack's values)
   clock | clock set "YYYY-MM-DD hh:mm:ss" | clock set --now
   info                                    device name, software version, manufacturer
   code | code set TEXT                    device code (at most 30 characters)
@@ -437,6 +481,13 @@ Commands:
   discharge | discharge set AH KWH        accumulated discharge totals
   download data|alarms FILE.csv           stored records into a CSV file
   delete data|alarms --yes                erase the stored records
+  mqtt --broker HOST[:PORT] [--topic-prefix P] [--name NAME] [--interval MS]
+       [--count N] [--qos 0|1] [--username U --password-file F] [--cafile F]
+       [--queue N]                        poll as poll does and publish every pack's
+                                          state to an MQTT broker, with Home Assistant
+                                          discovery; runs until stopped (--count 0).
+                                          The password comes from --password-file or
+                                          the environment variable VELMORA_MQTT_PASSWORD.
 
 Exit status: 0 done, 1 a command failed (its result code on standard error),
 2 bad usage.)");

@@ -3,6 +3,7 @@
 // arguments, checked completely before any port is opened, so bad usage
 // never reaches a pack.
 
+#include "cli/MqttOptions.h"
 #include "model/HistoryColumns.h"
 #include "model/UPSDef.h"
 
@@ -10,9 +11,10 @@
 #include <QStringList>
 
 #include <array>
+#include <vector>
 
 enum class TCliCommand : quint8 {
-    Ports, Poll, Params, Clock, Info, Code, Capacity, Cycles, RecordTime, Discharge, Download, Delete,
+    Ports, Poll, Params, Clock, Info, Code, Capacity, Cycles, RecordTime, Discharge, Download, Delete, Mqtt,
 };
 
 // What a subcommand does with its subject.
@@ -32,6 +34,9 @@ struct RRecordWindow
     quint16 IntervalSeconds = 0;
 };
 
+// Packs the address auto polls when --packs does not say.
+constexpr quint8 DefaultAutoPacks = 2;
+
 struct RCliOptions
 {
     TCliCommand Command = TCliCommand::Ports;
@@ -40,16 +45,20 @@ struct RCliOptions
     // ---- global ----
     quint8 PortNumber = 0; // 1..16, or 0 when PortPath names the device
     QString PortPath;
-    quint8 Address = 1;    // 255: "Auto", every pack in turn (poll only)
-    quint8 Pack = 1;       // pack number sent with the command, 1 or 2
+    quint8 Address = 1;    // 255: "Auto", packs 1..PackCount in turn (poll and mqtt)
+    quint8 Pack = 1;       // pack number sent with the command, 1..MaxPacks
+    quint8 PackCount = DefaultAutoPacks; // with the address auto: the packs polled
     quint8 Language = Language::English;
     bool Json = false;
     bool Yes = false;
 
-    // ---- poll ----
-    int Count = 1;         // sweeps; 0 runs until interrupted
+    // ---- poll and mqtt ----
+    int Count = 1;         // sweeps; 0 runs until interrupted (mqtt's default)
     int IntervalMs = 1000; // from the start of one sweep to the start of the next
     QString CsvFile;
+
+    // ---- mqtt ----
+    RMqttOptions Mqtt;
 
     // ---- values of the subcommands ----
     QString File;          // params save/write, download
@@ -63,6 +72,15 @@ struct RCliOptions
     Decimal4 CapacityAh;   // discharge set
     Decimal4 EnergyKWh;
     HistoryColumns::Kind Records = HistoryColumns::Kind::Data; // download, delete
+};
+
+// One pack a command or sweep talks to.
+struct RPackTarget
+{
+    quint8 Pack = 1;
+    quint8 Address = 1;
+
+    bool operator==(const RPackTarget &) const = default;
 };
 
 struct RCliParse
@@ -79,6 +97,10 @@ constexpr int MaxPortNumber = 16;
 constexpr int DeviceCodeChars = 30;
 // Capacities travel in steps of 10 mAh in 16 bits.
 constexpr quint32 MaxCapacityMah = 65535u * 10u;
+
+// The packs a sweep serves, in order: the one named, or with the address
+// auto packs 1..PackCount (pack n at address n).
+std::vector<RPackTarget> SweepTargets(const RCliOptions &options);
 
 // `arguments` as QCoreApplication::arguments() gives them (program first).
 RCliParse Parse(const QStringList &arguments);

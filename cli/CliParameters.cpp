@@ -4,6 +4,7 @@
 #include "model/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
+#include "model/ValueRange.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,21 +115,83 @@ int read(TCliSession &session, const TCliOutput &out)
     return 0;
 }
 
+constexpr int ExitRefused = 2;
+
+// One parameter the write changes.
+struct RChange
+{
+    quint8 Number;
+    QString Name;
+    QString Old;
+    QString New;
+};
+
+QList<RChange> changesOf(const RParameter &current, const RParameter &next, int language)
+{
+    QList<RChange> changes;
+    for (size_t i = 0; i < next.Items.size(); ++i) {
+        const RParameterKind &before = current.Items[i];
+        const RParameterKind &after = next.Items[i];
+        if (after.Defined && before.Value != after.Value)
+            changes.append({after.Number, after.Names[size_t(language)].trimmed(), valueText(before),
+                            valueText(after)});
+    }
+    return changes;
+}
+
+void printChanges(const TCliOutput &out, const QList<RChange> &changes, bool writing)
+{
+    if (out.Json()) {
+        QJsonArray items;
+        for (const RChange &c : changes)
+            items.append(QJsonObject{{"number", c.Number}, {"name", c.Name}, {"old", c.Old}, {"new", c.New}});
+        out.Object({{"changes", items}, {"writing", writing}});
+        return;
+    }
+    for (const RChange &c : changes)
+        out.Line(QStringLiteral("%1  %2 %3 -> %4").arg(c.Number, 3, 10, QLatin1Char('0')).arg(c.Name, -40)
+                     .arg(c.Old, 10).arg(c.New));
+    if (changes.isEmpty())
+        out.Line(QStringLiteral("No parameter changes."));
+}
+
+// The file is loaded on top of the pack's own set, so parameters the file
+// does not hold keep the values the pack has; a file with two lines changes
+// two parameters, never the rest.
 int write(TCliSession &session, const TCliOutput &out)
 {
     const RCliOptions &o = session.Options();
     TDevInfo &dev = session.Dev();
-    RParameter set;
-    dev.ParameterInfo->InitParameter(o.Pack, set);
-    if (const QString error = ReadParameterFile(set, o.File); !error.isEmpty())
-        return out.Fail(error);
-    if (!o.Restore) {
-        if (const int slot = FirstOutOfRange(set); slot >= 0) {
-            return out.Fail(TTextOper().GetText(TextId::OutOfRange) + QStringLiteral("--")
-                            + set.Items[size_t(slot)].Names[size_t(o.Language)].trimmed());
-        }
+    RParameter fromFile;
+    dev.ParameterInfo->InitParameter(o.Pack, fromFile);
+    RParameterLines lines;
+    if (const QString error = ReadParameterFile(fromFile, o.File, &lines); !error.isEmpty()) {
+        out.ErrorLine(error);
+        return lines.OutOfRange ? ExitRefused : 1;
     }
-    if (const quint8 code = dev.WriteParameter(o.Address, set, o.Restore); code != 0)
+    RParameter current;
+    if (const quint8 code = readSet(session, current); code != 0)
+        return out.Fail(code);
+    RParameter next = current;
+    for (quint8 number : lines.Numbers)
+        P::SetValue(number, next, fromFile.Items[number].Value);
+    // Every value must reach the pack as it is; the catalogue's limits apply
+    // unless the pack is asked to restore its defaults.
+    if (const auto fault = ValueRange::FirstFault(next, !o.Restore)) {
+        out.ErrorLine(ValueRange::FaultMessage(next.Items[fault->Number], fault->Range, o.Language));
+        return ExitRefused;
+    }
+    const QList<RChange> changes = changesOf(current, next, o.Language);
+    const bool writing = o.Yes && (!changes.isEmpty() || o.Restore);
+    printChanges(out, changes, writing);
+    if (!o.Yes) {
+        if (!out.Json())
+            out.Line(QStringLiteral("Nothing written: add --yes to write."));
+        return 0;
+    }
+    if (!writing)
+        return 0;
+    if (const quint8 code = dev.WriteParameter(o.Address, next, o.Restore); code != 0)
         return out.Fail(code);
     // The set as the pack now holds it goes into the model; a failed read-back
     // does not undo the write that succeeded.
@@ -138,16 +201,6 @@ int write(TCliSession &session, const TCliOutput &out)
 }
 
 } // namespace
-
-int FirstOutOfRange(const RParameter &set)
-{
-    for (int i = 0; i < int(set.Items.size()); ++i) {
-        const RParameterKind &k = set.Items[size_t(i)];
-        if (k.Defined && k.Limited && !P::IsInRange(k))
-            return i;
-    }
-    return -1;
-}
 
 int Run(TCliSession &session, const TCliOutput &out)
 {

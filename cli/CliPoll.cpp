@@ -20,16 +20,17 @@ namespace {
 
 constexpr int SleepStepMs = 50;
 
-// (pack, address) of every pack a sweep serves.
-std::vector<std::pair<quint8, quint8>> packsOf(const RCliOptions &o)
+} // namespace
+
+std::vector<std::pair<quint8, quint8>> Packs(const RCliOptions &o)
 {
-    if (o.Address != AutoAddress)
-        return {{o.Pack, o.Address}};
     std::vector<std::pair<quint8, quint8>> packs;
-    for (quint8 n = 1; n <= MaxPacks; ++n)
-        packs.emplace_back(n, TDevInfo::AddressOfPack(n));
+    for (const RPackTarget &target : CliOptions::SweepTargets(o))
+        packs.emplace_back(target.Pack, target.Address);
     return packs;
 }
+
+namespace {
 
 // Waits until `ms` have passed since `since`, or an interrupt.
 void waitUntil(const QElapsedTimer &since, int ms)
@@ -68,6 +69,32 @@ RLivePoll pollPack(TCliSession &session, quint8 pack, quint8 address)
 
 } // namespace
 
+RSweepResult Sweep(TCliSession &session, const TCliOutput &out, const PackSink &sink)
+{
+    const RCliOptions &o = session.Options();
+    RSweepResult result;
+    const auto packs = Packs(o);
+    for (int sweep = 0; (o.Count == 0 || sweep < o.Count) && !CliInterrupt::Requested(); ++sweep) {
+        QElapsedTimer started;
+        started.start();
+        for (const auto &[pack, address] : packs) {
+            if (CliInterrupt::Requested())
+                break;
+            const RLivePoll p = pollPack(session, pack, address);
+            const bool goOn = sink(p);
+            reportErrors(out, p);
+            result.AnyFailed = result.AnyFailed || p.AnalogResult != 0 || p.AlarmResult != 0;
+            if (!goOn) {
+                result.Stopped = true;
+                return result;
+            }
+        }
+        if (o.Count == 0 || sweep + 1 < o.Count)
+            waitUntil(started, o.IntervalMs);
+    }
+    return result;
+}
+
 int Run(TCliSession &session, const TCliOutput &out)
 {
     const RCliOptions &o = session.Options();
@@ -77,31 +104,20 @@ int Run(TCliSession &session, const TCliOutput &out)
         if (const QString error = log->Open(); !error.isEmpty())
             return out.Fail(error);
     }
-    bool failed = false;
+    QString logError;
     TPackEventDetector events;
-    const auto packs = packsOf(o);
-    for (int sweep = 0; (o.Count == 0 || sweep < o.Count) && !CliInterrupt::Requested(); ++sweep) {
-        QElapsedTimer started;
-        started.start();
-        for (const auto &[pack, address] : packs) {
-            if (CliInterrupt::Requested())
-                break;
-            const RLivePoll p = pollPack(session, pack, address);
-            CliLiveReport::Print(out, p);
-            // A failed read leaves a cleared state, which is no news of the pack.
-            if (p.AlarmResult == 0)
-                CliEvents::Print(out, events.Take(p.Alarm, QDateTime::currentDateTime()));
-            reportErrors(out, p);
-            failed = failed || p.AnalogResult != 0 || p.AlarmResult != 0;
-            if (log) {
-                if (const QString error = log->Append(p.Analog); !error.isEmpty())
-                    return out.Fail(error);
-            }
-        }
-        if (o.Count == 0 || sweep + 1 < o.Count)
-            waitUntil(started, o.IntervalMs);
-    }
-    return failed ? 1 : 0;
+    const RSweepResult r = Sweep(session, out, [&](const RLivePoll &p) {
+        CliLiveReport::Print(out, p);
+        // A failed read leaves a cleared state, which is no news of the pack.
+        if (p.AlarmResult == 0)
+            CliEvents::Print(out, events.Take(p.Alarm, QDateTime::currentDateTime()), p.Address);
+        if (log)
+            logError = log->Append(p.Analog);
+        return logError.isEmpty();
+    });
+    if (!logError.isEmpty())
+        return out.Fail(logError);
+    return r.AnyFailed ? 1 : 0;
 }
 
 } // namespace CliPoll

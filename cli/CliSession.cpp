@@ -1,5 +1,6 @@
 #include "cli/CliSession.h"
 
+#include "model/PortFailureText.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSInterface.h"
@@ -30,21 +31,8 @@ bool TCliSession::Open(const TCliOutput &out)
     if (Model.IsSerialOpen(PortNo))
         return true;
     const QString name = Opts.PortPath.isEmpty() ? QStringLiteral("port %1").arg(PortNo) : Opts.PortPath;
-    const QString reason = FailureText(COM_OpenFailure(PortNo));
-    out.ErrorLine(QStringLiteral("%1 (%2)").arg(TTextOper().GetText(TextId::PortNotOpen),
-                                                reason.isEmpty() ? name : name + QStringLiteral(": ") + reason));
+    out.ErrorLine(PortNotOpenMessage(name, COM_OpenFailure(PortNo)));
     return false;
-}
-
-QString TCliSession::FailureText(int failure)
-{
-    switch (failure) {
-    case ComOpenFailure::NoDevice: return TTextOper().GetText(TextId::PortNoDevice);
-    case ComOpenFailure::NotSerial: return TTextOper().GetText(TextId::PortNotSerial);
-    case ComOpenFailure::Permission: return TTextOper().GetText(TextId::PortNoPermission);
-    case ComOpenFailure::InUse: return TTextOper().GetText(TextId::PortInUse);
-    default: return {};
-    }
 }
 
 void TCliSession::Reopen()

@@ -16,7 +16,6 @@ public:
     TCliSession &operator=(const TCliSession &) = delete;
 
     // The text of a ComOpenFailure value; empty when there is none.
-    static QString FailureText(int failure);
     // Opens the port; on failure prints why and returns false.
     bool Open(const TCliOutput &out);
     // Closes, sets up and opens the port again, as after a lost answer.

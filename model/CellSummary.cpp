@@ -1,19 +1,11 @@
 #include "model/CellSummary.h"
 
 #include "model/DevInfo.h"
+#include "model/PackFigures.h"
 
 #include <algorithm>
 
 namespace {
-
-template <typename Values, typename States, typename IsZero>
-int reported(const Values &values, const States &states, IsZero isZero)
-{
-    for (int i = int(values.size()); i > 0; --i)
-        if (!isZero(values[size_t(i - 1)]) || (size_t(i - 1) < states.size() && states[size_t(i - 1)] != 0))
-            return i;
-    return 0;
-}
 
 int levelOf(const RParameter &set, quint8 number)
 {
@@ -24,16 +16,6 @@ int levelOf(const RParameter &set, quint8 number)
 }
 
 } // namespace
-
-int ReportedCells(const RPackAnalog &analog, const RPackAlarm &alarm)
-{
-    return reported(analog.CellVoltage, alarm.CellState, [](quint16 v) { return v == 0; });
-}
-
-int ReportedTemperatures(const RPackAnalog &analog, const RPackAlarm &alarm)
-{
-    return reported(analog.Temperature, alarm.TemperatureState, [](Decimal4 v) { return v.Raw() == 0; });
-}
 
 RCellSummary SummariseCells(const RPackAnalog &analog, const RPackAlarm &alarm)
 {

@@ -27,10 +27,6 @@ struct RCellSummary
     Decimal4 TemperatureSpread() const { return Decimal4::FromRaw(Hottest.Raw() - Coldest.Raw()); }
 };
 
-// Cells and sensors a pack reports: up to the last one that is not 0 or has a state.
-int ReportedCells(const RPackAnalog &analog, const RPackAlarm &alarm);
-int ReportedTemperatures(const RPackAnalog &analog, const RPackAlarm &alarm);
-
 RCellSummary SummariseCells(const RPackAnalog &analog, const RPackAlarm &alarm);
 
 // The spread is above the user's limit (mV); a limit of 0 never warns.

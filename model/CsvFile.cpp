@@ -1,7 +1,12 @@
 #include "model/CsvFile.h"
 
 #include <QAbstractItemModel>
+#include <QDateTime>
 #include <QDir>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -16,7 +21,9 @@ bool needsQuotes(const QString &text)
     return false;
 }
 
-QStringList headerTexts(const QAbstractItemModel &grid)
+} // namespace
+
+QStringList GridHeaderTexts(const QAbstractItemModel &grid)
 {
     QStringList texts;
     const int columns = grid.columnCount();
@@ -26,7 +33,7 @@ QStringList headerTexts(const QAbstractItemModel &grid)
     return texts;
 }
 
-QStringList rowTexts(const QAbstractItemModel &grid, int row)
+QStringList GridRowTexts(const QAbstractItemModel &grid, int row)
 {
     QStringList texts;
     const int columns = grid.columnCount();
@@ -35,8 +42,6 @@ QStringList rowTexts(const QAbstractItemModel &grid, int row)
         texts << grid.index(row, c).data(Qt::DisplayRole).toString();
     return texts;
 }
-
-} // namespace
 
 QString CsvField(const QString &field)
 {
@@ -143,10 +148,10 @@ RGridWrite WriteGridFile(const QAbstractItemModel &grid, const QString &fileName
     if (!GridHasData(grid))
         return {RGridWrite::NoData, {}};
     TCsvWriter writer(fileName, true);
-    writer.WriteRecord(headerTexts(grid));
+    writer.WriteRecord(GridHeaderTexts(grid));
     const int rows = grid.rowCount();
     for (int r = 0; r < rows; ++r)
-        writer.WriteRecord(rowTexts(grid, r));
+        writer.WriteRecord(GridRowTexts(grid, r));
     const QString error = writer.Finish();
     if (!error.isEmpty())
         return {RGridWrite::Failed, error};
@@ -160,29 +165,105 @@ RGridWrite SaveGrid(const QAbstractItemModel &grid, const QString &fileName)
     return WriteGridFile(grid, fileName);
 }
 
-QString TCsvAppendFile::Open(const QString &fileName, const QStringList &header)
+TCsvAppender::~TCsvAppender()
 {
-    File.close();
-    File.setFileName(fileName);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        return QStringLiteral("Cannot open file \"%1\". %2")
-            .arg(QDir::toNativeSeparators(File.fileName()), File.errorString());
+    Close();
+}
+
+bool TCsvAppender::Open(const QString &fileName)
+{
+    Close();
+    WriteFailed = false;
+    Growing = false;
+    File = std::make_unique<QFile>(fileName);
+    if (!File->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        File.reset();
+        return false;
     }
-    if (File.size() > 0)
+    LastSync = QDateTime::currentMSecsSinceEpoch();
+    Write(QByteArray(ByteOrderMark));
+    return true;
+}
+
+QString TCsvAppender::OpenToGrow(const QString &fileName, const QStringList &header)
+{
+    Close();
+    WriteFailed = false;
+    Growing = true;
+    File = std::make_unique<QFile>(fileName);
+    if (!File->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        const QString error = QStringLiteral("Cannot open file \"%1\". %2")
+                                  .arg(QDir::toNativeSeparators(fileName), File->errorString());
+        File.reset();
+        return error;
+    }
+    LastSync = QDateTime::currentMSecsSinceEpoch();
+    if (File->size() > 0)
         return {};
     return Write(ByteOrderMark + CsvRecord(header).toUtf8());
 }
 
-QString TCsvAppendFile::Append(const QStringList &fields)
+bool TCsvAppender::IsOpen() const
 {
-    return Write(CsvRecord(fields).toUtf8());
+    return File != nullptr;
 }
 
-QString TCsvAppendFile::Write(const QByteArray &bytes)
+QString TCsvAppender::FileName() const
 {
-    if (File.write(bytes) != bytes.size() || !File.flush()) {
-        return QStringLiteral("Cannot write file \"%1\". %2")
-            .arg(QDir::toNativeSeparators(File.fileName()), File.errorString());
+    return File ? File->fileName() : QString();
+}
+
+QString TCsvAppender::Append(const QStringList &fields)
+{
+    if (!File)
+        return QStringLiteral("Cannot write file: not open");
+    if (WriteFailed && !Growing)
+        return QStringLiteral("Cannot write file \"%1\". An earlier record failed")
+            .arg(QDir::toNativeSeparators(File->fileName()));
+    const QString error = Write(CsvRecord(fields).toUtf8());
+    if (QDateTime::currentMSecsSinceEpoch() - LastSync >= SyncIntervalMs)
+        Sync();
+    return error;
+}
+
+QString TCsvAppender::Write(const QByteArray &bytes)
+{
+    // Unbuffered: the bytes go to the system in one write. When the disk
+    // fills up in the middle of them, the rest is tried once more so the
+    // system names the reason ("No space left on device"), and the file is
+    // cut back to its last whole record, so a spreadsheet never reads half a
+    // row.
+    const qint64 whole = File->size();
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = File->write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
     }
-    return {};
+    if (written == bytes.size())
+        return {};
+    WriteFailed = true;
+    const QString reason = File->errorString();
+    if (written > 0 || File->size() > whole)
+        File->resize(whole);
+    return QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(File->fileName()), reason);
+}
+
+void TCsvAppender::Sync()
+{
+    LastSync = QDateTime::currentMSecsSinceEpoch();
+#ifdef Q_OS_UNIX
+    ::fdatasync(File->handle());
+#endif
+}
+
+bool TCsvAppender::Close()
+{
+    if (!File)
+        return !WriteFailed;
+    Sync();
+    File->close();
+    File.reset();
+    return !WriteFailed;
 }

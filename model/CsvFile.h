@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QAbstractItemModel;
 
 // The text as one CSV field: control characters other than CR and LF
@@ -46,26 +48,60 @@ private:
     QString Error;
 };
 
-// A CSV file that only grows, for logs that more than one run may fill: a new
-// (or empty) file starts with the UTF-8 byte-order mark and the header row;
-// each record reaches the disk as it is written, so an interrupted run keeps
-// its rows.
-class TCsvAppendFile
+// Appends records to a file as they arrive, for a log that must survive a
+// crash: each record reaches the system at once in one write (a killed
+// program loses nothing written), and the file is forced to the disk at most
+// SyncIntervalMs after a record (a power loss loses at most that much). A
+// record goes in whole or not at all: a write cut short (a full disk) is cut
+// back to the last whole record. The file starts with the byte-order mark, as
+// WriteGridFile's do.
+//
+// Two kinds of file:
+// - Open: a new file that its owner can write again whole from memory (the
+//   log pages). The first failed record stops all further writing, so the
+//   file never has a gap; Failed() and Close() tell.
+// - OpenToGrow: a file that only grows and that several runs may fill (the
+//   events file, poll --csv). An existing file keeps its rows; a new or
+//   empty one gets the header row. A failed record is lost but the next one
+//   is tried again.
+class TCsvAppender
 {
 public:
+    static constexpr int SyncIntervalMs = 3000;
+
+    TCsvAppender() = default;
+    ~TCsvAppender();
+    TCsvAppender(const TCsvAppender &) = delete;
+    TCsvAppender &operator=(const TCsvAppender &) = delete;
+
+    // Creates the file (replacing one of that name). False when it cannot.
+    bool Open(const QString &fileName);
     // Opens the file for appending, writing the header when it is empty.
     // Empty text on success, else the error's message.
-    QString Open(const QString &fileName, const QStringList &header);
+    QString OpenToGrow(const QString &fileName, const QStringList &header);
+    bool IsOpen() const;
+    // Empty text when the record was written, else the error's message with
+    // the system's reason.
     QString Append(const QStringList &fields);
-    void Close() { File.close(); }
-    bool IsOpen() const { return File.isOpen(); }
-    QString FileName() const { return File.fileName(); }
+    // Forces what was written to the disk and closes the file. False when
+    // any write failed.
+    bool Close();
+    bool Failed() const { return WriteFailed; }
+    QString FileName() const;
 
 private:
     QString Write(const QByteArray &bytes);
+    void Sync();
 
-    QFile File;
+    std::unique_ptr<QFile> File;
+    bool Growing = false;
+    bool WriteFailed = false;
+    qint64 LastSync = 0;
 };
+
+// The horizontal header texts of a table, and the display texts of one row.
+QStringList GridHeaderTexts(const QAbstractItemModel &grid);
+QStringList GridRowTexts(const QAbstractItemModel &grid, int row);
 
 // Outcome of writing a table.
 struct RGridWrite

@@ -16,6 +16,7 @@ void TDevInfo::Init()
         Analog[n - 1] = ClearAnalog(n);
         Alarm[n - 1] = ClearAlarm(n);
         Parameters[n - 1] = fresh;
+        Links[n - 1] = RPackLink{n};
     }
 }
 
@@ -101,6 +102,14 @@ RParameter TDevInfo::GetParameters(quint8 pack) const
     return fresh;
 }
 
+RPackLink TDevInfo::GetLink(quint8 pack) const
+{
+    std::lock_guard lock(SlotMutex);
+    if (const int i = slotOf(Links, pack); i >= 0)
+        return Links[i];
+    return RPackLink{pack};
+}
+
 RPackAnalog TDevInfo::ClearAnalog(quint8 pack)
 {
     RPackAnalog record;
@@ -131,19 +140,38 @@ RHistoryRecord TDevInfo::ClearAlarmRecord(quint8 pack)
 
 quint8 TDevInfo::PollAnalog(quint8 address, quint8 pack)
 {
-    std::array<RPackAnalog, MaxPacks> scratch{ClearAnalog(1), ClearAnalog(2)};
+    std::array<RPackAnalog, MaxPacks> scratch;
+    for (std::size_t i = 0; i < scratch.size(); ++i)
+        scratch[i] = ClearAnalog(quint8(i + 1));
     const quint8 code = DevOper->ReadAnalogData(address, pack, scratch);
-    if (pack >= 1 && pack <= MaxPacks)
-        StoreAnalog(scratch[pack - 1]);
+    if (pack < 1 || pack > MaxPacks)
+        return code;
+    const RPackAnalog &record = scratch[pack - 1];
+    std::lock_guard lock(SlotMutex);
+    if (const int i = slotOf(Analog, pack); i >= 0)
+        Analog[i] = record;
+    if (const int i = slotOf(Links, pack); i >= 0) {
+        Links[i].Polled = true;
+        Links[i].AnalogResult = code;
+        if (code == ResultCode::Success)
+            Links[i].LastGood = record.UpdateTime;
+    }
     return code;
 }
 
 quint8 TDevInfo::PollAlarm(quint8 address, quint8 pack)
 {
-    std::array<RPackAlarm, MaxPacks> scratch{ClearAlarm(1), ClearAlarm(2)};
+    std::array<RPackAlarm, MaxPacks> scratch;
+    for (std::size_t i = 0; i < scratch.size(); ++i)
+        scratch[i] = ClearAlarm(quint8(i + 1));
     const quint8 code = DevOper->ReadAlarmState(address, pack, scratch);
-    if (pack >= 1 && pack <= MaxPacks)
-        StoreAlarm(scratch[pack - 1]);
+    if (pack < 1 || pack > MaxPacks)
+        return code;
+    std::lock_guard lock(SlotMutex);
+    if (const int i = slotOf(Alarm, pack); i >= 0)
+        Alarm[i] = scratch[pack - 1];
+    if (const int i = slotOf(Links, pack); i >= 0)
+        Links[i].AlarmResult = code;
     return code;
 }
 
@@ -182,6 +210,16 @@ bool TDevInfo::IsMultiSelect() const
 {
     std::lock_guard lock(SlotMutex);
     return std::count_if(Packs.begin(), Packs.end(), [](const RPackSlot &s) { return s.Selected; }) > 1;
+}
+
+std::vector<RPackSlot> TDevInfo::SweepSlots(int packCount) const
+{
+    std::lock_guard lock(SlotMutex);
+    std::vector<RPackSlot> served;
+    for (int i = 0; i < std::clamp(packCount, 0, int(MaxPacks)); ++i)
+        if (Packs[i].Selected)
+            served.push_back(Packs[i]);
+    return served;
 }
 
 quint8 TDevInfo::PackOfAddress(quint8 address) const

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <vector>
 
 class TComboBoxExt;
 
@@ -59,11 +60,14 @@ public:
     RPackAnalog GetAnalog(quint8 pack) const;
     RPackAlarm GetAlarm(quint8 pack) const;
     RParameter GetParameters(quint8 pack) const;
+    // How the polls of the pack went; a never-polled link for a pack without a slot.
+    RPackLink GetLink(quint8 pack) const;
     static RPackAnalog ClearAnalog(quint8 pack);
     static RPackAlarm ClearAlarm(quint8 pack);
     static RHistoryRecord ClearDataRecord(quint8 pack);
     static RHistoryRecord ClearAlarmRecord(quint8 pack);
-    // Poll one pack and store what it answered (a cleared record on failure).
+    // Poll one pack and store what it answered (a cleared record on failure)
+    // and how the read went (GetLink).
     quint8 PollAnalog(quint8 address, quint8 pack);
     quint8 PollAlarm(quint8 address, quint8 pack);
 
@@ -74,6 +78,10 @@ public:
     void SelectPack(quint8 number);
     void SelectAllPacks();
     bool IsMultiSelect() const;
+    // The slots a polling sweep serves, in pack order: the selected ones among
+    // the first packCount (at most MaxPacks). With "Auto" that is packs
+    // 1..packCount; charts, logs and reports that cover the rack use the same.
+    std::vector<RPackSlot> SweepSlots(int packCount) const;
     quint8 PackOfAddress(quint8 address) const;
     void FillPackCombo(TComboBoxExt &combo, int count, bool withAuto, quint8 current) const;
 
@@ -155,5 +163,6 @@ private:
     std::array<RPackAlarm, MaxPacks> Alarm{};
     std::array<RParameter, MaxPacks> Parameters{};
     std::array<RFactoryInfo, MaxPacks> Factory{};
+    std::array<RPackLink, MaxPacks> Links{};
     QString DeviceCodeText;
 };

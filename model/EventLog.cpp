@@ -12,14 +12,11 @@ QString TEventLog::Append(const RPackEvent &event)
     const QDate day = event.Time.date();
     if (!File.IsOpen() || day != OpenDay) {
         QDir().mkpath(Folder);
-        if (const QString error = File.Open(FileName(day), PackEvents::CsvHeader()); !error.isEmpty()) {
+        if (const QString error = File.OpenToGrow(FileName(day), PackEvents::CsvHeader()); !error.isEmpty()) {
             File.Close();
             return error;
         }
         OpenDay = day;
     }
-    const QString error = File.Append(PackEvents::CsvFields(event));
-    if (!error.isEmpty())
-        File.Close();
-    return error;
+    return File.Append(PackEvents::CsvFields(event));
 }

@@ -24,5 +24,5 @@ public:
 private:
     QString Folder;
     QDate OpenDay;
-    TCsvAppendFile File;
+    TCsvAppender File;
 };

@@ -150,22 +150,6 @@ QStringList CsvFields(const RPackEvent &event)
             OldText(event), NewText(event)};
 }
 
-int ActiveAlarms(const RPackAlarm &record)
-{
-    int n = 0;
-    for (const StatusFlagInfo &info : StatusFlags)
-        n += info.Style == FlagStyle::Alarm && info.Flag.In(record.Status);
-    return n;
-}
-
-int ActiveProtections(const RPackAlarm &record)
-{
-    int n = 0;
-    for (const StatusFlagInfo &info : StatusFlags)
-        n += info.Style == FlagStyle::Protection && info.Flag.In(record.Status);
-    return n;
-}
-
 } // namespace PackEvents
 
 std::vector<RPackEvent> TPackEventDetector::Take(const RPackAlarm &record, const QDateTime &time)

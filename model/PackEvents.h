@@ -64,10 +64,6 @@ QString ItemName(const RPackEvent &event);
 QStringList CsvHeader();
 QStringList CsvFields(const RPackEvent &event);
 
-// Alarm and protection flags set in a record.
-int ActiveAlarms(const RPackAlarm &record);
-int ActiveProtections(const RPackAlarm &record);
-
 } // namespace PackEvents
 
 // Keeps the last alarm state of each pack and turns every new one into

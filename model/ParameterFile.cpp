@@ -4,6 +4,8 @@
 #include "model/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
+#include "model/UPSPublic.h"
+#include "model/ValueRange.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +47,7 @@ QStringList slotFields(const RParameterKind &kind, int language, const TTextOper
 
 // ---- reading ----------------------------------------------------------------
 
-enum class LineResult { Stored, Skipped, Malformed };
+enum class LineResult { Stored, Skipped, Malformed, OutOfRange };
 
 bool isWholeNumber(QStringView text)
 {
@@ -66,7 +68,7 @@ QString lineError(int lineNo, const QString &what)
 }
 
 // Stores the value of one data line. Sets `error` for a malformed line.
-LineResult readLine(const QString &line, int lineNo, RParameter &set, QString &error)
+LineResult readLine(const QString &line, int lineNo, RParameter &set, QString &error, quint8 &stored)
 {
     const QStringList fields = line.split(u',');
     if (fields.size() < 2) {
@@ -88,7 +90,14 @@ LineResult readLine(const QString &line, int lineNo, RParameter &set, QString &e
     const qlonglong number = numberText.toLongLong(&ok, 10);
     if (!ok || number < 0 || number >= ParameterSlots)
         return LineResult::Skipped;
+    const RParameterKind &kind = set.Items[size_t(number)];
+    if (const auto range = ValueRange::Allowed(kind, false); range && !range->Contains(*value)) {
+        error = lineError(lineNo, fields[1].trimmed() + QStringLiteral(": ")
+                                      + ValueRange::FaultMessage(kind, *range, TextKind % LanguageCount));
+        return LineResult::OutOfRange;
+    }
     TParameterInfo::SetValue(quint8(number), set, *value);
+    stored = quint8(number);
     return LineResult::Stored;
 }
 
@@ -118,20 +127,24 @@ QString WriteParameterFile(const RParameter &set, const QString &fileName, int l
     return writer.Finish();
 }
 
-QString ReadParameterFile(RParameter &set, const QString &fileName)
+QString ReadParameterFile(RParameter &set, const QString &fileName, RParameterLines *lines)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         return QStringLiteral("Cannot open file \"%1\". %2")
             .arg(QDir::toNativeSeparators(fileName), file.errorString());
     }
+    return ReadParameterData(set, file, QDir::toNativeSeparators(fileName), lines);
+}
+
+QString ReadParameterData(RParameter &set, QIODevice &device, const QString &name, RParameterLines *lines)
+{
     int lineNo = 0;
-    while (!file.atEnd()) {
-        QByteArray chunk = file.readLine();
-        if (chunk.isEmpty() && file.error() != QFileDevice::NoError) {
-            return QStringLiteral("Cannot read file \"%1\". %2")
-                .arg(QDir::toNativeSeparators(fileName), file.errorString());
-        }
+    while (!device.atEnd()) {
+        QByteArray chunk = device.readLine();
+        // A device that gives nothing before its end failed to read.
+        if (chunk.isEmpty() && !device.atEnd())
+            return QStringLiteral("Cannot read file \"%1\". %2").arg(name, device.errorString());
         if (lineNo == 0 && chunk.startsWith("\xEF\xBB\xBF"))
             chunk.remove(0, 3);
         for (const QString &line : splitChunk(chunk)) {
@@ -139,8 +152,15 @@ QString ReadParameterFile(RParameter &set, const QString &fileName)
             if (++lineNo == 1 || line.trimmed().isEmpty())
                 continue;
             QString error;
-            if (readLine(line, lineNo, set, error) == LineResult::Malformed)
+            quint8 stored = 0;
+            const LineResult result = readLine(line, lineNo, set, error, stored);
+            if (result == LineResult::Malformed || result == LineResult::OutOfRange) {
+                if (lines)
+                    lines->OutOfRange = result == LineResult::OutOfRange;
                 return error;
+            }
+            if (result == LineResult::Stored && lines)
+                lines->Numbers.append(stored);
         }
     }
     return {};

@@ -12,7 +12,17 @@
 
 #include "model/UPSDef.h"
 
+#include <QList>
 #include <QString>
+
+class QIODevice;
+
+// What a read of a parameter file stored, beside its error text.
+struct RParameterLines
+{
+    QList<quint8> Numbers;   // the number of every line stored, in file order
+    bool OutOfRange = false; // the read stopped at a value outside its range
+};
 
 // Writes every defined slot of `set`, names in `language` (0 to 2; another
 // index writes the simplified-Chinese names). Returns an empty text on
@@ -22,7 +32,14 @@ QString WriteParameterFile(const RParameter &set, const QString &fileName, int l
 // Reads a parameter file into `set`: the first line is the header and is
 // ignored; each further line stores its value into the slot of its number.
 // Blank lines and lines whose number lies outside 0 to 254 are skipped.
+// A value that its parameter's field in the controller's block cannot carry
+// (model/ValueRange.h) is refused like a malformed line, so a file never
+// loads a value that would be sent cut to its low bits.
 // Returns an empty text when the whole file was read, else the error's
-// message, naming the line for a malformed one; the values stored from the
-// lines before it stay in `set`.
-QString ReadParameterFile(RParameter &set, const QString &fileName);
+// message, naming the line; the values stored from the lines before it stay
+// in `set`. `lines`, when given, tells which numbers were stored and why the
+// read stopped.
+QString ReadParameterFile(RParameter &set, const QString &fileName, RParameterLines *lines = nullptr);
+// The same from an open device; `name` names it in messages.
+QString ReadParameterData(RParameter &set, QIODevice &device, const QString &name,
+                          RParameterLines *lines = nullptr);

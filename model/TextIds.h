@@ -149,6 +149,13 @@ constexpr quint16 EnterNewPassword = 20600;
 constexpr quint16 NewPasswordTooShort = 20601;
 constexpr quint16 PasswordsDiffer = 20602;
 
+// Window hints and states: why writing is locked, paused polling, values
+// older than the last failed poll, download progress ("%1" is the count).
+constexpr quint16 UnlockHint = 20620;
+constexpr quint16 PollingPaused = 20621;
+constexpr quint16 StaleValues = 20622;
+constexpr quint16 RecordsProgress = 20623;
+
 // Column titles of the record pages, the parallel monitor and the log;
 // the pages add units such as "(V)".
 constexpr quint16 ColumnNumber = 24577;
@@ -177,6 +184,9 @@ constexpr quint16 MonitorValue = 24600;
 constexpr quint16 OutsideVoltage = 24601;
 constexpr quint16 PositiveInsulation = 24602;
 constexpr quint16 NegativeInsulation = 24603;
+// Published quantities of the command-line tool's MQTT mode.
+constexpr quint16 CellSpread = 24604;
+constexpr quint16 HottestSensor = 24605;
 
 // System configuration page.
 constexpr quint16 GroupDateTime = 28673;
@@ -246,6 +256,25 @@ constexpr quint16 PortNotSerial = 28992;
 constexpr quint16 PortNoPermission = 28993;
 constexpr quint16 PortInUse = 28994;
 
+// Racks: the rack summary above the parallel monitor and the column of a
+// pack that did not answer.
+constexpr quint16 RackSummary = 29441;
+constexpr quint16 ActiveAlarms = 29443;
+constexpr quint16 ActiveProtections = 29444;
+constexpr quint16 LastAnswer = 29445;
+constexpr quint16 LinkOk = 29446;
+constexpr quint16 NotPolled = 29447;
+constexpr quint16 RackCurrent = 29448;
+constexpr quint16 VoltageSpread = 29449;
+constexpr quint16 PacksAnswering = 29450;
+constexpr quint16 NoAnswer = 29451;
+// Write and file checks.
+constexpr quint16 PasswordTooLong = 20610;       // a new password over the store's 20 bytes
+constexpr quint16 PasswordStoreDamaged = 20611;  // followed by the store's path
+constexpr quint16 SettingsFolderUnusable = 13620; // %1 folder, %2 reason, %3 folder used instead
+constexpr quint16 DeviceCodeCharacters = 28720;  // followed by the characters refused
+constexpr quint16 AskRestoreDefaults = 28960;    // the write question with restore ticked
+
 // Charts: cell overview, trends tab, alarm events, logs opened for analysis.
 constexpr quint16 TabTrends = 33025;
 constexpr quint16 EventOn = 33026;
@@ -254,8 +283,6 @@ constexpr quint16 EventNormal = 33028;
 constexpr quint16 EventItemColumn = 33029;
 constexpr quint16 EventOldColumn = 33030;
 constexpr quint16 EventNewColumn = 33031;
-constexpr quint16 ActiveAlarms = 33032;
-constexpr quint16 ActiveProtections = 33033;
 constexpr quint16 TrendWindow5Min = 33034;
 constexpr quint16 TrendWindowHour = 33035;
 constexpr quint16 TrendWindowSession = 33036;
@@ -267,9 +294,7 @@ constexpr quint16 NotARealTimeLog = 33041;
 constexpr quint16 LogUnreadable = 33042;
 constexpr quint16 LogFileFilter = 33043;
 constexpr quint16 LogPosition = 33044;
-constexpr quint16 HottestSensor = 33045;
 constexpr quint16 ColdestSensor = 33046;
-constexpr quint16 CellSpread = 33047;
 constexpr quint16 CellAverage = 33048;
 constexpr quint16 BalancingCells = 33049;
 constexpr quint16 TemperatureSpread = 33050;
@@ -316,6 +341,7 @@ inline constexpr std::array AllLanguageTextIds{
     AskReadRecords, AskStopReading,
     Balance, PackVoltage, PackCurrent, RemainCapacity, FullCapacity, ChargeCycles,
     MonitorItem, MonitorUnit, MonitorValue, OutsideVoltage, PositiveInsulation, NegativeInsulation,
+    CellSpread, HottestSensor,
     GroupDateTime, LabelDeviceTime, GroupStorage, LabelStartTime, LabelEndTime, LabelInterval,
     GroupCapacity, DesignCapacity, CycleCount, GroupPackQuantity, GroupManufacturer,
     LabelDeviceName, LabelManufacturerName, GroupCode, DeviceCode, SoftwareVersion,
@@ -330,10 +356,15 @@ inline constexpr std::array AllLanguageTextIds{
     RestoreDefaults, GroupFunctionControl, GroupAlarmControl, GroupProtectControl,
     GroupOtherControl, LabelBalanceMode, LabelShortCircuit,
     RecordsRead, PortNoDevice, PortNotSerial, PortNoPermission, PortInUse,
+    UnlockHint, PollingPaused, StaleValues, RecordsProgress,
+    RackSummary, ActiveAlarms, ActiveProtections, LastAnswer, LinkOk, NotPolled,
+    RackCurrent, VoltageSpread, PacksAnswering, NoAnswer,
+    PasswordTooLong, PasswordStoreDamaged, SettingsFolderUnusable, DeviceCodeCharacters,
+    AskRestoreDefaults,
     TabTrends, EventOn, EventOff, EventNormal, EventItemColumn, EventOldColumn, EventNewColumn,
-    ActiveAlarms, ActiveProtections, TrendWindow5Min, TrendWindowHour, TrendWindowSession,
+    TrendWindow5Min, TrendWindowHour, TrendWindowSession,
     ButtonPause, ButtonResume, ButtonOpenLog, ButtonLive, NotARealTimeLog, LogUnreadable,
-    LogFileFilter, LogPosition, HottestSensor, ColdestSensor, CellSpread, CellAverage,
+    LogFileFilter, LogPosition, ColdestSensor, CellAverage,
     BalancingCells, TemperatureSpread, SpreadLimit, SpreadWarning, CellHighAlarmLevel,
     CellLowAlarmLevel, CellOverProtectLevel, CellUnderProtectLevel, EventsTitle,
 };

@@ -22,7 +22,10 @@ extern std::atomic<quint8> Port;
 
 // ---- capacities and fixed numbers ------------------------------------------
 
-constexpr int MaxPacks = 2;          // pack slots; slot n has pack number and address n
+// Pack slots, one per pack on the bus: slot n has pack number and address n
+// (the address switch of a rack's packs goes from 1 to 16). Every array of
+// packs and every loop over them follows this one number.
+constexpr int MaxPacks = 16;
 constexpr int MaxCells = 256;        // cells per pack
 constexpr int MaxTemperatures = 48;  // temperature sensors per pack
 constexpr int StatusBytes = 10;      // flag bytes of the alarm state
@@ -133,11 +136,29 @@ struct RHistoryRecord
 // One entry of the model's pack table.
 struct RPackSlot
 {
-    quint8 Number = 0;  // 1 or 2
+    quint8 Number = 0;  // 1..MaxPacks
     quint8 Address = 0; // equal to the number
     bool Selected = false;
 
     bool operator==(const RPackSlot &) const = default;
+};
+
+// How the polls of one pack went lately: the result codes of its last analog
+// and alarm reads and when it last answered an analog read.
+struct RPackLink
+{
+    quint8 PackNo = 0;
+    bool Polled = false;     // at least one analog read since the program started
+    quint8 AnalogResult = 0; // result code of the last analog read
+    quint8 AlarmResult = 0;  // result code of the last alarm read
+    QDateTime LastGood;      // local time of the last analog read answered; invalid before
+
+    // Polled, and the last analog read was not answered.
+    bool Silent() const { return Polled && AnalogResult != 0; }
+    // The result code that describes the link: the analog read's, else the alarm read's.
+    quint8 Result() const { return AnalogResult != 0 ? AnalogResult : AlarmResult; }
+
+    bool operator==(const RPackLink &) const = default;
 };
 
 // Identity of the program; the last three texts follow the language.

@@ -3,12 +3,15 @@
 #include "model/DevInfo.h"
 #include "model/ParameterInfo.h"
 #include "model/StateInfo.h"
+#include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSInterface.h"
+#include "platform/PasswordStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QSettings>
@@ -18,7 +21,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <utility>
 
 QString AppPath;
 QString DataPath;
@@ -59,11 +64,38 @@ void writeNumber(const char *key, int value)
     ini.sync();
 }
 
-bool folderWritable(const QString &folder)
+// A start notice: its text number, the default text and the arguments of
+// its %1, %2, ... or a text appended after it.
+struct RStartNotice
+{
+    quint16 Text;
+    const char *Default;
+    QStringList Args;
+    QString After;
+};
+
+QList<RStartNotice> StartNotices;
+
+// Why a file cannot be created in `folder`; empty when it can.
+QString writeProblem(const QString &folder)
 {
     QDir().mkpath(folder);
-    const QFileInfo info(folder);
-    return info.isDir() && info.isWritable();
+    QFile probe(QDir(folder).filePath(QStringLiteral(".velmora-write-test")));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), probe.errorString());
+    probe.close();
+    probe.remove();
+    return {};
+}
+
+QString userDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/velmora");
+}
+
+QString withSlash(const QString &folder)
+{
+    return QDir(folder).absolutePath() + QLatin1Char('/');
 }
 
 } // namespace
@@ -76,7 +108,7 @@ quint8 ClampTextKind(qint64 value)
 quint8 ClampPackCount(qint64 value)
 {
     const quint8 low = quint8(value & 0xFF);
-    return low == 0 ? 1 : std::min<quint8>(low, 2);
+    return low == 0 ? 1 : std::min<quint8>(low, MaxPacks);
 }
 
 quint8 ClampPackRead(qint64 value, quint8 packCount)
@@ -95,22 +127,61 @@ quint8 ClampPort(qint64 value)
     return low == 0 ? 1 : std::min<quint8>(low, 16);
 }
 
+QString FolderProblem(const QString &folder)
+{
+    for (const QString &sub : {QString(), QStringLiteral("Data"), QStringLiteral("Parameter")}) {
+        const QString path = sub.isEmpty() ? folder : QDir(folder).filePath(sub);
+        if (QString problem = writeProblem(path); !problem.isEmpty())
+            return problem;
+        const QFileInfo info(path);
+        if (!info.isReadable())
+            return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(EACCES)));
+    }
+    QFile settings(QDir(folder).filePath(QStringLiteral("BMS.ini")));
+    if (settings.exists() && !settings.open(QIODevice::ReadWrite))
+        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(settings.fileName()), settings.errorString());
+    return {};
+}
+
+bool IsInstalledProgramFolder(const QString &folder)
+{
+    // An installed program sits in a bin folder (/usr/bin, /usr/local/bin,
+    // ~/.local/bin, a package unpacked elsewhere); a folder under /usr is the
+    // system's even when root may write it. A build tree or a copied folder is
+    // neither, and keeps its files beside the program.
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    return QFileInfo(path).fileName() == QLatin1String("bin") || path == QLatin1String("/usr")
+           || path.startsWith(QLatin1String("/usr/"));
+}
+
 QString ChooseAppPath()
 {
     const QString home = qEnvironmentVariable("VELMORA_HOME");
-    if (!home.isEmpty()) {
-        QDir().mkpath(home);
-        return QDir(home).absolutePath() + QLatin1Char('/');
-    }
     const QString program = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                                           : QDir::currentPath();
-    if (folderWritable(program))
-        return QDir(program).absolutePath() + QLatin1Char('/');
-    // An installed program cannot write beside itself: use the user's data folder.
-    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                         + QStringLiteral("/velmora");
-    QDir().mkpath(user);
-    return user + QLatin1Char('/');
+    const QString chosen = home.isEmpty() ? program : home;
+    // An installed program keeps its files in the user's data folder.
+    const bool installed = home.isEmpty() && IsInstalledProgramFolder(program);
+    const QString problem = installed ? QString() : FolderProblem(chosen);
+    if (!installed && problem.isEmpty())
+        return withSlash(chosen);
+    // Use the user's data folder, and say so unless this is just an installed
+    // program (or a read-only program folder without settings of its own).
+    const QString user = userDataFolder();
+    const QString userProblem = FolderProblem(user);
+    const bool quiet = home.isEmpty()
+                       && (installed || !QFileInfo::exists(QDir(program).filePath(QStringLiteral("BMS.ini"))));
+    if (!quiet || !userProblem.isEmpty()) {
+        QString instead = QDir::toNativeSeparators(user);
+        if (!userProblem.isEmpty())
+            instead += QStringLiteral(" (%1)").arg(userProblem);
+        StartNotices.append({TextId::SettingsFolderUnusable,
+                             "设置文件夹 %1 无法使用（%2）。设置、日志和参数文件改存到 %3",
+                             {QDir::toNativeSeparators(installed ? user : chosen), installed ? userProblem : problem,
+                              instead},
+                             {}});
+    }
+    return withSlash(user);
 }
 
 QString SettingsFile()
@@ -159,7 +230,11 @@ void InitGlobals()
     Port = 1;
     ReadSettings();
 
-    Password = TTextOper::TrimText(ReadPassword());
+    bool damaged = false;
+    Password = TTextOper::TrimText(ReadPassword(&damaged));
+    if (damaged)
+        StartNotices.append({TextId::PasswordStoreDamaged, "密码文件已损坏，在保存新密码之前使用默认密码：", {},
+                             QStringLiteral(" ") + QDir::toNativeSeparators(PasswordStore::FilePath())});
     Unlocked = false;
     ActivePage = 0;
     NeedDeviceInfo = true;
@@ -189,22 +264,46 @@ void MakeSoftInfo()
     SoftInfo.Text517 = texts.GetText(517);
 }
 
-QString ReadPassword()
+QString ReadPassword(bool *damaged)
 {
     std::array<char, 21> buffer{};
-    if (VCI_ReadPwd(buffer.data()) != 0)
+    const qint32 status = VCI_ReadPwd(buffer.data());
+    if (damaged)
+        *damaged = status == VciStatus::StoreDamaged;
+    if (status != VciStatus::Ok)
         return QString::fromLatin1(DefaultPassword);
     buffer.back() = 0;
     return QString::fromUtf8(buffer.data());
 }
 
-void SavePassword(const QString &text)
+bool PasswordFits(const QString &text)
 {
-    std::array<char, 20> buffer{};
+    return text.toUtf8().size() <= PasswordStoreBytes;
+}
+
+bool SavePassword(const QString &text)
+{
+    if (!PasswordFits(text))
+        return false;
+    std::array<char, PasswordStoreBytes> buffer{};
     const QByteArray bytes = text.toUtf8();
-    std::memcpy(buffer.data(), bytes.constData(), std::min<size_t>(bytes.size(), buffer.size()));
+    std::memcpy(buffer.data(), bytes.constData(), size_t(bytes.size()));
     // The store takes the text up to the first zero byte, all 20 bytes when there is none.
-    VCI_SavePwd(buffer.data(), int(buffer.size()));
+    return VCI_SavePwd(buffer.data(), int(buffer.size())) == VciStatus::Ok;
+}
+
+QStringList TakeStartNotices()
+{
+    const TTextOper texts;
+    QStringList notices;
+    for (const RStartNotice &n : std::as_const(StartNotices)) {
+        QString text = texts.GetTextOr(n.Text, QString::fromUtf8(n.Default));
+        for (const QString &arg : n.Args)
+            text = text.arg(arg);
+        notices << text + n.After;
+    }
+    StartNotices.clear();
+    return notices;
 }
 
 void Delay(int ms)

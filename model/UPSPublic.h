@@ -8,6 +8,7 @@
 #include "model/UPSDef.h"
 
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <memory>
 
@@ -20,9 +21,9 @@ extern QString AppPath;       // program folder (or the user's data folder), wit
 extern QString DataPath;      // AppPath + "Data"
 extern QString ParameterPath; // AppPath + "Parameter"
 extern std::atomic<quint8> TextKind;  // 0 simplified Chinese, 1 English, 2 traditional Chinese
-extern std::atomic<quint8> PackCount; // 1 or 2
+extern std::atomic<quint8> PackCount; // packs on the bus, 1..MaxPacks; "Auto" polls packs 1..PackCount
 extern std::atomic<quint8> PackRead;  // pack address chosen in the pack list; 255 = "Auto"
-extern std::atomic<quint8> SelectedPack;    // 1 or 2; 0 = all
+extern std::atomic<quint8> SelectedPack;    // 1..MaxPacks; 0 = all
 extern std::atomic<quint8> SelectedAddress; // 255 = "Auto"
 extern QString Password;
 extern std::atomic<bool> Unlocked;
@@ -46,8 +47,22 @@ void InitGlobals();
 void FreeGlobals();
 void MakeSoftInfo();
 
-QString ReadPassword();
-void SavePassword(const QString &text);
+// The stored password, or the default when none is stored or the store is
+// damaged (`damaged` then tells which).
+QString ReadPassword(bool *damaged = nullptr);
+// Bytes a password may have: the store keeps 20 (a Chinese character takes 3).
+constexpr int PasswordStoreBytes = 20;
+// True when the text fits the store as it is; false (and nothing saved) when
+// it is longer, so a saved password is always the one typed.
+bool PasswordFits(const QString &text);
+// Saves the password; false when it does not fit or the store failed.
+bool SavePassword(const QString &text);
+
+// Problems met while starting that the user must hear of once: a damaged
+// password store, a settings folder that cannot be used. InitGlobals records
+// them; the window takes them after its texts are in place and shows each.
+// Texts are made in the current language when taken.
+QStringList TakeStartNotices();
 
 // Waits ms milliseconds. On the window thread it keeps processing window
 // events meanwhile; on another thread it just lets the time pass.
@@ -56,9 +71,20 @@ void Delay(int ms);
 QString DeviceTimeText(const RDeviceTime &time);
 
 // ---- BMS.ini ----
-// The folder that holds BMS.ini, Data and Parameter: the program's folder when
-// it can be written, else the user's data folder. VELMORA_HOME overrides both.
+// The folder that holds BMS.ini, Data and Parameter: VELMORA_HOME when set,
+// else the program's folder, or the user's data folder for an installed
+// program (IsInstalledProgramFolder). When that folder cannot hold them (it cannot be
+// created, read or written, nor its Data and Parameter folders, nor BMS.ini)
+// the user's data folder is used instead; the user hears of it (a start
+// notice naming the folder and the system's reason), except for a plain
+// read-only program folder without settings of its own, the usual place of
+// an installed program.
 QString ChooseAppPath();
+// Why `folder` cannot hold the settings, logs and parameter files (the
+// system's message), or an empty text when it can. Creates the folder and its
+// Data and Parameter folders when missing.
+QString FolderProblem(const QString &folder);
+bool IsInstalledProgramFolder(const QString &folder);
 QString SettingsFile(); // AppPath + "BMS.ini"
 void ReadSettings();
 void WriteTextKind();

@@ -11,6 +11,7 @@
 #include "widgets/OnDemand.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTimer>
@@ -32,7 +33,7 @@ QPushButton *makeButton(const char *name, const QString &caption, QWidget *paren
 
 } // namespace
 
-TFrameHistory::TFrameHistory(THistoryKind kind, int tabIndex, QWidget *parent)
+TFrameHistory::TFrameHistory(THistoryKind kind, int tabIndex, TFetchCommand fetch, QWidget *parent)
     : QWidget(parent),
       PageTab(tabIndex),
       Model(new THistoryTableModel(kind, this)),
@@ -41,8 +42,12 @@ TFrameHistory::TFrameHistory(THistoryKind kind, int tabIndex, QWidget *parent)
       BtnStop(makeButton("BtnStop", QStringLiteral("停止"), this)),
       BtnDelete(makeButton("BtnDelete", QStringLiteral("删除"), this)),
       BtnExp(makeButton("BtnExp", QStringLiteral("导出"), this)),
-      Timer1(new QTimer(this))
+      Timer1(new QTimer(this)),
+      LabelProgress(new QLabel(this)),
+      Command(new TBackgroundCall(this)),
+      FetchCommand(fetch)
 {
+    LabelProgress->setObjectName(QStringLiteral("LabelProgress"));
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     Timer1->setObjectName(QStringLiteral("Timer1"));
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -56,6 +61,7 @@ TFrameHistory::TFrameHistory(THistoryKind kind, int tabIndex, QWidget *parent)
     StringGrid1->setModel(Model);
 
     auto *bar = new QHBoxLayout;
+    bar->addWidget(LabelProgress);
     bar->addStretch(1);
     for (QPushButton *button : {BtnRead, BtnStop, BtnDelete, BtnExp})
         bar->addWidget(button);
@@ -71,18 +77,49 @@ TFrameHistory::TFrameHistory(THistoryKind kind, int tabIndex, QWidget *parent)
     connect(Timer1, &QTimer::timeout, this, &TFrameHistory::Timer1Timer);
 }
 
+// The widest text a column can show: the values a record can carry. The
+// alarm text is measured over every alarm number in the current language.
+QString TFrameHistory::WidestText(THistoryField field) const
+{
+    switch (field) {
+    case THistoryField::Number: return QStringLiteral("99999");
+    case THistoryField::PackNo:
+    case THistoryField::Soc:
+    case THistoryField::AlarmNumber: return QStringLiteral("255");
+    case THistoryField::Time: return QStringLiteral("0000-00-00 00:00:00");
+    case THistoryField::Mode: return QStringLiteral("DisCharge");
+    case THistoryField::Voltage: return QStringLiteral("6553.500");
+    case THistoryField::Current: return QStringLiteral("-327.680");
+    case THistoryField::Lowest:
+    case THistoryField::Highest: return THistoryTableModel::CellPairText(255, 65535);
+    case THistoryField::Ambient:
+    case THistoryField::Fet:
+    case THistoryField::Temperature: return QStringLiteral("-40.0");
+    case THistoryField::Cell: return QStringLiteral("65535");
+    case THistoryField::DeviceCode: return Model->DeviceCode();
+    case THistoryField::AlarmText: {
+        const QFontMetrics metrics(StringGrid1->font());
+        QString widest;
+        for (int alarm = 0; alarm <= 255; ++alarm) {
+            const QString text = TextOper->GetAlarmText(quint8(alarm));
+            if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest))
+                widest = text;
+        }
+        return widest;
+    }
+    }
+    return {};
+}
+
 void TFrameHistory::LayOutGrid()
 {
     const THistoryKind kind = Model->Kind();
     const QFontMetrics metrics(StringGrid1->font());
     for (int column = 0; column < Model->columnCount(); ++column) {
-        int width = THistoryTableModel::ColumnWidth(kind, column);
-        // The time and the work state are never cut short, whatever the font.
         const THistoryField field = THistoryTableModel::ColumnOf(kind, column).Field;
-        if (field == THistoryField::Time)
-            width = std::max(width, metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 10);
-        else if (field == THistoryField::Mode)
-            width = std::max(width, metrics.horizontalAdvance(QStringLiteral("DisCharge")) + 10);
+        // No value is ever cut short, whatever the font and the language.
+        const int width = std::max(THistoryTableModel::ColumnWidth(kind, column),
+                                   metrics.horizontalAdvance(WidestText(field)) + 12);
         StringGrid1->setColumnWidth(column, width);
     }
     StringGrid1->setRowHeight(0, FirstRowHeight);
@@ -92,12 +129,12 @@ void TFrameHistory::ResetPage()
 {
     Model->Clear();
     Model->SetDesignHeaders();
-    LayOutGrid();
     ApplyTexts();
     Timer1->stop();
     Timer1->setInterval(Interval);
     IsReading = false;
     SetIdle();
+    LabelProgress->clear();
 }
 
 void TFrameHistory::ApplyTexts()
@@ -107,6 +144,12 @@ void TFrameHistory::ApplyTexts()
     BtnDelete->setText(TextOper->GetTextOr(TextId::ButtonDelete, QStringLiteral("删除")));
     BtnExp->setText(TextOper->GetTextOr(TextId::ButtonExport, QStringLiteral("导出")));
     Model->ApplyTexts();
+    // Widths depend on the language (the alarm texts); laid out again only
+    // when it changed, so starting a download costs the window no time.
+    if (LaidOutLanguage != TextKind) {
+        LayOutGrid();
+        LaidOutLanguage = TextKind;
+    }
     FitHeaders();
 }
 
@@ -141,21 +184,87 @@ void TFrameHistory::AddRecordRow(const RHistoryRecord &record)
     StringGrid1->scrollTo(Model->index(last, 0));
 }
 
+QString TFrameHistory::ProgressText() const
+{
+    const int records = Model->rowCount() == 1 && Model->index(0, 0).data().toString().isEmpty() ? 0
+                                                                                                 : Model->rowCount();
+    return TextOper->GetText(TextId::RecordsProgress).arg(records);
+}
+
+void TFrameHistory::ShowProgress()
+{
+    LabelProgress->setText(ProgressText());
+}
+
+void TFrameHistory::WaitForCommand()
+{
+    Command->WaitForEnd();
+}
+
+void TFrameHistory::StartFetch(quint8 step, std::function<void(const RFetch &)> taken)
+{
+    auto fetch = std::make_shared<RFetch>();
+    fetch->Address = SelectedAddress;
+    fetch->Pack = SelectedPack;
+    fetch->Step = step;
+    fetch->End = Fetcher.EndFlag;
+    fetch->Status = Fetcher.Status;
+    fetch->Record = EmptyRecord();
+    TDevInfo *model = DevInfo.get();
+    const TFetchCommand command = FetchCommand;
+    Command->Start(
+        [fetch, model, command] {
+            RFetch &f = *fetch;
+            f.Result = (model->*command)(f.Address, f.Pack, f.Step, f.End, f.Status, f.Record);
+        },
+        [fetch, taken = std::move(taken)] { taken(*fetch); });
+}
+
 void TFrameHistory::BtnReadClick()
 {
     if (!OnDemand::PortReady(this))
         return;
     if (!OnDemand::Confirm(this, TextId::AskReadRecords, QStringLiteral("你确定要读取数据吗?")))
         return;
-    QString code;
-    const bool codeRead = DevInfo->ReadBarCode(SelectedAddress, SelectedPack, code) == ResultCode::Success;
-    ResetPage();
-    Model->SetDeviceCode(codeRead ? code.trimmed() : QString());
+    if (Command->Busy())
+        return;
+    // The device code is read off the window thread too; the fetch starts
+    // when it is in, unless Stop came first.
     IsReading = true;
+    StopPending = false;
+    BtnRead->setEnabled(false);
+    BtnStop->setEnabled(true);
+    struct RCode
+    {
+        QString Text;
+        quint8 Result = 0;
+    };
+    auto code = std::make_shared<RCode>();
+    TDevInfo *model = DevInfo.get();
+    const quint8 address = SelectedAddress;
+    const quint8 pack = SelectedPack;
+    Command->Start([code, model, address, pack] { code->Result = model->ReadBarCode(address, pack, code->Text); },
+                   [this, code] {
+                       if (!IsReading) {
+                           if (StopPending)
+                               SendStop();
+                           return;
+                       }
+                       StartReading(code->Result == ResultCode::Success ? code->Text.trimmed() : QString());
+                   });
+}
+
+void TFrameHistory::StartReading(const QString &deviceCode)
+{
+    ResetPage();
+    Model->SetDeviceCode(deviceCode);
+    IsReading = true;
+    StopPending = false;
     Fetcher = THistoryFetch();
     Timer1->start();
     BtnRead->setEnabled(false);
     BtnStop->setEnabled(true);
+    ShowProgress();
 }
 
 void TFrameHistory::FinishReading()
@@ -179,34 +288,56 @@ void TFrameHistory::FinishReading()
 void TFrameHistory::Timer1Timer()
 {
     // Leaving the tab pauses the fetch; the same step goes out on return.
-    if (!IsReading || Fetching || ActivePage != PageTab)
+    // One record per tick: no tick sends while the last fetch is under way.
+    if (!IsReading || Command->Busy() || ActivePage != PageTab)
         return;
     if (Fetcher.Done()) {
         FinishReading();
         return;
     }
-    Fetching = true;
-    RHistoryRecord record = EmptyRecord();
-    const quint8 code = Fetch(Fetcher.Step, Fetcher.EndFlag, Fetcher.Status, record);
-    Fetching = false;
+    StartFetch(Fetcher.Step, [this](const RFetch &fetch) { TakeFetch(fetch); });
+}
+
+void TFrameHistory::TakeFetch(const RFetch &fetch)
+{
+    // Stopped while this fetch was under way: its answer is dropped and the
+    // controller is told to end the transfer.
+    if (!IsReading) {
+        if (StopPending)
+            SendStop();
+        return;
+    }
+    Fetcher.EndFlag = fetch.End;
+    Fetcher.Status = fetch.Status;
     // A record that arrives together with the end flag is not shown.
-    if (Fetcher.Take(code))
-        AddRecordRow(record);
+    if (Fetcher.Take(fetch.Result)) {
+        AddRecordRow(fetch.Record);
+        ShowProgress();
+    }
 }
 
 void TFrameHistory::BtnStopClick()
 {
     if (!AskOkCancel(this, TextOper->GetTextOr(TextId::AskStopReading, QStringLiteral("你确定要停止读取数据吗?"))))
         return;
+    if (!IsReading)
+        return;
     IsReading = false;
     Timer1->stop();
     Fetcher.Step = StepStop;
-    SetIdle();
+    // The stop request goes out as soon as the exchange under way has ended.
+    BtnStop->setEnabled(false);
+    if (Command->Busy())
+        StopPending = true;
+    else
+        SendStop();
+}
+
+void TFrameHistory::SendStop()
+{
+    StopPending = false;
     // Tells the controller to end the transfer; the answer does not matter.
-    quint8 endFlag = 0;
-    quint8 status = 0;
-    RHistoryRecord scratch = EmptyRecord();
-    Fetch(StepStop, endFlag, status, scratch);
+    StartFetch(StepStop, [this](const RFetch &) { SetIdle(); });
 }
 
 void TFrameHistory::BtnDeleteClick()

@@ -9,6 +9,8 @@
 // or failed after missing answers or repeated errors, shown with the last
 // failure's code and text and the number of records read (the rows stay for
 // export). Stopping sends one request with step 3.
+// Every command runs on a worker thread; the tick that started it waits for
+// nothing, and the next tick sends nothing while it runs.
 //
 // The main window calls:
 //   ResetPage()   at its creation: empty table, buttons idle, timer stopped;
@@ -20,11 +22,16 @@
 #include "model/HistoryFetch.h"
 #include "model/UPSDef.h"
 #include "pages/HistoryTable.h"
+#include "platform/BackgroundCall.h"
 
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
+class QLabel;
 class QPushButton;
+class TDevInfo;
 class QTimer;
 class TFrozenColumnView;
 
@@ -64,18 +71,42 @@ public:
     // Tests and benchmarks shorten the tick; ResetPage does not restore it.
     void SetTickInterval(int ms);
 
-protected:
-    TFrameHistory(THistoryKind kind, int tabIndex, QWidget *parent);
+    // Waits until a command under way has ended (before shutdown frees the model).
+    void WaitForCommand();
+    // "n records read" while and after a fetch.
+    QString ProgressText() const;
 
-    // One fetch command of the page's kind for the current pack.
-    virtual quint8 Fetch(quint8 step, quint8 &endFlag, quint8 &status, RHistoryRecord &record) = 0;
+protected:
+    // The page's fetch command of the device model (ReadWorkData or ReadAlarmData).
+    using TFetchCommand = quint8 (TDevInfo::*)(quint8 address, quint8 pack, quint8 step, quint8 &endFlag,
+                                               quint8 &status, RHistoryRecord &record);
+    TFrameHistory(THistoryKind kind, int tabIndex, TFetchCommand fetch, QWidget *parent);
+
     // An empty record of the current pack to fetch into.
     virtual RHistoryRecord EmptyRecord() const = 0;
 
 private:
+    // What one fetch command takes and gives back.
+    struct RFetch
+    {
+        quint8 Address = 0;
+        quint8 Pack = 0;
+        quint8 Step = 0;
+        quint8 End = 0;
+        quint8 Status = 0;
+        RHistoryRecord Record;
+        quint8 Result = 0;
+    };
+    // Runs one fetch on the worker thread; `taken` gets it on the window thread.
+    void StartFetch(quint8 step, std::function<void(const RFetch &)> taken);
+    void TakeFetch(const RFetch &fetch);
+    void StartReading(const QString &deviceCode);
+    void SendStop();
+    void ShowProgress();
     void SetIdle();
     void FinishReading();
     void LayOutGrid();
+    QString WidestText(THistoryField field) const;
     void FitHeaders();
 
     const int PageTab;
@@ -86,9 +117,15 @@ private:
     QPushButton *BtnDelete;
     QPushButton *BtnExp;
     QTimer *Timer1;
+    QLabel *LabelProgress;
+    // The fetch commands run here, off the window thread: the window stays
+    // responsive, and Stop acts as soon as the exchange under way ends.
+    TBackgroundCall *Command;
+    const TFetchCommand FetchCommand;
     int Interval = TickMs;
 
     bool IsReading = false;
-    bool Fetching = false; // a tick's command is under way
+    int LaidOutLanguage = -1; // language of the column widths
+    bool StopPending = false; // Stop was pressed while a fetch was under way
     THistoryFetch Fetcher;
 };

@@ -16,6 +16,5 @@ public:
     explicit TFramePackAlarmDataInfo(QWidget *parent = nullptr);
 
 protected:
-    quint8 Fetch(quint8 step, quint8 &endFlag, quint8 &status, RHistoryRecord &record) override;
     RHistoryRecord EmptyRecord() const override;
 };

@@ -2,6 +2,8 @@
 
 #include "link/DevOper.h"
 #include "model/DevInfo.h"
+#include "model/DeviceText.h"
+#include "model/RealTimeColumns.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
@@ -100,6 +102,9 @@ TFramePackConfig::TFramePackConfig(QWidget *parent) : QWidget(parent)
     BuildDischargeGroup();
 
     auto *layout = new QVBoxLayout(this);
+    LabelUnlockHint = new QLabel(this);
+    LabelUnlockHint->setObjectName(QStringLiteral("LabelUnlockHint"));
+    layout->addWidget(LabelUnlockHint);
     for (QGroupBox *group : {GroupDateTime, GroupStorage, GroupCapacity, GroupCycles, GroupPackQuantity,
                              GroupManufacturer, GroupCode, GroupDischarge})
         layout->addWidget(group);
@@ -261,8 +266,12 @@ void TFramePackConfig::ResetPage()
     Edit1->setText(QStringLiteral("60"));
     for (QLineEdit *box : {Edit2, Edit3, Edit4, Edit6, Edit7, Edit8, Edit9, Edit10})
         box->clear();
-    Edit5->setText(QStringLiteral("0"));
-    Label18->setText(QStringLiteral("1-%1").arg(MaxPacks));
+    // The pack's cycle count when a live record of it is known, so a write
+    // of the box as it stands never resets the count.
+    const RPackAnalog live = DevInfo ? DevInfo->GetAnalog(SelectedPack) : RPackAnalog{};
+    Edit5->setText(RealTimeColumns::IsLogged(live) ? QString::number(live.CycleCount) : QStringLiteral("0"));
+    // The controller's own pack quantity, 1 or 2 (see PackQuantityToSend).
+    Label18->setText(QStringLiteral("1-2"));
     Edit11->setText(QStringLiteral("0.0"));
     Edit12->setText(QStringLiteral("0.00"));
 
@@ -276,6 +285,7 @@ void TFramePackConfig::ResetPage()
                                 BtnWriteCapacity, BtnWriteCycleTime, BtnWritePackQuantity, BtnWriteBarCode,
                                 BtnWriteDischargeAccumulating})
         button->setVisible(unlocked);
+    LabelUnlockHint->setVisible(!unlocked);
 }
 
 void TFramePackConfig::ApplyTexts()
@@ -290,6 +300,7 @@ void TFramePackConfig::ApplyTexts()
     GroupCode->setTitle(text(TextId::GroupCode));
     GroupDischarge->setTitle(text(TextId::GroupDischarge));
 
+    LabelUnlockHint->setText(text(TextId::UnlockHint));
     LabelDeviceTime->setText(text(TextId::LabelDeviceTime));
     CheckBox1->setText(text(TextId::UseSystemDate));
     LabelStart->setText(text(TextId::LabelStartTime));
@@ -347,7 +358,7 @@ void TFramePackConfig::RefuseNumber(QLineEdit *box, const QString &message)
     box->selectAll();
 }
 
-std::optional<quint32> TFramePackConfig::WholeNumber(QLineEdit *box, quint32 maximum)
+std::optional<quint32> TFramePackConfig::WholeNumber(QLineEdit *box, const RValueRange &range)
 {
     const QString text = box->text().trimmed();
     if (text.isEmpty())
@@ -358,22 +369,27 @@ std::optional<quint32> TFramePackConfig::WholeNumber(QLineEdit *box, quint32 max
         RefuseNumber(box, TextOper->GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!")));
         return std::nullopt;
     }
-    if (value > maximum) {
-        RefuseNumber(box, TextOper->GetTextOr(TextId::ValueOutOfRange, QStringLiteral("数值超出范围,请重新输入!"))
-                              + QStringLiteral(" (0-%1)").arg(maximum));
+    if (value > quint64(range.Maximum.Trunc()) || !range.Contains(Decimal4::FromInt(qint64(value)))) {
+        RefuseNumber(box, ValueRange::BoxMessage(range));
         return std::nullopt;
     }
     return quint32(value);
 }
 
-std::optional<Decimal4> TFramePackConfig::DecimalNumber(QLineEdit *box)
+std::optional<Decimal4> TFramePackConfig::DecimalNumber(QLineEdit *box, const RValueRange &range, int decimals)
 {
     const QString text = box->text().trimmed();
     if (text.isEmpty())
         return Decimal4();
     const std::optional<Decimal4> value = Decimal4::Parse(text);
-    if (!value)
+    if (!value) {
         RefuseNumber(box, TextOper->GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!")));
+        return std::nullopt;
+    }
+    if (!range.Contains(*value)) {
+        RefuseNumber(box, ValueRange::BoxMessage(range, decimals));
+        return std::nullopt;
+    }
     return value;
 }
 
@@ -425,7 +441,7 @@ void TFramePackConfig::BtnWriteRecordTimeClick()
 {
     if (!PortReady())
         return;
-    const std::optional<quint32> interval = WholeNumber(Edit1, MaxInterval);
+    const std::optional<quint32> interval = WholeNumber(Edit1, IntervalRange());
     if (!interval || !Confirm(TextId::AskWriteRecordTime, "你确定要修改记录时间吗?"))
         return;
     const QTime start = DateTimePicker4->time();
@@ -464,8 +480,8 @@ void TFramePackConfig::BtnWriteCapacityClick()
     if (!PortReady())
         return;
     std::optional<quint32> design, full, remain;
-    if (!(design = WholeNumber(Edit2, MaxCapacity)) || !(full = WholeNumber(Edit3, MaxCapacity))
-        || !(remain = WholeNumber(Edit4, MaxCapacity)))
+    if (!(design = WholeNumber(Edit2, CapacityRange())) || !(full = WholeNumber(Edit3, CapacityRange()))
+        || !(remain = WholeNumber(Edit4, CapacityRange())))
         return;
     if (Confirm(TextId::AskWriteCapacity, "你确定要修改容量吗?"))
         ShowResult(DevInfo->WriteCapacity(SelectedAddress, SelectedPack, *design, *full, *remain));
@@ -475,7 +491,7 @@ void TFramePackConfig::BtnWriteCycleTimeClick()
 {
     if (!PortReady())
         return;
-    const std::optional<quint32> cycles = WholeNumber(Edit5, 0xFFFF);
+    const std::optional<quint32> cycles = WholeNumber(Edit5, CycleRange());
     if (cycles && Confirm(TextId::AskWriteCycleCount, "你确定要修改循环次数吗?"))
         ShowResult(DevInfo->WriteCycleCount(SelectedAddress, SelectedPack, quint16(*cycles)));
 }
@@ -494,7 +510,7 @@ void TFramePackConfig::BtnWritePackQuantityClick()
 {
     if (!PortReady())
         return;
-    const std::optional<quint32> typed = WholeNumber(Edit6, 99);
+    const std::optional<quint32> typed = WholeNumber(Edit6, RValueRange{Decimal4(), Decimal4::FromInt(99)});
     if (typed && Confirm(TextId::AskWritePackQuantity, "你确定要修改Pack数量吗?"))
         ShowResult(DevInfo->WritePackQuantity(SelectedAddress, PackQuantityToSend(*typed)));
 }
@@ -516,6 +532,10 @@ void TFramePackConfig::BtnWriteBarCodeClick()
     const QString code = Edit10->text().trimmed();
     if (code.isEmpty()) {
         ShowInfo(this, TextOper->GetTextOr(TextId::EnterDeviceCode, QStringLiteral("请输入设备编码！")));
+        return;
+    }
+    if (const QString refused = DeviceText::Refused(code); !refused.isEmpty()) {
+        RefuseNumber(Edit10, DeviceText::RefusedMessage(refused));
         return;
     }
     if (Confirm(TextId::AskWriteDeviceCode, "你确定要修改设备编码吗?"))
@@ -553,7 +573,8 @@ void TFramePackConfig::BtnWriteDischargeAccumulatingClick()
     if (!PortReady())
         return;
     std::optional<Decimal4> capacity, energy;
-    if (!(capacity = DecimalNumber(Edit11)) || !(energy = DecimalNumber(Edit12)))
+    if (!(capacity = DecimalNumber(Edit11, AccumulatedCapacityRange(), 1))
+        || !(energy = DecimalNumber(Edit12, AccumulatedEnergyRange(), 2)))
         return;
     if (Confirm(TextId::AskWriteAccumulated, "你确定要修改累积数据吗?"))
         ShowResult(DevInfo->WriteDischargeAccumulating(SelectedAddress, SelectedPack, *capacity, *energy));

@@ -14,9 +14,12 @@
 //
 // Number boxes that are empty count as 0. A box whose text is not a number,
 // or whose number does not fit the field the controller keeps it in, shows a
-// message and nothing is sent.
+// message and nothing is sent; so does a device code with characters the
+// controller cannot store. The cycle count box starts with the pack's cycle
+// count from its last live record, so writing it unchanged changes nothing.
 
 #include "model/Decimal4.h"
+#include "model/ValueRange.h"
 
 #include <QString>
 #include <QWidget>
@@ -38,9 +41,15 @@ class TFramePackConfig : public QWidget
 public:
     static constexpr int Tab = 5;
     static constexpr int GroupWidth = 533;
-    // Largest values the controller's fields carry.
-    static constexpr quint32 MaxInterval = 65535;       // seconds, 16 bits
-    static constexpr quint32 MaxCapacity = 655359;      // mAh, sent in steps of 10 in 16 bits
+    // What the controller's fields carry (model/ValueRange.h): the interval
+    // and the cycle count in 16 bits, capacities in steps of 10 mAh in 16
+    // bits, the discharge totals as tenths of Ah and hundredths of kWh in a
+    // signed 32-bit field.
+    static RValueRange IntervalRange() { return ValueRange::UnsignedField(16); }
+    static RValueRange CapacityRange() { return ValueRange::UnsignedField(16, 10); }
+    static RValueRange CycleRange() { return ValueRange::UnsignedField(16); }
+    static RValueRange AccumulatedCapacityRange() { return ValueRange::PositiveLongTimes(10); }
+    static RValueRange AccumulatedEnergyRange() { return ValueRange::PositiveLongTimes(100); }
 
     explicit TFramePackConfig(QWidget *parent = nullptr);
 
@@ -81,11 +90,12 @@ private:
     bool PortReady();
     bool Confirm(quint16 textId, const char *design);
     void ShowResult(quint8 code);
-    // The box as a whole number from 0 to `maximum` (empty = 0); otherwise a
+    // The box as a whole number within `range` (empty = 0); otherwise a
     // message, the box focused, and no value.
-    std::optional<quint32> WholeNumber(QLineEdit *box, quint32 maximum);
-    // The box as a decimal number (empty = 0); otherwise a message and no value.
-    std::optional<Decimal4> DecimalNumber(QLineEdit *box);
+    std::optional<quint32> WholeNumber(QLineEdit *box, const RValueRange &range);
+    // The box as a decimal number within `range` (empty = 0); otherwise a
+    // message and no value.
+    std::optional<Decimal4> DecimalNumber(QLineEdit *box, const RValueRange &range, int decimals);
     void RefuseNumber(QLineEdit *box, const QString &message);
 
     QGroupBox *GroupDateTime, *GroupStorage, *GroupCapacity, *GroupCycles;
@@ -94,6 +104,8 @@ private:
     QLabel *LabelDesign, *LabelFull, *LabelRemain, *LabelCycles, *LabelQuantity, *Label18;
     QLabel *LabelDeviceName, *LabelVersion, *LabelManufacturer, *LabelCode;
     QLabel *LabelAccCapacity, *LabelAccEnergy;
+    // Shown while writing is locked: the password unlocks it.
+    QLabel *LabelUnlockHint;
     QDateEdit *DateTimePicker1;
     QTimeEdit *DateTimePicker2, *DateTimePicker4, *DateTimePicker5;
     QCheckBox *CheckBox1;

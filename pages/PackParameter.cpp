@@ -6,6 +6,7 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
+#include "model/ValueRange.h"
 #include "pages/HistoryTable.h"
 #include "widgets/ComboBoxView.h"
 #include "widgets/FileDialogs.h"
@@ -24,10 +25,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QLayout>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 const std::array<TFramePackParameter::RSwitchPlace, 8 + 14 + 15> TFramePackParameter::SwitchPlaces{{
     // function switches
@@ -55,6 +59,9 @@ constexpr int SwitchPitch = 26;
 constexpr int SwitchWidth = 120;
 constexpr int SwitchHeight = 20;
 constexpr int NameMargin = 5;
+// A value that differs from the last read set: amber cell, bold text.
+const QColor ChangedColour(0xFF, 0xD2, 0x7F);
+const QString ChangedStyle = QStringLiteral("color: #B04000; font-weight: bold;");
 
 // Header text numbers and widths of the grid columns.
 constexpr std::array<quint16, TFramePackParameter::ColumnCount> HeaderIds{
@@ -73,8 +80,16 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const bool selected = option.state.testFlag(QStyle::State_Selected);
+        const bool changed = index.data(TFramePackParameter::ChangedRole).toBool();
         painter->save();
-        painter->fillRect(option.rect, selected ? option.palette.highlight() : QBrush(GridRowColour(index.row())));
+        painter->fillRect(option.rect, selected  ? option.palette.highlight()
+                                       : changed ? QBrush(ChangedColour)
+                                                 : QBrush(GridRowColour(index.row())));
+        if (changed) {
+            QFont bold = option.font;
+            bold.setBold(true);
+            painter->setFont(bold);
+        }
         painter->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
         QRect area = option.rect;
         int flags = Qt::AlignVCenter;
@@ -105,6 +120,7 @@ TFramePackParameter::TFramePackParameter(QWidget *parent)
     BuildGrid();
 
     auto *panel = new QWidget(this);
+    Panel = panel;
     panel->setFixedWidth(PanelWidth);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(4, 0, 0, 4);
@@ -119,6 +135,10 @@ TFramePackParameter::TFramePackParameter(QWidget *parent)
                        static_cast<QWidget *>(CheckBoxRestore)})
         column->addWidget(w);
     column->addStretch(1);
+    LabelUnlockHint = new QLabel(panel);
+    LabelUnlockHint->setObjectName(QStringLiteral("LabelUnlockHint"));
+    LabelUnlockHint->setWordWrap(true);
+    column->addWidget(LabelUnlockHint);
     column->addWidget(BuildButtonBar());
 
     auto *layout = new QHBoxLayout(this);
@@ -205,6 +225,7 @@ QGroupBox *TFramePackParameter::BuildOtherGroup()
 QWidget *TFramePackParameter::BuildButtonBar()
 {
     auto *bar = new QWidget(this);
+    ButtonBar = bar;
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     const auto button = [bar, row](const char *name, const char *design) {
@@ -257,12 +278,14 @@ void TFramePackParameter::ResetPage()
     }
     FillLists();
     BtnWriteParameter->setEnabled(Unlocked);
+    LabelUnlockHint->setVisible(!Unlocked);
 }
 
 void TFramePackParameter::ShowParameters(const RParameter &set)
 {
     PageSet = set;
     HideEditor();
+    ClearMarks();
     {
         const QSignalBlocker blocker(StringGrid1);
         StringGrid1->clearContents();
@@ -318,9 +341,64 @@ void TFramePackParameter::ApplyTexts()
     Label2->setText(text(TextId::LabelBalanceMode));
     Label3->setText(text(TextId::LabelShortCircuit));
     CheckBoxRestore->setText(text(TextId::RestoreDefaults));
+    LabelUnlockHint->setText(text(TextId::UnlockHint));
     const std::size_t language = TextKind.load() % LanguageCount;
     for (std::size_t i = 0; i < SwitchPlaces.size(); ++i)
         SwitchBoxes[i]->setText(ParameterInfo->Catalogue()[SwitchPlaces[i].Number].Names[language]);
+    FitCaptions();
+}
+
+// Captions of every language show whole: a switch column is as wide as its
+// widest caption (at least the design's 120 pixels), the panel as wide as
+// its switch columns and its other rows need (at least the design's 500),
+// and the name column as wide as the longest name.
+void TFramePackParameter::FitCaptions()
+{
+    std::array<int, SwitchX.size()> widths{};
+    widths.fill(SwitchWidth);
+    for (std::size_t i = 0; i < SwitchPlaces.size(); ++i)
+        widths[SwitchPlaces[i].Column] = std::max(widths[SwitchPlaces[i].Column], SwitchBoxes[i]->sizeHint().width());
+    std::array<int, SwitchX.size()> lefts{};
+    lefts[0] = SwitchX[0];
+    for (std::size_t c = 1; c < lefts.size(); ++c)
+        lefts[c] = std::max(SwitchX[c], lefts[c - 1] + widths[c - 1] + 3);
+    for (std::size_t i = 0; i < SwitchPlaces.size(); ++i) {
+        const RSwitchPlace &place = SwitchPlaces[i];
+        SwitchBoxes[i]->setGeometry(lefts[place.Column], SwitchTop + place.Row * SwitchPitch,
+                                    widths[place.Column], SwitchHeight);
+    }
+    const int margins = Panel->layout()->contentsMargins().left() + Panel->layout()->contentsMargins().right();
+    const int switches = lefts.back() + widths.back() + 8;
+    const int others = std::max({GroupBox4->layout()->minimumSize().width(), ButtonBar->minimumSizeHint().width(),
+                                 CheckBoxRestore->sizeHint().width()});
+    Panel->setFixedWidth(std::max({PanelWidth, switches + margins, others + margins}));
+
+    const QFontMetrics metrics(StringGrid1->font());
+    int names = ColumnWidths[NameColumn];
+    for (int row = 0; row < StringGrid1->rowCount(); ++row)
+        if (const QTableWidgetItem *item = StringGrid1->item(row, NameColumn))
+            names = std::max(names, metrics.horizontalAdvance(item->text()) + 2 * NameMargin + 4);
+    StringGrid1->setColumnWidth(NameColumn, names);
+
+    // When the longer names would push the value column out of sight, the
+    // other columns give up what they do not need for their own texts.
+    const int available = width() - Panel->width() - StringGrid1->verticalScrollBar()->sizeHint().width()
+                          - 2 * StringGrid1->frameWidth() - layout()->spacing();
+    int total = 0;
+    for (int column = NameColumn; column < ColumnCount; ++column)
+        total += column == NameColumn ? names : ColumnWidths[column];
+    // Only what the names grew beyond their design width is taken back.
+    const int overflow = std::min(total - available, names - ColumnWidths[NameColumn]);
+    if (width() <= 0 || overflow <= 0)
+        return;
+    const QFontMetrics titles(StringGrid1->horizontalHeader()->font());
+    for (const int column : {UnitColumn, MinimumColumn, MaximumColumn, ValueColumn}) {
+        int needed = titles.horizontalAdvance(StringGrid1->horizontalHeaderItem(column)->text()) + 16;
+        for (int row = 0; row < StringGrid1->rowCount(); ++row)
+            if (const QTableWidgetItem *item = StringGrid1->item(row, column))
+                needed = std::max(needed, metrics.horizontalAdvance(item->text()) + 16);
+        StringGrid1->setColumnWidth(column, std::max(needed, ColumnWidths[column] - (overflow + 3) / 4));
+    }
 }
 
 void TFramePackParameter::CollectParameters()
@@ -346,17 +424,56 @@ void TFramePackParameter::CollectParameters()
         TParameterInfo::SetSwitch(SwitchPlaces[i].Number, SwitchBoxes[i]->isChecked(), PageSet);
 }
 
-bool TFramePackParameter::CheckLimits()
+bool TFramePackParameter::CheckLimits(bool withLimits)
 {
-    for (const RParameterKind &kind : PageSet.Items) {
-        if (!kind.Defined || !kind.Limited || TParameterInfo::IsInRange(kind))
-            continue;
-        OpenValueEditor(kind.Number);
-        ShowInfo(this, TextOper->GetTextOr(TextId::OutOfRange, QStringLiteral("参数超出范围")) + QStringLiteral("--")
-                           + kind.Names[std::size_t(TextKind.load() % LanguageCount)]);
-        return false;
+    const std::optional<RRangeFault> fault = ValueRange::FirstFault(PageSet, withLimits);
+    if (!fault)
+        return true;
+    OpenValueEditor(fault->Number);
+    ShowInfo(this, ValueRange::FaultMessage(PageSet.Items[fault->Number], fault->Range,
+                                            TextKind.load() % LanguageCount));
+    return false;
+}
+
+void TFramePackParameter::ClearMarks()
+{
+    Marked.clear();
+    for (int row = 0; row < StringGrid1->rowCount(); ++row)
+        if (QTableWidgetItem *item = StringGrid1->item(row, ValueColumn))
+            item->setData(ChangedRole, QVariant());
+    for (QCheckBox *box : SwitchBoxes)
+        box->setStyleSheet(QString());
+    Label2->setStyleSheet(QString());
+}
+
+void TFramePackParameter::MarkChanges(const RParameter &base)
+{
+    ClearMarks();
+    for (const RParameterKind &kind : PageSet.Items)
+        if (kind.Defined && kind.Value != base.Items[kind.Number].Value)
+            Marked.append(kind.Number);
+    for (int row = 0; row < StringGrid1->rowCount(); ++row) {
+        const QTableWidgetItem *number = StringGrid1->item(row, NumberColumn);
+        QTableWidgetItem *value = StringGrid1->item(row, ValueColumn);
+        if (number && value && Marked.contains(quint8(number->text().toInt())))
+            value->setData(ChangedRole, true);
     }
-    return true;
+    for (std::size_t i = 0; i < SwitchPlaces.size(); ++i)
+        if (Marked.contains(SwitchPlaces[i].Number))
+            SwitchBoxes[i]->setStyleSheet(ChangedStyle);
+    if (Marked.contains(BalanceModeParameter))
+        Label2->setStyleSheet(ChangedStyle);
+}
+
+bool TFramePackParameter::IsMarked(quint8 number) const
+{
+    return Marked.contains(number);
+}
+
+void TFramePackParameter::RememberRead(const RParameter &set)
+{
+    LastRead = set;
+    DevInfo->StoreParameters(set);
 }
 
 // ---- the value editor ------------------------------------------------------------------
@@ -455,7 +572,7 @@ void TFramePackParameter::BtnReadParameterClick()
     const quint8 code = DevInfo->ReadParameter(SelectedAddress, SelectedPack, set);
     if (code == ResultCode::Success) {
         ShowParameters(set);
-        DevInfo->StoreParameters(set);
+        RememberRead(set);
     }
     OnDemand::ShowResult(this, code);
 }
@@ -466,11 +583,19 @@ void TFramePackParameter::BtnWriteParameterClick()
         return;
     const bool restore = CheckBoxRestore->isChecked();
     CollectParameters();
-    if (!restore && !CheckLimits())
+    // Every value must reach the pack as it is; the catalogue's limits are
+    // left to the controller when it restores its defaults.
+    if (!CheckLimits(!restore))
         return;
-    if (!OnDemand::Confirm(this, TextId::AskWriteParameters, QStringLiteral("你确定要修改参数吗?")))
+    const bool asked = restore ? OnDemand::Confirm(this, TextId::AskRestoreDefaults,
+                                                   QStringLiteral("你确定要写入参数并恢复默认参数吗?"))
+                               : OnDemand::Confirm(this, TextId::AskWriteParameters, QStringLiteral("你确定要修改参数吗?"));
+    if (!asked)
         return;
     const quint8 code = DevInfo->WriteParameter(SelectedAddress, PageSet, restore);
+    // A restore is asked for once: the next write sends the user's values
+    // unless the box is ticked again.
+    CheckBoxRestore->setChecked(false);
     if (code != ResultCode::Success) {
         OnDemand::ShowResult(this, code);
         return;
@@ -481,19 +606,29 @@ void TFramePackParameter::BtnWriteParameterClick()
     ParameterInfo->InitParameter(SelectedPack, set);
     if (DevInfo->ReadParameter(SelectedAddress, SelectedPack, set) == ResultCode::Success) {
         ShowParameters(set);
-        DevInfo->StoreParameters(set);
+        RememberRead(set);
     }
     OnDemand::ShowResult(this, ResultCode::Success);
 }
 
 void TFramePackParameter::BtnImpParameterClick()
 {
-    // A cancelled dialog or a file that could not be read completely leaves
-    // the page as it was, so a half-loaded set is never shown and written.
+    // The file's values go on top of the set last read from this pack, so
+    // parameters the file does not hold keep the pack's values; without a
+    // read they start from a fresh set. A cancelled dialog or a file that
+    // could not be read completely leaves the page as it was, so a
+    // half-loaded set is never shown and written.
+    const bool haveRead = LastRead && LastRead->PackNo == SelectedPack;
     RParameter set;
-    ParameterInfo->InitParameter(SelectedPack, set);
-    if (ImportParameters(this, set, ParameterPath))
-        ShowParameters(set);
+    if (haveRead)
+        set = *LastRead;
+    else
+        ParameterInfo->InitParameter(SelectedPack, set);
+    if (!ImportParameters(this, set, ParameterPath))
+        return;
+    ShowParameters(set);
+    if (haveRead)
+        MarkChanges(*LastRead);
 }
 
 void TFramePackParameter::BtnExpParameterClick()

@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -70,10 +71,18 @@ public:
     void ApplyTexts();
     // Copies the grid, the lists and the switches back into the page's set.
     void CollectParameters();
-    // True when every limited parameter of the page's set is within its
-    // limits; otherwise opens the editor on the first one outside, names it
-    // in a message and returns false.
-    bool CheckLimits();
+    // True when every value of the page's set fits its field in the
+    // controller's block and, with `withLimits`, the catalogue's limits;
+    // otherwise opens the editor on the first one outside, names it and its
+    // allowed range in a message and returns false.
+    bool CheckLimits(bool withLimits = true);
+    // Marks every control whose value differs from `base` (the set last read
+    // from the pack), so the user sees what a write would change.
+    void MarkChanges(const RParameter &base);
+    // True while the control of parameter `number` is marked as changed.
+    bool IsMarked(quint8 number) const;
+    // Item data role of a value cell that differs from the last read set.
+    static constexpr int ChangedRole = Qt::UserRole + 1;
     const RParameter &Parameters() const { return PageSet; }
 
     void BtnReadParameterClick();
@@ -94,6 +103,7 @@ protected:
 
 private:
     void BuildGrid();
+    void FitCaptions();
     QGroupBox *BuildSwitchGroup(const char *name, const char *design, quint8 group, int rows);
     QGroupBox *BuildOtherGroup();
     QWidget *BuildButtonBar();
@@ -105,8 +115,17 @@ private:
     void SetCombo(QComboBox *view, TComboBoxExt &list, quint8 number);
     bool PortReady();
 
+    void ClearMarks();
+    void RememberRead(const RParameter &set);
+
     RParameter PageSet;
+    // The set last read from the pack (also the read-back after a write): an
+    // import loads its file on top of it and marks what differs from it.
+    std::optional<RParameter> LastRead;
+    QList<quint8> Marked;
     QTableWidget *StringGrid1;
+    QWidget *Panel = nullptr;
+    QWidget *ButtonBar = nullptr;
     QLineEdit *Edit1;
     int EditorTag = 0;
     bool InEditorExit = false;
@@ -116,5 +135,7 @@ private:
     TComboBoxExt BalanceList, ShortCircuitList;
     QComboBox *ComboBoxExt1, *ComboBoxExt2;
     QCheckBox *CheckBoxRestore;
+    // Shown while writing is locked: the password unlocks it.
+    QLabel *LabelUnlockHint;
     QPushButton *BtnReadParameter, *BtnWriteParameter, *BtnImpParameter, *BtnExpParameter;
 };

@@ -4,14 +4,9 @@
 #include "model/UPSPublic.h"
 
 TFramePackWorkDataInfo::TFramePackWorkDataInfo(QWidget *parent)
-    : TFrameHistory(THistoryKind::Data, Tab, parent)
+    : TFrameHistory(THistoryKind::Data, Tab, &TDevInfo::ReadWorkData, parent)
 {
     setObjectName(QStringLiteral("FramePackWorkDataInfo1"));
-}
-
-quint8 TFramePackWorkDataInfo::Fetch(quint8 step, quint8 &endFlag, quint8 &status, RHistoryRecord &record)
-{
-    return DevInfo->ReadWorkData(SelectedAddress, SelectedPack, step, endFlag, status, record);
 }
 
 RHistoryRecord TFramePackWorkDataInfo::EmptyRecord() const

@@ -3,6 +3,7 @@
 #include "widgets/CellOverview.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TrendChart.h"
+#include "model/PackFigures.h"
 #include "model/RealTimeLogReader.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
@@ -101,6 +102,7 @@ QWidget *TFrameTrends::BuildToolBar()
     LogSlider->setMinimumWidth(160);
     LogLabel = new QLabel;
     CountsLabel = new QLabel;
+    CountsLabel->setTextFormat(Qt::RichText);
     CursorLabel = new QLabel;
     CursorLabel->setMinimumWidth(300);
     for (QWidget *w : std::initializer_list<QWidget *>{PackBox, WindowBox, PauseButton, OpenLogButton, LiveButton,
@@ -275,7 +277,7 @@ int TFrameTrends::ActiveAlarmCount() const
     int n = 0;
     for (quint8 p = 1; p <= MaxPacks; ++p)
         if (const auto last = Detector.Last(p))
-            n += PackEvents::ActiveAlarms(*last);
+            n += ActiveFlags(*last, FlagStyle::Alarm);
     return n;
 }
 
@@ -284,7 +286,7 @@ int TFrameTrends::ActiveProtectionCount() const
     int n = 0;
     for (quint8 p = 1; p <= MaxPacks; ++p)
         if (const auto last = Detector.Last(p))
-            n += PackEvents::ActiveProtections(*last);
+            n += ActiveFlags(*last, FlagStyle::Protection);
     return n;
 }
 

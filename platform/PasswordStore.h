@@ -4,6 +4,11 @@
 // The password is kept as its bytes alone in the file "password" of the
 // user's configuration folder (<generic config>/velmora/), which only the
 // owner may read and write. No file, or an empty one, means nothing is stored.
+// Only a regular file of a few bytes is read: a link at the path is not
+// followed and a FIFO is not waited on; those, and a file that holds more
+// than a field or bytes that are not a password this store wrote, read as
+// StoreDamaged, so the caller can say so and keep the default. A save
+// replaces a link or special file at the path with a new regular file.
 //
 // VCI_SavePwd takes the text of its 20-byte field up to the first NUL (all 20
 // bytes when there is none). Its len argument is checked (0 to 20) but does

@@ -21,6 +21,15 @@ if [ -z "$adapters" ] && [ -z "${VELMORA_NO_SIM:-}" ]; then
   sim_pid=$!
   for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
   export VELMORA_PORTS="$link${VELMORA_PORTS:+:$VELMORA_PORTS}"
+  # First run against the simulator: show both of its packs ("Auto"), not
+  # just pack 1. Settings the user has made are never touched.
+  if [ -n "${VELMORA_HOME:-}" ]; then home="$VELMORA_HOME"
+  elif [ -w build ]; then home=build
+  else home="${XDG_DATA_HOME:-$HOME/.local/share}/velmora"; fi
+  if [ ! -e "$home/BMS.ini" ]; then
+    mkdir -p "$home"
+    printf '[BMS]\nPackCount=2\nPackRead=255\n' > "$home/BMS.ini"
+  fi
 fi
 
 if [ -x build/velmora ]; then

@@ -5,11 +5,14 @@
 # any report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tests=(app_tst_ThreadPack app_tst_MainWindow model_tst_DevInfo link_tst_SerialTransport link_tst_ConfigCommands)
+tests=(app_tst_ThreadPack app_tst_MainWindow model_tst_DevInfo link_tst_SerialTransport link_tst_ConfigCommands cli_tst_MqttPublisher)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=thread
 cmake --build build-tsan --target "${tests[@]}"
 export QT_QPA_PLATFORM=offscreen
-export TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_noninstrumented_modules=1 second_deadlock_stack=1"
+# die_after_fork=0: the MQTT test starts its broker as a child process from a
+# process that already runs threads; the child only runs the broker, and
+# ThreadSanitizer would otherwise end the test at the fork.
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_noninstrumented_modules=1 second_deadlock_stack=1 die_after_fork=0"
 for t in "${tests[@]}"; do
   echo "== ThreadSanitizer: $t"
   (cd build-tsan/tests && ./"$t" -silent)

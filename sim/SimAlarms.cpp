@@ -205,6 +205,15 @@ quint8 AlarmCode(int byte, int bit)
     return quint8(first[byte] + bit);
 }
 
+bool FlagOfCode(int code, int &byte, int &bit)
+{
+    for (byte = 0; byte <= 4; ++byte)
+        for (bit = 0; bit < 8; ++bit)
+            if (code != 0 && AlarmCode(byte, bit) == code)
+                return true;
+    return false;
+}
+
 std::vector<quint8> Evaluate(TSimPack &pack)
 {
     std::array<quint8, Sim::StatusBytes> latched{};

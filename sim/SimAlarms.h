@@ -8,9 +8,11 @@
 // obey their enable switches (200-213, 230-244). Forced flags (ForceOn,
 // ForceOff) override the result.
 //
-// Stored alarm records name a flag by its alarm code: 1 + 8 × byte + bit for
-// the alarm and protection flags of status bytes 0 to 4 (so 1 is
-// CellOverVoltageAlarm, 9 CellOverVoltageProtect, 33 ReverseChargeProtect).
+// Stored alarm records name a flag by its alarm code, counting the alarm and
+// protection flags of status bytes 0 to 4 in order (Status[0] bits 0-5 are
+// 1-6, Status[1] 7-14, Status[2] 15-22, Status[3] 23-30, Status[4] bits 0-5
+// 31-36; so 1 is CellOverVoltageAlarm, 7 CellOverVoltageProtect, 31
+// ReverseChargeProtect).
 
 #include "sim/SimPack.h"
 
@@ -24,5 +26,7 @@ std::vector<quint8> Evaluate(TSimPack &pack);
 
 // Alarm code of a flag, or 0 when the flag is not recorded as an alarm.
 quint8 AlarmCode(int byte, int bit);
+// The flag of an alarm code; false when no flag has that code.
+bool FlagOfCode(int code, int &byte, int &bit);
 
 } // namespace SimAlarms

@@ -28,17 +28,6 @@ constexpr quint8 FormatError = 0x05;
 constexpr quint8 InvalidData = 0x06;
 }
 
-struct TSimPackConfig
-{
-    quint8 Address = 1;
-    int Cells = 16;               // 1..255
-    int Temperatures = 4;         // 0..48 cell sensors reported in the analog answer
-    quint8 Layout = 2;            // 5: 15 balance bytes, any other value: 32
-    quint8 Version = Sim::ProtocolVersion; // VER written into this pack's answers
-    double DesignCapacityAh = 100.0;
-    double InitialSoc = 60.0;     // %
-};
-
 enum class TSimFault : int {
     Echo,          // the request comes back before the answer (RS-485 adapter echo)
     NoAnswer,      // the controller stays silent
@@ -56,10 +45,28 @@ enum class TSimFault : int {
 };
 constexpr int SimFaultCount = int(TSimFault::Count);
 
+using TSimFaultRates = std::array<double, SimFaultCount>;
+
+struct TSimPackConfig
+{
+    quint8 Address = 1;
+    int Cells = 16;               // 1..255
+    int Temperatures = 4;         // 0..48 cell sensors reported in the analog answer
+    quint8 Layout = 2;            // 5: 15 balance bytes, any other value: 32
+    quint8 Version = Sim::ProtocolVersion; // VER written into this pack's answers
+    double DesignCapacityAh = 100.0;
+    double InitialSoc = 60.0;     // %
+    // Faults of this pack's answers only, on top of the bus-wide ones
+    // (probability 0..1 per answered request; 1 means always).
+    TSimFaultRates FaultRates{};
+    // Status flags held on from the start, whatever the live values say.
+    std::array<quint8, Sim::StatusBytes> ForceOn{};
+};
+
 struct TSimFaultConfig
 {
     // Probability 0..1 per answered request for each fault; 1 means always.
-    std::array<double, SimFaultCount> Rates{};
+    TSimFaultRates Rates{};
     quint8 ErrorRtn = 0x04;
     int SlowMs = 300;   // extra delay of the slow and the late fault
     int TruncateTo = 0; // characters a truncated answer keeps; 0: two thirds of it

@@ -136,7 +136,7 @@ RSimReply TSimEngine::Answer(TSimPack &pack, const RSimRequest &req, QByteArray 
 
 RSimReply TSimEngine::ApplyFaults(RSimReply reply, const TSimPack &pack, const QByteArray &info)
 {
-    const TSimFaultSet f = Faults.Decide(Rng);
+    const TSimFaultSet f = Faults.Decide(Rng, pack.Config.FaultRates);
     QByteArray noise;
     const auto has = [&f](TSimFault x) { return f.test(std::size_t(x)); };
     reply.Faults = f;
@@ -334,6 +334,13 @@ void TSimEngine::SetFaultRate(TSimFault fault, double rate)
     Faults.SetRate(fault, rate);
 }
 
+void TSimEngine::SetPackFaultRate(quint8 address, TSimFault fault, double rate)
+{
+    std::lock_guard lock(Mutex);
+    if (TSimPack *p = Find(address))
+        p->Config.FaultRates[std::size_t(fault)] = std::clamp(rate, 0.0, 1.0);
+}
+
 void TSimEngine::SetErrorRtn(quint8 rtn)
 {
     std::lock_guard lock(Mutex);
@@ -356,6 +363,8 @@ void TSimEngine::ClearFaults()
 {
     std::lock_guard lock(Mutex);
     Faults.Clear();
+    for (const auto &pack : Packs)
+        pack->Config.FaultRates.fill(0.0);
 }
 
 int TSimEngine::RequestCount(quint8 address, quint8 cid2) const

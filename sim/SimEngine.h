@@ -70,9 +70,12 @@ public:
     void QueueFault(TSimFault fault);
     void QueueFaults(TSimFaultSet faults);
     void SetFaultRate(TSimFault fault, double rate);
+    // A fault rate for the answers of one pack only.
+    void SetPackFaultRate(quint8 address, TSimFault fault, double rate);
     void SetErrorRtn(quint8 rtn);
     void SetSlowMs(int ms);
     void SetTruncateTo(int chars);
+    // Drops queued faults and sets every rate, bus-wide and per pack, to 0.
     void ClearFaults();
 
     // ---- counts of requests that reached a present pack ----

@@ -19,19 +19,20 @@ void TSimFaults::Clear()
     Config.Rates.fill(0.0);
 }
 
-TSimFaultSet TSimFaults::Decide(std::mt19937 &rng)
+TSimFaultSet TSimFaults::Decide(std::mt19937 &rng, const TSimFaultRates &packRates)
 {
     TSimFaultSet set;
     if (!Queued.empty()) {
         set = Queued.front();
         Queued.pop_front();
     }
+    // A rate of 0 or 1 draws nothing, so a run without rates in between
+    // leaves the generator (and what else it decides) untouched.
     std::uniform_real_distribution<double> draw(0.0, 1.0);
-    for (int i = 0; i < SimFaultCount; ++i) {
-        const double rate = Config.Rates[std::size_t(i)];
-        if (rate >= 1.0 || (rate > 0.0 && draw(rng) < rate))
-            set.set(std::size_t(i));
-    }
+    const auto happens = [&](double rate) { return rate >= 1.0 || (rate > 0.0 && draw(rng) < rate); };
+    for (std::size_t i = 0; i < std::size_t(SimFaultCount); ++i)
+        if (happens(Config.Rates[i]) || happens(packRates[i]))
+            set.set(i);
     return set;
 }
 

@@ -33,8 +33,9 @@ public:
     int TruncateTo() const { return Config.TruncateTo; }
     void SetTruncateTo(int chars) { Config.TruncateTo = chars; }
 
-    // Faults for one request.
-    TSimFaultSet Decide(std::mt19937 &rng);
+    // Faults for one request to a pack whose own rates are `packRates`: each
+    // fault comes from the queue, the bus-wide rate or the pack's rate.
+    TSimFaultSet Decide(std::mt19937 &rng, const TSimFaultRates &packRates = {});
 
     // One to eight characters of line garbage (no hex digit, "~" or CR).
     static QByteArray Noise(std::mt19937 &rng);

@@ -1,10 +1,16 @@
 #include "sim/SimOptions.h"
 
+#include "sim/SimAlarms.h"
 #include "sim/SimFaults.h"
 
 #include <QCommandLineParser>
 
+#include <functional>
+
 namespace {
+
+// Flag that --alarm holds on when no code is given: cell over-voltage alarm.
+constexpr int DefaultAlarmCode = 1;
 
 // A number in decimal or, with 0x, hexadecimal.
 bool toInt(const QString &text, int &out)
@@ -14,48 +20,99 @@ bool toInt(const QString &text, int &out)
     return ok;
 }
 
-// Values of a per-pack option: one for every pack, or one per pack in --packs
-// order. Empty when the option is not given.
-bool perPack(const QCommandLineParser &p, const QString &name, int lo, int hi, std::size_t packs,
-             std::vector<int> &values, QString &error)
+bool fail(QString &error, const QString &text)
 {
-    values.clear();
+    error = text;
+    return false;
+}
+
+TSimPackConfig *packAt(std::vector<TSimPackConfig> &packs, int address)
+{
+    for (TSimPackConfig &pc : packs)
+        if (pc.Address == address)
+            return &pc;
+    return nullptr;
+}
+
+using TPackSetter = std::function<void(TSimPackConfig &, int)>;
+
+// A per-pack option: one plain value for every pack or one per pack in
+// --packs order, and ADDRESS:VALUE entries for single packs, which win.
+bool perPack(const QCommandLineParser &p, const QString &name, int lo, int hi,
+             std::vector<TSimPackConfig> &packs, const TPackSetter &set, QString &error)
+{
     if (!p.isSet(name))
         return true;
-    const QStringList parts = p.value(name).split(',', Qt::SkipEmptyParts);
-    if (parts.size() != 1 && parts.size() != qsizetype(packs)) {
-        error = QStringLiteral("--%1 needs one value or one per pack").arg(name);
-        return false;
-    }
-    for (std::size_t i = 0; i < packs; ++i) {
-        int v = 0;
-        if (!toInt(parts[parts.size() == 1 ? 0 : qsizetype(i)], v) || v < lo || v > hi) {
-            error = QStringLiteral("--%1: values from %2 to %3").arg(name).arg(lo).arg(hi);
-            return false;
+    const QString range = QStringLiteral("--%1: values from %2 to %3").arg(name).arg(lo).arg(hi);
+    std::vector<int> plain;
+    std::vector<std::pair<TSimPackConfig *, int>> single;
+    for (const QString &part : p.value(name).split(',', Qt::SkipEmptyParts)) {
+        const QStringList pair = part.split(':');
+        int value = 0, address = 0;
+        if (pair.size() > 2 || (pair.size() == 2 && !toInt(pair[0], address)))
+            return fail(error, QStringLiteral("--%1: write VALUE or ADDRESS:VALUE").arg(name));
+        if (!toInt(pair.last(), value) || value < lo || value > hi)
+            return fail(error, range);
+        if (pair.size() == 1) {
+            plain.push_back(value);
+        } else if (TSimPackConfig *pc = packAt(packs, address)) {
+            single.emplace_back(pc, value);
+        } else {
+            return fail(error, QStringLiteral("--%1: no pack at address %2").arg(name).arg(address));
         }
-        values.push_back(v);
     }
+    if (plain.size() > 1 && plain.size() != packs.size())
+        return fail(error, QStringLiteral("--%1 needs one value or one per pack").arg(name));
+    for (std::size_t i = 0; i < packs.size() && !plain.empty(); ++i)
+        set(packs[i], plain[plain.size() == 1 ? 0 : i]);
+    for (const auto &[pc, value] : single)
+        set(*pc, value);
     return true;
 }
 
-bool parseFault(const QString &text, TSimFaultConfig &faults, QString &error)
+// KIND, KIND=RATE, and either with @ADDRESS[,ADDRESS...] for single packs.
+bool parseFault(const QString &text, TSimConfig &e, QString &error)
 {
-    const QStringList parts = text.split('=');
+    const QStringList at = text.split('@');
+    const QStringList parts = at[0].split('=');
     double rate = 1.0;
     bool ok = true;
     if (parts.size() == 2)
         rate = parts[1].toDouble(&ok);
-    if (parts.size() > 2 || !ok || rate < 0.0 || rate > 1.0) {
-        error = QStringLiteral("--fault %1: write KIND or KIND=RATE with a rate from 0 to 1").arg(text);
-        return false;
+    if (at.size() > 2 || parts.size() > 2 || !ok || rate < 0.0 || rate > 1.0)
+        return fail(error, QStringLiteral("--fault %1: write KIND or KIND=RATE with a rate from 0 to 1, "
+                                          "then @ADDRESS for single packs").arg(text));
+    int kind = 0;
+    while (kind < SimFaultCount && SimFaultName(TSimFault(kind)) != parts[0])
+        ++kind;
+    if (kind == SimFaultCount)
+        return fail(error, QStringLiteral("--fault: unknown kind %1").arg(parts[0]));
+    if (at.size() == 1) {
+        e.Faults.Rates[std::size_t(kind)] = rate;
+        return true;
     }
-    for (int i = 0; i < SimFaultCount; ++i)
-        if (SimFaultName(TSimFault(i)) == parts[0]) {
-            faults.Rates[std::size_t(i)] = rate;
-            return true;
-        }
-    error = QStringLiteral("--fault: unknown kind %1").arg(parts[0]);
-    return false;
+    for (const QString &a : at[1].split(',', Qt::SkipEmptyParts)) {
+        int address = 0;
+        TSimPackConfig *pc = toInt(a, address) ? packAt(e.Packs, address) : nullptr;
+        if (!pc)
+            return fail(error, QStringLiteral("--fault %1: no pack at address %2").arg(text, a));
+        pc->FaultRates[std::size_t(kind)] = rate;
+    }
+    return true;
+}
+
+// ADDRESS or ADDRESS:CODE, the code numbering the flag as stored alarm records do.
+bool parseAlarm(const QString &text, std::vector<TSimPackConfig> &packs, QString &error)
+{
+    const QStringList parts = text.split(':');
+    int address = 0, code = DefaultAlarmCode, byte = 0, bit = 0;
+    TSimPackConfig *pc = toInt(parts[0], address) ? packAt(packs, address) : nullptr;
+    if (parts.size() > 2 || !pc)
+        return fail(error, QStringLiteral("--alarm %1: write ADDRESS or ADDRESS:CODE of a pack on the bus").arg(text));
+    if ((parts.size() == 2 && !toInt(parts[1], code)) || !SimAlarms::FlagOfCode(code, byte, bit))
+        return fail(error, QStringLiteral("--alarm %1: alarm codes from 1 to 36").arg(text));
+    pc->ForceOn[std::size_t(byte)] |= quint8(1 << bit);
+    return true;
 }
 
 QString faultNames()
@@ -66,23 +123,27 @@ QString faultNames()
     return names.join(QStringLiteral(", "));
 }
 
+// Addresses and ranges: "1,2", "1-16", "1-8,10".
 bool parsePacks(const QString &text, std::vector<TSimPackConfig> &packs, QString &error)
 {
+    const QString usage = QStringLiteral("--packs: addresses from 1 to 254 or ranges FIRST-LAST, separated by commas");
     packs.clear();
     for (const QString &part : text.split(',', Qt::SkipEmptyParts)) {
-        int address = 0;
-        if (!toInt(part, address) || address < 1 || address > 254) {
-            error = QStringLiteral("--packs: addresses from 1 to 254, separated by commas");
-            return false;
+        const QStringList ends = part.split('-');
+        int first = 0, last = 0;
+        if (ends.size() > 2 || !toInt(ends.first(), first) || !toInt(ends.last(), last) || first < 1
+            || last > 254 || first > last)
+            return fail(error, usage);
+        for (int address = first; address <= last; ++address) {
+            if (packAt(packs, address))
+                return fail(error, QStringLiteral("--packs: address %1 given twice").arg(address));
+            TSimPackConfig pc;
+            pc.Address = quint8(address);
+            packs.push_back(pc);
         }
-        TSimPackConfig pc;
-        pc.Address = quint8(address);
-        packs.push_back(pc);
     }
-    if (packs.empty()) {
-        error = QStringLiteral("--packs: at least one address");
-        return false;
-    }
+    if (packs.empty())
+        return fail(error, QStringLiteral("--packs: at least one address"));
     return true;
 }
 
@@ -106,8 +167,9 @@ void declareOptions(QCommandLineParser &p)
     const auto add = [&p](const QString &name, const QString &text, const QString &value = {}) {
         p.addOption(QCommandLineOption(name, text, value));
     };
-    add("packs", "Bus addresses of the packs that answer (default 1,2).", "list");
-    add("cells", "Cells per pack, 1-255: one value or one per pack (default 16).", "n[,n]");
+    add("packs", "Bus addresses of the packs that answer, with ranges: 1,2 (default), 1-16, 1-8,10.", "list");
+    add("cells", "Cells per pack, 1-255 (default 16). Every per-pack option takes one value for all, "
+                 "one per pack, and ADDRESS:VALUE for single packs (16,5:24).", "n[,n]");
     add("temps", "Temperature sensors per pack, 0-48 (default 4).", "n[,n]");
     add("layout", "Layout byte per pack: 5 gives 15 balance bytes, others 32 (default 2).", "n[,n]");
     add("frame-version", "VER byte of each pack's answers (default 0x21).", "n[,n]");
@@ -117,8 +179,11 @@ void declareOptions(QCommandLineParser &p)
     add("fast", "Send answers in one piece instead of at the 9600-baud pace.");
     add("baud", "Line speed used for pacing (default 9600).", "rate");
     add("turnaround", "Milliseconds between a request and its answer (default 5).", "ms");
-    add("fault", "Fault always (KIND) or at a rate 0-1 (KIND=RATE); repeatable. Kinds: "
-                 + faultNames() + ".", "kind[=rate]");
+    add("fault", "Fault always (KIND) or at a rate 0-1 (KIND=RATE), on every pack or with @ADDRESS[,ADDRESS] "
+                 "on those packs only (no-answer@9: pack 9 is silent); repeatable. Kinds: "
+                 + faultNames() + ".", "kind[=rate][@a]");
+    add("alarm", "Hold an alarm or protection flag on at pack ADDRESS: the code as stored alarm records "
+                 "number it, 1-36 (default 1, cell over-voltage alarm); repeatable.", "address[:code]");
     add("error-rtn", "RTN sent by the error-rtn fault (default 0x04).", "code");
     add("slow-ms", "Extra delay of the slow and the late fault in ms (default 300).", "ms");
     add("truncate-to", "Characters the truncated fault keeps (default two thirds of the answer).", "n");
@@ -136,26 +201,27 @@ bool applyPackOptions(const QCommandLineParser &p, TSimConfig &e, QString &error
 {
     if (p.isSet("packs") && !parsePacks(p.value("packs"), e.Packs, error))
         return false;
-    const auto packOption = [&](const QString &name, int lo, int hi, auto apply) {
-        std::vector<int> values;
-        if (!perPack(p, name, lo, hi, e.Packs.size(), values, error))
-            return false;
-        for (std::size_t i = 0; i < values.size(); ++i)
-            apply(e.Packs[i], values[i]);
-        return true;
+    const auto packOption = [&](const QString &name, int lo, int hi, const TPackSetter &set) {
+        return perPack(p, name, lo, hi, e.Packs, set, error);
     };
-    return packOption("cells", 1, Sim::MaxCells, [](TSimPackConfig &c, int v) { c.Cells = v; })
-        && packOption("temps", 0, Sim::MaxTemperatures, [](TSimPackConfig &c, int v) { c.Temperatures = v; })
-        && packOption("layout", 0, 255, [](TSimPackConfig &c, int v) { c.Layout = quint8(v); })
-        && packOption("frame-version", 0, 255, [](TSimPackConfig &c, int v) { c.Version = quint8(v); })
-        && packOption("capacity", 1, 655, [](TSimPackConfig &c, int v) { c.DesignCapacityAh = v; })
-        && packOption("soc", 0, 100, [](TSimPackConfig &c, int v) { c.InitialSoc = v; });
+    if (!(packOption("cells", 1, Sim::MaxCells, [](TSimPackConfig &c, int v) { c.Cells = v; })
+          && packOption("temps", 0, Sim::MaxTemperatures, [](TSimPackConfig &c, int v) { c.Temperatures = v; })
+          && packOption("layout", 0, 255, [](TSimPackConfig &c, int v) { c.Layout = quint8(v); })
+          && packOption("frame-version", 0, 255, [](TSimPackConfig &c, int v) { c.Version = quint8(v); })
+          && packOption("capacity", 1, 655, [](TSimPackConfig &c, int v) { c.DesignCapacityAh = v; })
+          && packOption("soc", 0, 100, [](TSimPackConfig &c, int v) { c.InitialSoc = v; })))
+        return false;
+    for (const QString &text : p.values("alarm"))
+        if (!parseAlarm(text, e.Packs, error))
+            return false;
+    return true;
 }
 
-bool applyFaultOptions(const QCommandLineParser &p, TSimFaultConfig &f, QString &error)
+bool applyFaultOptions(const QCommandLineParser &p, TSimConfig &e, QString &error)
 {
+    TSimFaultConfig &f = e.Faults;
     for (const QString &text : p.values("fault"))
-        if (!parseFault(text, f, error))
+        if (!parseFault(text, e, error))
             return false;
     int rtn = f.ErrorRtn;
     if (!intOption(p, "error-rtn", 1, 255, rtn, error)
@@ -225,7 +291,7 @@ bool Parse(const QStringList &arguments, RSimOptions &o, QString &message, QStri
         error = QStringLiteral("unexpected argument %1").arg(p.positionalArguments().first());
         return false;
     }
-    if (!applyPackOptions(p, o.Engine, error) || !applyFaultOptions(p, o.Engine.Faults, error)
+    if (!applyPackOptions(p, o.Engine, error) || !applyFaultOptions(p, o.Engine, error)
         || !applyModelOptions(p, o.Engine, error) || !applyServerOptions(p, o.Server, error))
         return false;
     o.Verbose = p.isSet("verbose");

@@ -26,6 +26,7 @@ TSimPack::TSimPack(const TSimPackConfig &config) : Config(config)
     CellMv.fill(0);
     std::fill_n(CellMv.begin(), Config.Cells, quint16(3300));
     std::fill_n(TemperatureC.begin(), Config.Temperatures, 25.0);
+    ForceOn = Config.ForceOn;
     // Codes as the tool writes them: right-aligned, padded with spaces.
     BarCode = padded(QByteArray("VLM-SIM-P") + QByteArray::number(Config.Address) + "-"
                          + QByteArray::number(Config.Cells) + "S",

@@ -2,6 +2,7 @@
 // for running, demonstrating and testing the tool without hardware.
 
 #include "sim/SimEngine.h"
+#include "sim/SimFaults.h"
 #include "sim/SimOptions.h"
 #include "sim/SimPtyServer.h"
 
@@ -23,8 +24,19 @@ void printLine(FILE *to, const QString &text)
 QString describe(const RSimOptions &o)
 {
     QStringList packs;
-    for (const TSimPackConfig &p : o.Engine.Packs)
-        packs << QStringLiteral("%1 (%2 cells, %3 sensors)").arg(p.Address).arg(p.Cells).arg(p.Temperatures);
+    for (const TSimPackConfig &p : o.Engine.Packs) {
+        QStringList extras;
+        for (int f = 0; f < SimFaultCount; ++f)
+            if (p.FaultRates[size_t(f)] > 0)
+                extras << QStringLiteral("%1=%2").arg(SimFaultName(TSimFault(f))).arg(p.FaultRates[size_t(f)]);
+        if (p.ForceOn != decltype(p.ForceOn){})
+            extras << QStringLiteral("flags held on");
+        packs << QStringLiteral("%1 (%2 cells, %3 sensors%4)")
+                     .arg(p.Address)
+                     .arg(p.Cells)
+                     .arg(p.Temperatures)
+                     .arg(extras.isEmpty() ? QString() : QStringLiteral(", ") + extras.join(QStringLiteral(", ")));
+    }
     return QStringLiteral("velmora-sim: packs %1; %2").arg(
         packs.join(QStringLiteral(", ")),
         o.Server.Pacing ? QStringLiteral("%1 baud pace").arg(o.Server.Baud) : QStringLiteral("fast"));

@@ -1,5 +1,6 @@
 #include "widgets/FileDialogs.h"
 
+#include "widgets/MessageBox.h"
 #include "model/CsvFile.h"
 #include "model/ParameterFile.h"
 #include "model/TextIds.h"
@@ -26,6 +27,9 @@ QString chooseFile(QWidget *parent, QFileDialog::AcceptMode mode, const QString 
 {
     QFileDialog dialog(parent, QString(), QDir(folder).exists() ? folder : QString(), filter);
     dialog.setAcceptMode(mode);
+    // Qt's own dialog speaks the program's language; a desktop's dialog would
+    // follow the system's instead.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                        : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(suffix);

@@ -1,9 +1,14 @@
 #include "widgets/LiveGrid.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QPainter>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 void LiveGrid::SetUp(QTableView &view, QAbstractItemModel &model, std::span<const int> columnWidths)
 {
@@ -28,6 +33,85 @@ void LiveGrid::SetUp(QTableView &view, QAbstractItemModel &model, std::span<cons
     view.setFocusPolicy(Qt::NoFocus);
     view.setWordWrap(false);
     view.setItemDelegate(new TLiveGridDelegate(&view));
+}
+
+namespace {
+
+// Keeps a view's columns at their fitted widths plus a share of the room left.
+class TColumnFit : public QObject
+{
+public:
+    explicit TColumnFit(QTableView &view) : QObject(&view), View(view)
+    {
+        setObjectName(Name);
+        view.installEventFilter(this);
+    }
+    static inline const QString Name = QStringLiteral("LiveGridColumnFit");
+
+    void Set(std::vector<int> minimum, std::vector<int> design)
+    {
+        Minimum = std::move(minimum);
+        Design = std::move(design);
+        int sum = 0;
+        for (int w : Minimum)
+            sum += w;
+        const int frame = 2 * View.frameWidth();
+        const int bar = View.verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                            ? 0
+                            : View.verticalScrollBar()->sizeHint().width();
+        View.setMinimumWidth(sum + frame + bar);
+        Distribute();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &View && event->type() == QEvent::Resize)
+            Distribute();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Distribute()
+    {
+        int minimum = 0;
+        int design = 0;
+        for (std::size_t c = 0; c < Minimum.size(); ++c) {
+            minimum += Minimum[c];
+            design += Design[c];
+        }
+        const int extra = std::max(0, View.viewport()->width() - minimum);
+        int given = 0;
+        for (std::size_t c = 0; c < Minimum.size(); ++c) {
+            int share = design > 0 ? int(qint64(extra) * Design[c] / design) : 0;
+            if (c + 1 == Minimum.size())
+                share = extra - given; // the rounding rest
+            given += share;
+            View.setColumnWidth(int(c), Minimum[c] + share);
+        }
+    }
+
+    QTableView &View;
+    std::vector<int> Minimum;
+    std::vector<int> Design;
+};
+
+} // namespace
+
+void LiveGrid::FitColumns(QTableView &view, std::initializer_list<const TLiveGridModel *> widest,
+                          std::span<const int> designWidths)
+{
+    // Room for the placement margin, the text's own bearing and the grid line.
+    constexpr int Padding = RightMargin + 5;
+    const QFontMetrics metrics(view.font());
+    std::vector<int> minimum(designWidths.size(), 0);
+    for (const TLiveGridModel *model : widest)
+        for (int c = 0; c < std::min(model->columnCount(), int(minimum.size())); ++c)
+            for (int r = 0; r < model->rowCount(); ++r)
+                minimum[size_t(c)] = std::max(minimum[size_t(c)], metrics.horizontalAdvance(model->CellText(r, c)) + Padding);
+    auto *fit = dynamic_cast<TColumnFit *>(view.findChild<QObject *>(TColumnFit::Name, Qt::FindDirectChildrenOnly));
+    if (!fit)
+        fit = new TColumnFit(view);
+    fit->Set(std::move(minimum), std::vector<int>(designWidths.begin(), designWidths.end()));
 }
 
 TLiveGridModel::TLiveGridModel(int rows, std::span<const LiveGrid::Align> columns, QObject *parent)
@@ -55,7 +139,7 @@ QVariant TLiveGridModel::data(const QModelIndex &index, int role) const
     case Qt::BackgroundRole:
         return LiveGrid::RowColour(index.row());
     case Qt::ForegroundRole:
-        return CellColour(index.row(), index.column());
+        return Stale ? LiveGrid::StaleColour : CellColour(index.row(), index.column());
     case Qt::TextAlignmentRole: {
         const Qt::Alignment h = Alignments[index.column()] == LiveGrid::Align::Right ? Qt::AlignRight
                                                                                   : Qt::AlignHCenter;
@@ -71,6 +155,14 @@ void TLiveGridModel::Refresh()
     if (Rows > 0 && !Alignments.isEmpty())
         emit dataChanged(index(0, 0), index(Rows - 1, int(Alignments.size()) - 1),
                          {Qt::DisplayRole, Qt::ForegroundRole});
+}
+
+void TLiveGridModel::SetStale(bool stale)
+{
+    if (stale == Stale)
+        return;
+    Stale = stale;
+    Refresh();
 }
 
 void TLiveGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QStyledItemDelegate>
 
+#include <initializer_list>
 #include <span>
 
 class QTableView;
@@ -17,6 +18,8 @@ namespace LiveGrid {
 inline const QColor EvenRowColour(0xF9, 0xFF, 0xE1);
 inline const QColor OddRowColour(0xDF, 0xEB, 0xFF);
 inline const QColor TextColour(Qt::black);
+// Text of values that are not live (the link was lost after they were read).
+inline const QColor StaleColour(0x90, 0x90, 0x90);
 constexpr int RowHeight = 25;
 constexpr int FontPixels = 13;
 constexpr int RightMargin = 5;
@@ -29,6 +32,19 @@ inline QColor RowColour(int row) { return row % 2 == 0 ? EvenRowColour : OddRowC
 // model, with the widths of the columns, row height, font, no headers, no
 // selection, and the painting delegate.
 void SetUp(QTableView &view, QAbstractItemModel &model, std::span<const int> columnWidths);
+} // namespace LiveGrid
+
+class TLiveGridModel;
+
+namespace LiveGrid {
+// Makes each column of the view at least as wide as the widest text it can
+// show: `widest` is a model of the grid filled with the widest values and
+// the current captions, measured in the view's font. Room the view has
+// beyond that goes to the columns in proportion to their design widths, so
+// a larger window widens the grid. The view's minimum width follows.
+// Several models: the widest text of each column over all of them.
+void FitColumns(QTableView &view, std::initializer_list<const TLiveGridModel *> widest,
+                std::span<const int> designWidths);
 } // namespace LiveGrid
 
 // A fixed-size grid whose cells are formatted on demand from CellText. Rows
@@ -48,10 +64,14 @@ public:
 
     // Tells the view that every cell may have changed.
     void Refresh();
+    // Greys every text while the values are not live.
+    void SetStale(bool stale);
+    bool IsStale() const { return Stale; }
 
 private:
     int Rows;
     QList<LiveGrid::Align> Alignments;
+    bool Stale = false;
 };
 
 // Paints a live-grid cell: the whole cell in the row colour, then the text

@@ -116,9 +116,11 @@ void tst_LivePanels::gridLayout()
     QCOMPARE(iv.model()->rowCount(), 10);
     QCOMPARE(tv.model()->rowCount(), 24);
     QCOMPARE(cv.model()->rowCount(), 129);
-    QCOMPARE(widthsOf(iv), QList<int>({110, 60, 35, 30}));
-    QCOMPARE(widthsOf(tv), QList<int>({60, 45, 40, 60, 45, 40}));
-    QCOMPARE(widthsOf(cv), QList<int>({90, 60, 30, 90, 90, 60, 30, 90}));
+    // Columns are sized by the widest value each can show (tst_WholeTexts
+    // checks that nothing is elided); here only the column count of each grid.
+    QCOMPARE(widthsOf(iv).size(), 4);
+    QCOMPARE(widthsOf(tv).size(), 6);
+    QCOMPARE(widthsOf(cv).size(), 8);
     for (const QTableView *view : {&iv, &tv, &cv}) {
         QCOMPARE(view->verticalHeader()->defaultSectionSize(), 25);
         QCOMPARE(view->font().pixelSize(), 13);

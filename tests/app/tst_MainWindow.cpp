@@ -14,7 +14,10 @@
 #include "app/RealTimeData.h"
 #include "pages/TrendsPage.h"
 #include "app/MonitorModel.h"
+#include "widgets/LiveGrid.h"
 #include "model/DevInfo.h"
+#include "model/TextIds.h"
+#include "model/TextOper.h"
 #include "model/UPSInterface.h"
 #include "model/UPSPublic.h"
 #include "widgets/MessageBox.h"
@@ -26,7 +29,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSettings>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -83,10 +88,13 @@ private slots:
     void silentPackTwoRecovers();
     void answerForAnotherPackIsAFailure();
     void livePanelsShowThePolledPack();
+    void bannerAndValuesNameTheSamePack();
+    void valuesOfALostLinkLookStale();
     void parameterTabStopsPollingAfterTheSweep();
     void onDemandPagesAreHostedInTheirTabs();
     void monitorAndLogPagesFollowThePolling();
     void portButtonClosesAndReopens();
+    void failedOpenSaysWhy();
     void lockButton();
     void passwordField();
     void passwordChange();
@@ -229,7 +237,10 @@ void tst_MainWindow::packCountField_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("packs");
-    QTest::newRow("5 becomes 2") << "5" << "2" << 2 << QStringList{"01", "02", "Auto"};
+    QTest::newRow("17 becomes 16") << "17" << "16" << 16
+                                   << QStringList{"01", "02", "03", "04", "05", "06", "07", "08", "09", "10",
+                                                  "11", "12", "13", "14", "15", "16", "Auto"};
+    QTest::newRow("5 packs") << "5" << "5" << 5 << QStringList{"01", "02", "03", "04", "05", "Auto"};
     QTest::newRow("0 counts as 1 and stays") << "0" << "0" << 1 << QStringList{"01"};
     QTest::newRow("2") << "2" << "2" << 2 << QStringList{"01", "02", "Auto"};
     QTest::newRow("letters are discarded") << "a2b" << "2" << 2 << QStringList{"01", "02", "Auto"};
@@ -294,14 +305,76 @@ void tst_MainWindow::silentPackTwoRecovers()
 
     // Pack 2 does not answer: red, and the code with its error text.
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count(2, A) >= 1, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(form->StatusText(3).startsWith("175--"), 15000);
-    QCOMPARE(form->LinkState(), LinkFault);
+    // (Its identity read fails first, with the indicator still busy.)
+    QTRY_VERIFY_WITH_TIMEOUT(form->StatusText(3).startsWith("175--") && form->LinkState() == LinkFault, 15000);
 
     // The next cycle of pack 1 re-opens the port and reads its identity again.
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count(1, BarCode) >= 2, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(form->StatusText(3).isEmpty() && form->LinkState() == LinkOk, 20000);
-    QVERIFY(!form->StatusText(1).isEmpty());
-    QVERIFY(!form->StatusText(2).isEmpty());
+    // Pack 1's values come with its identity again.
+    QTRY_VERIFY_WITH_TIMEOUT(form->StatusText(3).isEmpty() && form->LinkState() == LinkOk
+                                 && !form->StatusText(1).isEmpty() && !form->StatusText(2).isEmpty(),
+                             20000);
+    QCOMPARE(form->FramePackHead1->Text(), QString("Pack No. 01"));
+}
+
+// With "Auto" the banner, the address label and the values shown always
+// belong to the same pack, at any moment the window is looked at, also while
+// one pack is silent.
+void tst_MainWindow::bannerAndValuesNameTheSamePack()
+{
+    bus->Sim().SetPresent(2, false);
+    openWindow({{"PackCount", 2}, {"PackRead", 255}});
+    int samples = 0;
+    QSet<quint8> seen;
+    QStringList wrong;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        const quint8 shown = form->FramePackInfo1->Model().ShownPack();
+        if (shown == 0)
+            return;
+        ++samples;
+        seen.insert(shown);
+        const QString banner = QStringLiteral("Pack No. %1").arg(shown, 2, 10, QLatin1Char('0'));
+        if (form->FramePackHead1->Text() != banner || form->Label6->text() != QString::number(shown - 1))
+            wrong << form->FramePackHead1->Text() + " / " + form->Label6->text() + " over pack "
+                         + QString::number(shown);
+    });
+    look.start(15);
+    QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 2 && bus->Count(1, A) >= 3 && bus->Count(2, A) >= 2, 60000);
+    look.stop();
+    QVERIFY(samples > 10);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+}
+
+// When the pack stops answering, the values on screen turn grey and the
+// status bar gives the time of the last good reading; live again once it
+// answers. An on-demand page says that polling is paused.
+void tst_MainWindow::valuesOfALostLinkLookStale()
+{
+    openWindow({{"PackCount", 1}, {"PackRead", 1}});
+    const QModelIndex voltage = form->FramePackInfo1->Grid()->model()->index(0, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(form->LinkState() == LinkOk && !form->ShowsStaleValues(), 10000);
+    QCOMPARE(voltage.data(Qt::ForegroundRole).value<QColor>(), LiveGrid::TextColour);
+    QCOMPARE(form->StatePanel->text(), QString());
+    const QDateTime lastGood = DevInfo->GetAnalog(1).UpdateTime;
+
+    bus->Sim().SetPresent(1, false);
+    QTRY_VERIFY_WITH_TIMEOUT(form->ShowsStaleValues(), 15000);
+    QCOMPARE(voltage.data(Qt::ForegroundRole).value<QColor>(), LiveGrid::StaleColour);
+    const QString state = form->StatePanel->text();
+    QVERIFY2(state.contains(QRegularExpression("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")), qPrintable(state));
+    QVERIFY(lastGood.isValid());
+    QVERIFY(QDateTime::fromString(state.right(19), "yyyy-MM-dd hh:mm:ss") >= lastGood.addSecs(-1));
+
+    bus->Sim().SetPresent(1, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->ShowsStaleValues(), 20000);
+    QCOMPARE(form->StatePanel->text(), QString());
+    QCOMPARE(voltage.data(Qt::ForegroundRole).value<QColor>(), LiveGrid::TextColour);
+
+    form->PageControl1->setCurrentIndex(FirstOnDemandPage);
+    QCOMPARE(form->StatePanel->text(), TTextOper().GetText(TextId::PollingPaused));
+    form->PageControl1->setCurrentIndex(0);
+    QCOMPARE(form->StatePanel->text(), QString());
 }
 
 void tst_MainWindow::answerForAnotherPackIsAFailure()
@@ -403,6 +476,27 @@ void tst_MainWindow::monitorAndLogPagesFollowThePolling()
     QCOMPARE(form->PageControl2->count(), 1);
 }
 
+void tst_MainWindow::failedOpenSaysWhy()
+{
+    // A regular file given as a device: the start-up open fails quietly, a
+    // click on the port button says the reason.
+    const QString file = home.filePath("not-a-port");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    SetDefaultLinkPort(nullptr);
+    qputenv("VELMORA_PORTS", file.toLocal8Bit());
+    openWindow({{"TextKind", 1}});
+    QVERIFY(!DevInfo->IsSerialOpen(Port));
+    QVERIFY(messages.isEmpty());
+    form->BtnCom->click();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.front().Text.contains(TTextOper().GetText(TextId::PortNotSerial)), qPrintable(messages.front().Text));
+    QVERIFY(messages.front().Text.contains(TTextOper().GetText(TextId::PortNotOpen)));
+}
+
 void tst_MainWindow::portButtonClosesAndReopens()
 {
     openWindow();
@@ -442,13 +536,25 @@ void tst_MainWindow::lockButton()
     QCOMPARE(form->BtnPack->text(), QString("锁定"));
     QVERIFY(form->PollingRunning()); // polling goes on with the selection
 
-    // Escape presses the lock button, Enter the port button, wherever the focus is.
+    // Escape presses the lock button wherever the focus is.
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     form->Edit1->setFocus();
     QTest::keyClick(form->Edit1, Qt::Key_Escape);
     QVERIFY(!form->ComboBoxExt2->isEnabled());
-    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    // Enter ends the typing in a text field or list: the port stays open.
+    for (QWidget *field : {static_cast<QWidget *>(form->Edit1), static_cast<QWidget *>(form->Edit2),
+                           static_cast<QWidget *>(form->ComboBoxExt1)}) {
+        field->setEnabled(true);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY2(DevInfo->IsSerialOpen(Port), field->metaObject()->className());
+    }
+    form->ComboBoxExt1->setEnabled(false);
+    // Elsewhere Enter presses the port button.
+    form->BtnPack->setFocus();
+    QTest::keyClick(form->BtnPack, Qt::Key_Return);
     QVERIFY(!DevInfo->IsSerialOpen(Port));
     QCOMPARE(form->BtnCom->text(), QString("打开串口"));
 }

@@ -101,7 +101,7 @@ void tst_PackAlarm::layout()
         const QCheckBox *box = panel.Box(e.Flag);
         QVERIFY2(box, e.Caption);
         QCOMPARE(box->parentWidget(), groups[e.Group]);
-        QCOMPARE(box->geometry(), QRect(lefts[e.Column - 1], tops[e.Row - 1], 140, 20));
+        QCOMPARE(box->geometry(), QRect(lefts[e.Column - 1], tops[e.Row - 1], 148, 20));
         QCOMPARE(box->text(), QString::fromUtf8(e.Caption));
         ++boxes;
     }

@@ -5,11 +5,14 @@
 #include "app/AnalogItems.h"
 #include "app/MonitorModel.h"
 #include "app/PackDataMonitor.h"
+#include "app/RackSummaryModel.h"
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/UPSPublic.h"
 
 #include <QHeaderView>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,6 +33,7 @@ private slots:
     void cellExtremes_data();
     void cellExtremes();
     void silentPackLeavesItsColumnEmpty();
+    void silentPackSaysSo();
     void strayPackNumberIsIgnored();
     void rowColoursAndAlignment();
     void languageSwitch();
@@ -80,6 +84,10 @@ void tst_PackDataMonitor::layoutFollowsPackCount_data()
     QTest::addColumn<QStringList>("packTitles");
     QTest::newRow("one pack") << 1 << QStringList{"PackNo.01"};
     QTest::newRow("two packs") << 2 << QStringList{"PackNo.01", "PackNo.02"};
+    QStringList rack;
+    for (int n = 1; n <= 16; ++n)
+        rack << QStringLiteral("PackNo.%1").arg(n, 2, 10, QLatin1Char('0'));
+    QTest::newRow("a rack of sixteen") << 16 << rack;
 }
 
 void tst_PackDataMonitor::layoutFollowsPackCount()
@@ -103,11 +111,12 @@ void tst_PackDataMonitor::layoutFollowsPackCount()
 
     // The design widths, wider only where the font would cut a text off.
     const QHeaderView *header = frame->Grid()->horizontalHeader();
-    const QList<int> widths{35, 100, 32, 60, 60};
+    const QList<int> widths{35, 100, 32}; // then 60 for each pack
     const QFontMetrics metrics = frame->Grid()->fontMetrics();
     for (int column = 0; column < model->columnCount(); ++column) {
-        QVERIFY(header->sectionSize(column) >= widths[column]);
-        QVERIFY(header->sectionSize(column) <= std::max(widths[column], 200));
+        const int designed = widths.value(column, 60);
+        QVERIFY(header->sectionSize(column) >= designed);
+        QVERIFY(header->sectionSize(column) <= std::max(designed, 200));
         QVERIFY(header->sectionSize(column) > header->fontMetrics().horizontalAdvance(cell(0, column)));
     }
     QVERIFY(header->sectionSize(3) > metrics.horizontalAdvance("3301>256"));
@@ -232,6 +241,39 @@ void tst_PackDataMonitor::silentPackLeavesItsColumnEmpty()
     QVERIFY(!cell(1, 3).isEmpty());
 }
 
+void tst_PackDataMonitor::silentPackSaysSo()
+{
+    PackCount = 3;
+    frame->ResetGrid();
+    RPackLink answered{1, true};
+    RPackLink silent{2, true, 0xAF, 0xAF};
+    frame->ShowPack(AnalogSample::Pack(1), RPackAlarm{}, answered);
+    frame->ShowPack(TDevInfo::ClearAnalog(2), RPackAlarm{}, silent);
+    frame->ShowPack(TDevInfo::ClearAnalog(3), RPackAlarm{}, RPackLink{3}); // not polled yet
+    QCOMPARE(cell(1, 4), QString("无应答"));
+    QCOMPARE(cell(2, 4), QString());
+    QCOMPARE(frame->Grid()->model()->index(5, 4).data(Qt::BackgroundRole).value<QColor>(), QColor(0xE0, 0xE0, 0xE0));
+    QCOMPARE(cell(1, 5), QString());
+    QVERIFY(!cell(1, 3).isEmpty());
+    // Its summary row: the error instead of figures; the totals count one pack.
+    const QAbstractItemModel *summary = frame->Summary()->model();
+    QCOMPARE(summary->rowCount(), 3);
+    QCOMPARE(summary->index(1, TRackSummaryModel::Voltage).data().toString(), QString());
+    QVERIFY(summary->index(1, TRackSummaryModel::Link).data().toString().startsWith("175--"));
+    QCOMPARE(summary->index(2, TRackSummaryModel::Link).data().toString(), QString("未轮询"));
+    QVERIFY(frame->TotalsLabel()->text().endsWith("1/3"));
+    // It answers again: values, no mark.
+    frame->ShowPack(AnalogSample::Pack(2), RPackAlarm{}, RPackLink{2, true});
+    QVERIFY(cell(1, 4) != QString("无应答") && !cell(1, 4).isEmpty());
+
+    // A click on a summary row asks for that pack.
+    QSignalSpy chosen(frame.get(), &TFramePackDataMonitor::PackChosen);
+    const QRect row3 = frame->Summary()->visualRect(summary->index(2, 0));
+    QTest::mouseClick(frame->Summary()->viewport(), Qt::LeftButton, {}, row3.center());
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen[0][0].value<quint8>(), quint8(3));
+}
+
 void tst_PackDataMonitor::strayPackNumberIsIgnored()
 {
     PackCount = 1;
@@ -277,8 +319,9 @@ void tst_PackDataMonitor::screenshot()
     if (folder.isEmpty())
         QSKIP("VELMORA_SCREENSHOTS not set");
     frame->resize(1180, 600);
-    frame->ShowPack(AnalogSample::Pack(1, 16, 4, 312));
-    frame->ShowPack(AnalogSample::Pack(2, 16, 4, 187));
+    const QDateTime now = QDateTime::currentDateTime();
+    frame->ShowPack(AnalogSample::Pack(1, 16, 4, 312), RPackAlarm{}, RPackLink{1, true, 0, 0, now});
+    frame->ShowPack(AnalogSample::Pack(2, 16, 4, 187), RPackAlarm{}, RPackLink{2, true, 0, 0, now});
     QVERIFY(frame->grab().save(QDir(folder).filePath("parallel.png")));
 }
 

@@ -34,7 +34,16 @@ private slots:
 private:
     QLineEdit *edit(const char *name) const { return dialog->findChild<QLineEdit *>(name); }
     QPushButton *button(const char *name) const { return dialog->findChild<QPushButton *>(name); }
-    void type(const char *name, const QString &text) const { QTest::keyClicks(edit(name), text); }
+    // Types the text; characters no key makes (Chinese) are put in as an input method would.
+    void type(const char *name, const QString &text) const
+    {
+        for (QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClicks(edit(name), QString(c));
+            else
+                edit(name)->insert(QString(c));
+        }
+    }
     QTemporaryDir home;
     QTemporaryDir config;
     std::unique_ptr<TPwdModifyForm> dialog;
@@ -133,6 +142,12 @@ void tst_PwdModify::checks_data()
     QTest::newRow("twenty characters")
         << "QT741852" << "A1b2C3d4E5f6G7h8I9j0" << "A1b2C3d4E5f6G7h8I9j0" << 0 << "A1b2C3d4E5f6G7h8I9j0"
         << QStringList{};
+    // The store keeps 20 bytes; a Chinese character takes 3.
+    QTest::newRow("seven Chinese characters, 21 bytes")
+        << "QT741852" << "密码密码密码密" << "密码密码密码密" << int(TextId::PasswordTooLong) << ""
+        << QStringList{"QT741852", "密码密码密码密", "密码密码密码密"};
+    QTest::newRow("six Chinese characters and two letters, 20 bytes")
+        << "QT741852" << "密码密码密码ab" << "密码密码密码ab" << 0 << "密码密码密码ab" << QStringList{};
 }
 
 void tst_PwdModify::checks()

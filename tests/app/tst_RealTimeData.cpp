@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <variant>
 #include <vector>
 
@@ -116,6 +118,7 @@ private slots:
     void eachPageLogsItsOwnPack();
     void rowLimitWritesTheFileAndRestarts();
     void rowLimitKeepsTheLogWhenTheFileFails();
+    void recordsReachTheFileAsTheyArrive();
     void savesInOneSecondNeverOverwrite();
     void emptyLogWritesNothing();
     void pagesFreedAtShutdownWriteOneFilePerPack();
@@ -190,16 +193,13 @@ void tst_RealTimeData::columns()
         {71, "V10(mV)", 55},
         {317, "V256(mV)", 55},
     };
-    // The design widths, wider only where the font would cut a title or value off.
+    // The design widths, wider only where the font would cut a title or the widest value off.
     const QHeaderView *header = page->Grid()->horizontalHeader();
     for (const Column &c : expected) {
         QCOMPARE(model->headerData(c.column, Qt::Horizontal).toString(), c.title);
-        if (c.column < 14) {
-            QVERIFY(header->sectionSize(c.column) >= c.width);
-            QVERIFY(header->sectionSize(c.column) > header->fontMetrics().horizontalAdvance(c.title));
-        } else {
-            QCOMPARE(header->sectionSize(c.column), c.width);
-        }
+        // (The temperature columns widen for the widest value, 65495.0.)
+        QVERIFY(header->sectionSize(c.column) >= c.width);
+        QVERIFY(header->sectionSize(c.column) > header->fontMetrics().horizontalAdvance(c.title));
     }
     QVERIFY(header->sectionSize(1) > page->Grid()->fontMetrics().horizontalAdvance("2024-03-05 14:07:09"));
     QCOMPARE(page->ExportAction()->text(), QString("导出"));
@@ -332,7 +332,10 @@ void tst_RealTimeData::eachPageLogsItsOwnPack()
     }
     QCOMPARE(second.LogPack(), quint8(2));
     QVERIFY(second.SaveLogAt(SaveTime));
-    QCOMPARE(dataFiles(), QStringList{"2_20240305140709.csv"});
+    QVERIFY(dataFiles().contains("2_20240305140709.csv"));
+    // Page 1's log is still being written, under its own pack number.
+    QCOMPARE(dataFiles().filter(QRegularExpression("^2_")).size(), 1);
+    QCOMPARE(dataFiles().filter(QRegularExpression("^1_")).size(), 1);
 }
 
 void tst_RealTimeData::rowLimitWritesTheFileAndRestarts()
@@ -340,12 +343,23 @@ void tst_RealTimeData::rowLimitWritesTheFileAndRestarts()
     for (int step = 0; step < 5000; ++step)
         page->AppendRecord(AnalogSample::Pack(1, 16, 4, step));
     QCOMPARE(page->Model().RecordCount(), 5000);
-    QVERIFY(dataFiles().isEmpty());
+    // The records are in the file already, as they arrived.
+    const QStringList live = dataFiles();
+    QCOMPARE(live.size(), 1);
+    QCOMPARE(fileLines(QDir(DataPath).filePath(live[0])).size(), 1 + 5000);
 
     page->AppendRecord(AnalogSample::Pack(1, 16, 4, 5000));
-    const QStringList files = dataFiles();
-    QCOMPARE(files.size(), 1);
-    QVERIFY2(QRegularExpression("^1_\\d{14}\\.csv$").match(files[0]).hasMatch(), qPrintable(files[0]));
+    // The full log, and the new one that starts with the 5001st record.
+    QStringList files = dataFiles();
+    QCOMPARE(files.size(), 2);
+    for (const QString &name : files)
+        QVERIFY2(QRegularExpression("^1_\\d{14}(_\\d+)?\\.csv$").match(name).hasMatch(), qPrintable(name));
+    std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
+        return QFileInfo(QDir(DataPath).filePath(a)).size() > QFileInfo(QDir(DataPath).filePath(b)).size();
+    });
+    const QStringList restarted = fileLines(QDir(DataPath).filePath(files[1]));
+    QCOMPARE(restarted.size(), 1 + 1);
+    QCOMPARE(restarted[1].split(',')[8], QString("5000"));
 
     const QStringList lines = fileLines(QDir(DataPath).filePath(files[0]));
     QCOMPARE(lines.size(), 1 + 5000 + 1);
@@ -382,13 +396,42 @@ void tst_RealTimeData::rowLimitKeepsTheLogWhenTheFileFails()
     // Once the folder can be made again, the next record takes the whole log to the file.
     QVERIFY(QFile::remove(DataPath));
     page->AppendRecord(AnalogSample::Pack(1, 16, 4, 5002));
-    const QStringList files = dataFiles();
-    QCOMPARE(files.size(), 1);
+    QVERIFY(page->SaveLogAt(SaveTime));
+    QStringList files = dataFiles();
+    QCOMPARE(files.size(), 2);
+    QCOMPARE(files.filter("20240305140709").size(), 1);
+    files.removeAll(files.filter("20240305140709").constFirst());
     const QStringList lines = fileLines(QDir(DataPath).filePath(files[0]));
     QCOMPARE(lines.size(), 1 + 5002 + 1);
     QCOMPARE(lines[5002].split(',')[8], QString("5001"));
-    QCOMPARE(page->Model().RecordCount(), 1);
-    QCOMPARE(page->Model().CellText(0, 8), QString("5002"));
+    // The record after it went to a log of its own.
+    const QStringList next = fileLines(QDir(DataPath).filePath("1_20240305140709.csv"));
+    QCOMPARE(next.size(), 1 + 1);
+    QCOMPARE(next[1].split(',')[8], QString("5002"));
+}
+
+// The file of a log grows with every record, in the format of a saved log,
+// before the log is complete; completing it adds nothing but its final name.
+void tst_RealTimeData::recordsReachTheFileAsTheyArrive()
+{
+    for (int step = 0; step < 3; ++step)
+        page->AppendRecord(AnalogSample::Pack(1, 16, 4, step));
+    QStringList files = dataFiles();
+    QCOMPARE(files.size(), 1);
+    const QString livePath = QDir(DataPath).filePath(files[0]);
+    const QStringList live = fileLines(livePath);
+    QCOMPARE(live.size(), 1 + 3);
+    QFile raw(livePath);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QVERIFY(raw.readAll().startsWith("\xEF\xBB\xBF"));
+
+    QVERIFY(page->SaveLogAt(SaveTime));
+    QCOMPARE(dataFiles(), QStringList{"1_20240305140709.csv"});
+    const QStringList complete = fileLines(QDir(DataPath).filePath("1_20240305140709.csv"));
+    QCOMPARE(complete, live);
+    // Written whole, the grid gives the same lines.
+    for (int step = 0; step < 3; ++step)
+        QCOMPARE(complete[1 + step].split(',')[8], QString::number(step));
 }
 
 void tst_RealTimeData::savesInOneSecondNeverOverwrite()

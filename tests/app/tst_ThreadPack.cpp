@@ -113,8 +113,10 @@ constexpr quint8 A = LiveBus::CidAnalog;
 constexpr quint8 L = LiveBus::CidAlarm;
 
 // The updates of one cycle of a pack that answers, identity already known.
-const QStringList OneCycle{"pack", "time", "busy", "info", "time",
-                           "busy", "time", "ok", "analog",
+// The banner, the identity and the values of a pack change in one step,
+// after its analog read.
+const QStringList OneCycle{"time", "busy", "time",
+                           "busy", "time", "ok", "pack", "info", "analog",
                            "busy", "time", "ok", "alarm", "time"};
 
 } // namespace

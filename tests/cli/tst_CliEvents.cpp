@@ -24,9 +24,10 @@ void tst_CliEvents::formats()
     const QDateTime at(QDate(2026, 3, 5), QTime(14, 7, 9));
     const std::vector<RPackEvent> events = PackEvents::Changes(before, after, at);
     QCOMPARE(events.size(), size_t(2));
-    const QJsonObject json = CliEvents::ToJson(events[0]).value("event").toObject();
+    const QJsonObject json = CliEvents::ToJson(events[0], 7).value("event").toObject();
     QCOMPARE(json.value("time").toString(), QStringLiteral("2026-03-05 14:07:09"));
     QCOMPARE(json.value("pack").toInt(), 2);
+    QCOMPARE(json.value("address").toInt(), 7);
     QCOMPARE(json.value("item").toString(), QStringLiteral("ShortCircuitProtect"));
     QCOMPARE(json.value("text").toString(), QStringLiteral("Short-circuit protection"));
     QCOMPARE(json.value("old").toInt(), 0);

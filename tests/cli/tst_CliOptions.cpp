@@ -61,6 +61,14 @@ QString summary(const RCliOptions &o)
         if (o.Command == TCliCommand::Download)
             s += QStringLiteral(" file=%1").arg(o.File);
         break;
+    case TCliCommand::Mqtt:
+        s += QStringLiteral(" count=%1 interval=%2 broker=%3:%4 prefix=%5 name=%6 qos=%7 user=%8 pwfile=%9 ca=%10 queue=%11")
+                 .arg(o.Count).arg(o.IntervalMs).arg(o.Mqtt.Host).arg(o.Mqtt.EffectivePort())
+                 .arg(o.Mqtt.TopicPrefix, o.Mqtt.Name).arg(o.Mqtt.Qos)
+                 .arg(o.Mqtt.Username, o.Mqtt.PasswordFile.isEmpty() ? QStringLiteral("-") : QStringLiteral("set"),
+                      o.Mqtt.CaFile.isEmpty() ? QStringLiteral("-") : QStringLiteral("set"))
+                 .arg(o.Mqtt.QueueLimit);
+        break;
     default: break;
     }
     return s;
@@ -82,6 +90,8 @@ private slots:
     void accepted();
     void refused_data();
     void refused();
+    void sweepTargets_data();
+    void sweepTargets();
     void help();
 };
 
@@ -93,6 +103,11 @@ void tst_CliOptions::accepted_data()
     QTest::newRow("ports need no port") << "ports" << "read port=0 a=1 p=1 lang=1";
     QTest::newRow("device path") << "--port /dev/pts/7 info" << "read port=/dev/pts/7 a=1 p=1 lang=1";
     QTest::newRow("address 2 is pack 2") << "--port 3 --address 2 code" << "read port=3 a=2 p=2 lang=1 code=[]";
+    QTest::newRow("address 16 is pack 16") << "--port 3 --address 16 download data out.csv"
+                                           << "read port=3 a=16 p=16 lang=1 data file=out.csv";
+    QTest::newRow("parameters of pack 9") << "--port 3 --address 9 params save p9.prt"
+                                          << "save port=3 a=9 p=9 lang=1 file=p9.prt restore=0";
+    QTest::newRow("pack 12 at another address") << "--port 3 --address 40 --pack 12 info" << "read port=3 a=40 p=12 lang=1";
     QTest::newRow("address with its pack") << "--port 3 --address 9 --pack 2 info" << "read port=3 a=9 p=2 lang=1";
     QTest::newRow("poll defaults") << "--port 1 poll" << "read port=1 a=1 p=1 lang=1 count=1 interval=1000 csv=";
     QTest::newRow("poll auto, no end, csv") << "--port 1 --address auto poll --count 0 --interval 250 --csv log.csv --json"
@@ -113,6 +128,19 @@ void tst_CliOptions::accepted_data()
     QTest::newRow("discharge") << "--port 1 discharge set 123.4 56.78" << "set port=1 a=1 p=1 lang=1 123.4000Ah 56.7800kWh";
     QTest::newRow("download alarms") << "--port 1 download alarms out.csv" << "read port=1 a=1 p=1 lang=1 alarms file=out.csv";
     QTest::newRow("delete data") << "--port 1 delete data --yes" << "read port=1 a=1 p=1 lang=1 data";
+
+    // A readable file for the password and CA options: this test program.
+    const QString file = QCoreApplication::applicationFilePath();
+    QTest::newRow("mqtt defaults: run until stopped") << "--port 1 --address auto mqtt --broker gw.local"
+        << "read port=1 a=255 p=1 lang=1 count=0 interval=1000 broker=gw.local:1883 prefix=velmora name= qos=1 user= pwfile=- ca=- queue=5000";
+    QTest::newRow("mqtt everything") << QStringLiteral("--port 1 mqtt --broker 10.0.0.5:1884 --topic-prefix site/a "
+                                                       "--name \"Rack 7/B\" --interval 500 --count 3 --qos 0 --username gw "
+                                                       "--password-file %1 --cafile %1 --queue 10").arg(file)
+        << "read port=1 a=1 p=1 lang=1 count=3 interval=500 broker=10.0.0.5:1884 prefix=site/a name=Rack_7_B qos=0 user=gw pwfile=set ca=set queue=10";
+    QTest::newRow("mqtt TLS port by default") << QStringLiteral("--port 1 mqtt --broker [::1] --cafile %1").arg(file)
+        << "read port=1 a=1 p=1 lang=1 count=0 interval=1000 broker=::1:8883 prefix=velmora name= qos=1 user= pwfile=- ca=set queue=5000";
+    QTest::newRow("mqtt IPv6 with port") << "--port 1 mqtt --broker [fe80::1]:2000"
+        << "read port=1 a=1 p=1 lang=1 count=0 interval=1000 broker=fe80::1:2000 prefix=velmora name= qos=1 user= pwfile=- ca=- queue=5000";
 }
 
 void tst_CliOptions::accepted()
@@ -136,8 +164,11 @@ void tst_CliOptions::refused_data()
     QTest::newRow("port 0") << "--port 0 info" << "--port";
     QTest::newRow("port 17") << "--port 17 info" << "--port";
     QTest::newRow("address 0") << "--port 1 --address 0 info" << "--address";
-    QTest::newRow("address 3 without pack") << "--port 1 --address 3 info" << "needs --pack";
-    QTest::newRow("pack 3") << "--port 1 --pack 3 info" << "--pack";
+    QTest::newRow("address 17 without pack") << "--port 1 --address 17 info" << "needs --pack";
+    QTest::newRow("pack 17") << "--port 1 --pack 17 info" << "--pack";
+    QTest::newRow("packs 17") << "--port 1 --address auto --packs 17 poll" << "--packs";
+    QTest::newRow("packs 0") << "--port 1 --address auto --packs 0 poll" << "--packs";
+    QTest::newRow("packs without auto") << "--port 1 --address 3 --packs 4 poll" << "goes with the address auto";
     QTest::newRow("pack with auto") << "--port 1 --address auto --pack 1 poll" << "auto";
     QTest::newRow("auto outside poll") << "--port 1 --address auto clock" << "auto";
     QTest::newRow("language") << "--port 1 --lang fr info" << "--lang";
@@ -167,6 +198,20 @@ void tst_CliOptions::refused_data()
     QTest::newRow("download kind") << "--port 1 download logs a.csv" << "data or alarms";
     QTest::newRow("download file") << "--port 1 download data" << "download data|alarms";
     QTest::newRow("delete without yes") << "--port 1 delete alarms" << "--yes";
+    QTest::newRow("mqtt without broker") << "--port 1 mqtt" << "--broker";
+    QTest::newRow("mqtt broker port") << "--port 1 mqtt --broker host:70000" << "--broker";
+    QTest::newRow("mqtt broker empty host") << "--port 1 mqtt --broker :1883" << "--broker";
+    QTest::newRow("mqtt qos 2") << "--port 1 mqtt --broker h --qos 2" << "--qos";
+    QTest::newRow("mqtt prefix wildcard") << "--port 1 mqtt --broker h --topic-prefix a/#" << "--topic-prefix";
+    QTest::newRow("mqtt prefix empty level") << "--port 1 mqtt --broker h --topic-prefix a//b" << "--topic-prefix";
+    QTest::newRow("mqtt name of symbols") << "--port 1 mqtt --broker h --name ///" << "--name";
+    QTest::newRow("mqtt password without user") << "--port 1 mqtt --broker h --password-file /etc/hostname" << "--username";
+    QTest::newRow("mqtt password file missing") << "--port 1 mqtt --broker h --username u --password-file /nonexistent/pw" << "cannot read";
+    QTest::newRow("mqtt CA file missing") << "--port 1 mqtt --broker h --cafile /nonexistent/ca.crt" << "cannot read";
+    QTest::newRow("mqtt queue 0") << "--port 1 mqtt --broker h --queue 0" << "--queue";
+    QTest::newRow("mqtt with csv") << "--port 1 mqtt --broker h --csv a.csv" << "belongs to poll";
+    QTest::newRow("broker outside mqtt") << "--port 1 poll --broker h" << "belongs to mqtt";
+    QTest::newRow("password file outside mqtt") << "--port 1 info --password-file x" << "belongs to mqtt";
 }
 
 void tst_CliOptions::refused()
@@ -178,13 +223,38 @@ void tst_CliOptions::refused()
     QVERIFY2(r.Error.contains(fragment), qPrintable(r.Error));
 }
 
+void tst_CliOptions::sweepTargets_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("targets"); // pack@address in sweep order
+
+    QTest::newRow("one pack") << "--port 1 --address 7 poll" << "7@7";
+    QTest::newRow("pack at another address") << "--port 1 --address 40 --pack 3 poll" << "3@40";
+    QTest::newRow("auto: packs 1 and 2") << "--port 1 --address auto poll" << "1@1 2@2";
+    QTest::newRow("auto: one pack") << "--port 1 --address auto --packs 1 poll" << "1@1";
+    QTest::newRow("auto: a rack of 16") << "--port 1 --packs 16 --address auto poll"
+                                        << "1@1 2@2 3@3 4@4 5@5 6@6 7@7 8@8 9@9 10@10 11@11 12@12 13@13 14@14 15@15 16@16";
+}
+
+void tst_CliOptions::sweepTargets()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, targets);
+    const RCliParse r = parse(line);
+    QVERIFY2(r.Result == RCliParse::Run, qPrintable(r.Error));
+    QStringList seen;
+    for (const RPackTarget &t : CliOptions::SweepTargets(r.Options))
+        seen << QStringLiteral("%1@%2").arg(t.Pack).arg(t.Address);
+    QCOMPARE(seen.join(' '), targets);
+}
+
 void tst_CliOptions::help()
 {
     QCOMPARE(parse(QStringLiteral("--help")).Result, RCliParse::Help);
     QCOMPARE(parse(QStringLiteral("-h info")).Result, RCliParse::Help);
     const QString help = CliOptions::HelpText();
     for (const char *command : {"ports", "poll", "params", "clock", "info", "code", "capacity", "cycles",
-                                "record-time", "discharge", "download", "delete"})
+                                "record-time", "discharge", "download", "delete", "mqtt", "VELMORA_MQTT_PASSWORD"})
         QVERIFY2(help.contains(QLatin1String(command)), command);
 }
 

@@ -70,6 +70,8 @@ private slots:
     void pollAutoWithCsvLog();
     void downloadAndDelete();
     void parameters();
+    void partialParameterFile();
+    void csvLogOnFullDisk();
     void clock();
     void deviceInformation();
     void deviceCode();
@@ -293,7 +295,15 @@ void tst_CliCommands::parameters()
         f.write((content.join("\r\n") + "\r\n").toUtf8());
     };
     writeFile(lines);
-    const RCliRun written = cli({"params", "write", file});
+    // Without --yes the change is shown and nothing is written.
+    const RCliRun shown = cli({"params", "write", file});
+    QVERIFY2(shown.ExitCode == 0, shown.Describe());
+    QVERIFY2(shown.Out.contains(QRegularExpression(QStringLiteral("^030  Cell high voltage alarm +%1 -> %2\n")
+                                                       .arg(old30).arg(new30))),
+             shown.Describe());
+    QVERIFY2(shown.Out.contains("Nothing written"), shown.Describe());
+    QCOMPARE(parameter(cli({"params", "--json"}).FirstJson(), 30).value("value").toInt(), old30);
+    const RCliRun written = cli({"params", "write", file, "--yes"});
     QVERIFY2(written.ExitCode == 0, written.Describe());
     QCOMPARE(parameter(cli({"params", "--json"}).FirstJson(), 30).value("value").toInt(), new30);
 
@@ -305,20 +315,73 @@ void tst_CliCommands::parameters()
             line = QStringLiteral("030,%1.000").arg(old30);
     }
     writeFile(lines);
-    const RCliRun refused = cli({"params", "write", file});
-    QCOMPARE(refused.ExitCode, 1);
-    QVERIFY2(refused.Err.contains("Value out of range--RS485 address"), refused.Describe());
+    const RCliRun refused = cli({"params", "write", file, "--yes"});
+    QCOMPARE(refused.ExitCode, 2);
+    QVERIFY2(refused.Err.contains("Value out of range--RS485 address (1 ~ 2)"), refused.Describe());
     QCOMPARE(parameter(cli({"params", "--json"}).FirstJson(), 30).value("value").toInt(), new30);
 
     // With the restore flag the limit check is skipped.
-    const RCliRun restored = cli({"params", "write", file, "--restore"});
+    const RCliRun restored = cli({"params", "write", file, "--restore", "--yes"});
     QVERIFY2(restored.ExitCode == 0, restored.Describe());
 
     // A malformed file is reported and nothing is written.
     writeFile({"header", "011,abc"});
-    const RCliRun bad = cli({"params", "write", file});
+    const RCliRun bad = cli({"params", "write", file, "--yes"});
     QCOMPARE(bad.ExitCode, 1);
     QVERIFY2(bad.Err.contains("Line 2"), bad.Describe());
+}
+
+// A file with only some lines, or one cut short, changes those parameters
+// and leaves every other one (thresholds, switches) as the pack has it.
+void tst_CliCommands::partialParameterFile()
+{
+    const QJsonObject before = cli({"params", "--json"}).FirstJson();
+    const int old70 = parameter(before, 70).value("value").toInt();
+    const QString file = dir.filePath("partial.prt");
+    const auto writeFile = [&](const QByteArray &content) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    };
+    writeFile(QStringLiteral("No.,Value\r\n001,%1\r\n070,%2\r\n")
+                  .arg(parameter(before, 1).value("value").toInt())
+                  .arg(old70 + 20)
+                  .toUtf8());
+    const RCliRun shown = cli({"params", "write", file, "--json"});
+    QVERIFY2(shown.ExitCode == 0, shown.Describe());
+    const QJsonArray changes = shown.FirstJson().value("changes").toArray();
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes[0].toObject().value("number").toInt(), 70);
+    QCOMPARE(shown.FirstJson().value("writing").toBool(), false);
+
+    const RCliRun written = cli({"params", "write", file, "--yes"});
+    QVERIFY2(written.ExitCode == 0, written.Describe());
+    QJsonObject after = cli({"params", "--json"}).FirstJson();
+    QCOMPARE(parameter(after, 70).value("value").toInt(), old70 + 20);
+    QJsonArray expected = before.value("parameters").toArray();
+    QJsonArray got = after.value("parameters").toArray();
+    QCOMPARE(got.size(), expected.size());
+    for (qsizetype i = 0; i < got.size(); ++i)
+        if (got[i].toObject().value("number").toInt() != 70)
+            QCOMPARE(got[i].toObject(), expected[i].toObject());
+
+    // A value its field cannot carry is refused with exit status 2 and nothing is sent.
+    writeFile("No.,Value\r\n030,70000\r\n");
+    const RCliRun tooBig = cli({"params", "write", file, "--yes"});
+    QCOMPARE(tooBig.ExitCode, 2);
+    QVERIFY2(tooBig.Err.contains("Line 2: 70000: Value out of range--Cell high voltage alarm (0 ~ 65535)"),
+             tooBig.Describe());
+    QCOMPARE(parameter(cli({"params", "--json"}).FirstJson(), 30), parameter(after, 30));
+}
+
+// A log on a full disk gives the system's reason and no half row.
+void tst_CliCommands::csvLogOnFullDisk()
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    const RCliRun r = cli({"poll", "--csv", "/dev/full"});
+    QCOMPARE(r.ExitCode, 1);
+    QVERIFY2(r.Err.contains("No space left on device"), r.Describe());
 }
 
 void tst_CliCommands::clock()

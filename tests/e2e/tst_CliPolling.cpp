@@ -36,6 +36,7 @@ class tst_CliPolling : public QObject
 private slots:
     void initTestCase();
     void autoWithSecondPackAbsent();
+    void aRackOfSixteenWithASilentPackAndOneInAlarm();
     void faultGivesItsResultCode_data();
     void faultGivesItsResultCode();
     void pollingGoesOnThroughFaults();
@@ -80,6 +81,52 @@ void tst_CliPolling::autoWithSecondPackAbsent()
     QCOMPARE(rows.size(), 3);
     QVERIFY(rows[1].startsWith("01,") && rows[2].startsWith("01,"));
     QCOMPARE(sim.Stop(), 0);
+}
+
+void tst_CliPolling::aRackOfSixteenWithASilentPackAndOneInAlarm()
+{
+    // The whole rack from one simulator command: pack 9 silent, pack 12 with a
+    // cell over-voltage protection (alarm code 7) held on.
+    SimLauncher sim;
+    QVERIFY2(sim.Start({"--fast", "--packs", "1-16", "--cells", "16,3:24", "--fault", "no-answer@9", "--alarm", "12:7"}),
+             qPrintable(sim.ErrorOutput()));
+    const RCliRun r = runner.Run({"--port", sim.DevicePath(), "--address", "auto", "--packs", "16", "poll",
+                                  "--count", "1", "--json"}, 120000);
+    QVERIFY2(r.ExitCode == 1, r.Describe()); // pack 9 failed
+    // A line per pack, and the events of each pack after its line.
+    std::vector<QJsonObject> lines;
+    std::vector<std::pair<size_t, QJsonObject>> events; // (packs' lines before it, event)
+    for (const QJsonObject &o : r.Json()) {
+        if (o.contains("event"))
+            events.emplace_back(lines.size(), o.value("event").toObject());
+        else
+            lines.push_back(o);
+    }
+    QCOMPARE(lines.size(), size_t(16));
+    for (int n = 1; n <= 16; ++n) {
+        const QJsonObject &line = lines[size_t(n - 1)];
+        QCOMPARE(line.value("pack").toInt(), n);
+        QCOMPARE(line.value("address").toInt(), n);
+        QCOMPARE(line.value("analogResult").toInt(), n == 9 ? 0xAF : 0);
+        const QJsonObject analog = line.value("analog").toObject();
+        QCOMPARE(analog.value("cells").toArray().size(), n == 9 ? 0 : n == 3 ? 24 : 16);
+        const QJsonArray flags = line.value("alarm").toObject().value("flags").toArray();
+        QCOMPARE(flags.contains(QStringLiteral("CellOverVoltageProtect")), n == 12);
+    }
+    QCOMPARE(r.Err.count(QStringLiteral("Pack No. 09: 175--No response")), 2);
+
+    // Pack 12's first read reports the protection already set, right after its
+    // own line; no other pack has news (the silent one's cleared state is none).
+    QVERIFY2(!events.empty(), r.Describe());
+    bool protection = false;
+    for (const auto &[before, event] : events) {
+        QCOMPARE(before, size_t(12));
+        QCOMPARE(event.value("pack").toInt(), 12);
+        QCOMPARE(event.value("address").toInt(), 12);
+        if (event.value("item").toString() == QStringLiteral("CellOverVoltageProtect"))
+            protection = event.value("old").toInt() == 0 && event.value("new").toInt() == 1;
+    }
+    QVERIFY2(protection, r.Describe());
 }
 
 void tst_CliPolling::faultGivesItsResultCode_data()

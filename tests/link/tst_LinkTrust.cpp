@@ -8,7 +8,7 @@
 // compared with what the simulated pack holds.
 
 #include "FrameText.h"
-#include "LinkFixture.h"
+#include "PtyResponder.h"
 #include "SimBus.h"
 #include "model/HistoryFetch.h"
 #include "model/UPSInterface.h"
@@ -133,23 +133,32 @@ void tst_LinkTrust::wrongAnswersAreRefused()
     QFETCH(QByteArray, answer);
     QFETCH(quint8, code);
 
-    LinkFixture link;
-    QVERIFY(link.open());
+    // A controller stand-in on a pseudo-terminal, reached through the real serial layer.
+    PtyResponder line;
+    QVERIFY(line.isOpen());
+    const quint8 port = COM_AddDevice(line.devicePath());
+    QVERIFY(port != 0);
+    Port = port;
+    TDevOper op;
+    op.InitSerial(port);
+    QVERIFY(op.OpenSerial(port));
+
     // What the pack holds, read over a clean line.
-    link.answerWith(SimLayouts::Analog(bigPack(), 1));
+    const QByteArray clean = frame(SimLayouts::Analog(bigPack(), 1));
+    line.setHandler([clean](const QByteArray &) { return clean; });
     std::array<RPackAnalog, MaxPacks> truth{};
-    QCOMPARE(link.op.ReadAnalogData(1, 1, truth), ResultCode::Success);
+    QCOMPARE(op.ReadAnalogData(1, 1, truth), ResultCode::Success);
     QCOMPARE(truth[0].CellVoltage[254], quint16(3454));
 
-    link.answerFor([&](const QByteArray &request) { return noise + (echo ? request : QByteArray()) + answer; });
+    line.setHandler([&](const QByteArray &request) { return noise + (echo ? request : QByteArray()) + answer; });
     const std::array<RPackAnalog, MaxPacks> before{};
     auto records = before;
-    QCOMPARE(link.op.ReadAnalogData(1, 1, records), code);
+    QCOMPARE(op.ReadAnalogData(1, 1, records), code);
     if (code == ResultCode::Success)
         QVERIFY(sameValues(records[0], truth[0]));
     else
         QVERIFY(records == before);
-    link.close();
+    op.CloseSerial(port);
 }
 
 void tst_LinkTrust::lateAnswersNeverTakenWhilePolling()

@@ -367,13 +367,13 @@ void tst_LiveData::notDecoded_data()
 
     AnalogAnswer other = typicalAnalog();
     other.pack = 2;
-    AnalogAnswer three = typicalAnalog();
-    three.pack = 3;
+    AnalogAnswer beyond = typicalAnalog();
+    beyond.pack = MaxPacks + 1;
     QTest::newRow("pack 2 answers a request for pack 1")
         << quint8(1) << other.bytes() << quint8(0) << ResultCode::PackMismatch;
     QTest::newRow("controller error 0x04")
         << quint8(1) << typicalAnalog().bytes() << quint8(0x04) << quint8(0x04);
-    QTest::newRow("pack 3 has no record") << quint8(3) << three.bytes() << quint8(0) << ResultCode::Success;
+    QTest::newRow("pack 17 has no record") << quint8(MaxPacks + 1) << beyond.bytes() << quint8(0) << ResultCode::Success;
     QTest::newRow("empty INFO") << quint8(1) << QByteArray() << quint8(0) << ResultCode::FormatError;
 }
 

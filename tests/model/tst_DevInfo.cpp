@@ -19,6 +19,7 @@ private slots:
     void failedPollStoresAClearedRecord();
     void freshParameterSetForEachPack();
     void packTable();
+    void sweepSlots();
     void fillPackCombo_data();
     void fillPackCombo();
     void extremes_data();
@@ -48,13 +49,18 @@ void tst_DevInfo::storeAndCopyByPackNumber()
     QCOMPARE(model.GetAnalog(2).SOC, quint8(77));
     QCOMPARE(model.GetAnalog(1).SOC, quint8(0));
 
-    RPackAnalog stranger = TDevInfo::ClearAnalog(3);
+    // Pack 16 has a slot of its own, pack 17 none.
+    RPackAnalog last = TDevInfo::ClearAnalog(MaxPacks);
+    last.SOC = 16;
+    model.StoreAnalog(last);
+    QCOMPARE(model.GetAnalog(MaxPacks).SOC, quint8(16));
+    RPackAnalog stranger = TDevInfo::ClearAnalog(MaxPacks + 1);
     stranger.SOC = 50;
     model.StoreAnalog(stranger);
     QCOMPARE(model.GetAnalog(1).SOC, quint8(0));
     QCOMPARE(model.GetAnalog(2).SOC, quint8(77));
-    const RPackAnalog none = model.GetAnalog(3);
-    QCOMPARE(none.PackNo, quint8(3));
+    const RPackAnalog none = model.GetAnalog(MaxPacks + 1);
+    QCOMPARE(none.PackNo, quint8(MaxPacks + 1));
     QCOMPARE(none.SOC, quint8(0));
     QVERIFY(none.UpdateTime.isValid());
 
@@ -62,7 +68,7 @@ void tst_DevInfo::storeAndCopyByPackNumber()
     alarm.Status[1] = 0x80;
     model.StoreAlarm(alarm);
     QCOMPARE(model.GetAlarm(1).Status[1], quint8(0x80));
-    QCOMPARE(model.GetAlarm(3).PackNo, quint8(3));
+    QCOMPARE(model.GetAlarm(MaxPacks + 1).PackNo, quint8(MaxPacks + 1));
 }
 
 void tst_DevInfo::failedPollStoresAClearedRecord()
@@ -78,9 +84,16 @@ void tst_DevInfo::failedPollStoresAClearedRecord()
     QVERIFY(after.UpdateTime.secsTo(QDateTime::currentDateTime()) < 60);
     QCOMPARE(model.PollAlarm(1, 1), quint8(0xAF));
     QCOMPARE(model.GetAlarm(1).Status[1], quint8(0));
+    // The link remembers the failure; a pack never polled has no verdict.
+    const RPackLink link = model.GetLink(1);
+    QVERIFY(link.Polled && link.Silent());
+    QCOMPARE(link.Result(), quint8(0xAF));
+    QVERIFY(!link.LastGood.isValid());
+    QVERIFY(!model.GetLink(5).Polled && !model.GetLink(5).Silent());
     // A pack number without a slot stores nothing.
-    QCOMPARE(model.PollAnalog(3, 3), quint8(0xAF));
+    QCOMPARE(model.PollAnalog(MaxPacks + 1, MaxPacks + 1), quint8(0xAF));
     QCOMPARE(model.GetAnalog(2).SOC, quint8(77));
+    QVERIFY(!model.GetLink(MaxPacks + 1).Polled);
 }
 
 void tst_DevInfo::freshParameterSetForEachPack()
@@ -110,6 +123,30 @@ void tst_DevInfo::packTable()
     QVERIFY(model.IsMultiSelect());
     model.SelectPack(0);
     QVERIFY(!model.GetPackSlot(0).Selected && !model.GetPackSlot(1).Selected);
+    // Sixteen slots, slot n at address n.
+    QCOMPARE(model.GetPackSlot(15), (RPackSlot{16, 16, false}));
+    QCOMPARE(model.GetPackSlot(16), RPackSlot{});
+    QCOMPARE(model.PackOfAddress(16), quint8(16));
+    QCOMPARE(model.PackOfAddress(17), quint8(0));
+}
+
+void tst_DevInfo::sweepSlots()
+{
+    const auto numbers = [this](int packCount) {
+        QList<int> n;
+        for (const RPackSlot &slot : model.SweepSlots(packCount))
+            n << slot.Number;
+        return n;
+    };
+    model.InitPackTable();
+    model.SelectAllPacks();
+    QCOMPARE(numbers(2), (QList<int>{1, 2}));
+    QCOMPARE(numbers(16).size(), 16);
+    QCOMPARE(numbers(16).last(), 16);
+    QCOMPARE(numbers(40).size(), MaxPacks);
+    model.SelectPack(9);
+    QCOMPARE(numbers(16), QList<int>{9});
+    QCOMPARE(numbers(8), QList<int>{}); // the count was lowered below the chosen pack
 }
 
 void tst_DevInfo::fillPackCombo_data()
@@ -130,6 +167,16 @@ void tst_DevInfo::fillPackCombo_data()
     QTest::newRow("without Auto") << 2 << false << 255 << QStringList{"01", "02"}
                                   << QStringList{"1", "2"} << 0;
     QTest::newRow("none") << 0 << true << 1 << QStringList{} << QStringList{} << -1;
+    QStringList rackItems, rackValues;
+    for (int n = 1; n <= 16; ++n) {
+        rackItems << QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+        rackValues << QString::number(n);
+    }
+    QTest::newRow("a rack of 16") << 16 << true << 12 << rackItems + QStringList{"Auto"}
+                                  << rackValues + QStringList{"255"} << 11;
+    QTest::newRow("more than the slots") << 40 << false << 16 << rackItems << rackValues << 15;
+    QTest::newRow("three packs") << 3 << true << 255 << QStringList{"01", "02", "03", "Auto"}
+                                 << QStringList{"1", "2", "3", "255"} << 3;
 }
 
 void tst_DevInfo::fillPackCombo()

@@ -5,6 +5,7 @@
 #include "model/CsvFile.h"
 #include "model/EventLog.h"
 #include "model/PackEvents.h"
+#include "model/PackFigures.h"
 #include "model/TextOper.h"
 
 #include <QTemporaryDir>
@@ -150,9 +151,9 @@ void tst_PackEvents::activeCounts()
 {
     const RPackAlarm a = alarmOf(1, "s0=3F s1=80 s2=01 s3=03 s4=FF s5=FF");
     // Status[0]: 6 alarms; Status[2]: 1; Status[4]: 5 alarms (bits 1-5) and one protection (bit 0).
-    QCOMPARE(PackEvents::ActiveAlarms(a), 12);
-    QCOMPARE(PackEvents::ActiveProtections(a), 1 + 2 + 1);
-    QCOMPARE(PackEvents::ActiveAlarms(RPackAlarm{}), 0);
+    QCOMPARE(ActiveFlags(a, FlagStyle::Alarm), 12);
+    QCOMPARE(ActiveFlags(a, FlagStyle::Protection), 1 + 2 + 1);
+    QCOMPARE(ActiveFlags(RPackAlarm{}, FlagStyle::Alarm), 0);
 }
 
 void tst_PackEvents::eventsFile()

@@ -6,6 +6,7 @@
 #include "model/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
+#include "model/ValueRange.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -60,6 +61,7 @@ private slots:
     void lines();
     void read_data();
     void read();
+    void linesHeld();
     void missingFile();
     void missingFolder();
 
@@ -100,8 +102,14 @@ void tst_ParameterFile::roundTrip()
     RParameter set = freshSet();
     qint64 i = 0;
     for (RParameterKind &kind : set.Items) {
-        if (kind.Defined)
-            kind.Value = Decimal4::FromRaw((++i * 7919 % 200000 - 100000) * 10); // three places
+        if (!kind.Defined)
+            continue;
+        // Three places; within what the slot's field carries when it has one.
+        const std::optional<RValueRange> range = ValueRange::Allowed(kind, false);
+        kind.Value = Decimal4::FromRaw((++i * 7919 % 200000 - 100000) * 10);
+        if (range && !range->Contains(kind.Value))
+            kind.Value = range->Maximum == Decimal4::FromInt(1) ? Decimal4::FromInt(i % 2)
+                                                                 : Decimal4::FromRaw(i * 7919 % 2000 * 10);
     }
     TParameterInfo::SetValue(13, set, parse("3.65"));
     TParameterInfo::SetValue(51, set, parse("-20"));
@@ -176,7 +184,7 @@ void tst_ParameterFile::read_data()
     QTest::newRow("other fields ignored")
         << head + "011,16.000,V,ignored,x,whatever name\r\n" << "" << "11=16";
     QTest::newRow("two fields") << head + "011,16" << "" << "11=16";
-    QTest::newRow("blanks around fields") << head + " 23 , -1.5 ,\r\n" << "" << "23=-1.5";
+    QTest::newRow("blanks around fields") << head + " 51 , -1.5 ,\r\n" << "" << "51=-1.5";
     QTest::newRow("four places") << head + "013,0.0125\r\n" << "" << "13=0.0125";
     QTest::newRow("undefined slot") << head + "002,7\r\n" << "" << "2=7";
     QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + head + "001,2.000\r\n" << "" << "1=2";
@@ -195,6 +203,14 @@ void tst_ParameterFile::read_data()
     QTest::newRow("bad value") << head + "001,2.000\r\n011,1,5\r\n\r\n013,x\r\n023,4\r\n"
                                << "Line 5: 'x'" << "1=2 11=1";
     QTest::newRow("empty value") << head + "011,\r\n" << "Line 2:" << "";
+    // A value its field cannot carry would be sent cut to its low bits.
+    QTest::newRow("beyond a word") << head + "001,2\r\n030,70000\r\n011,3\r\n" << "Line 3: 70000: " << "1=2";
+    QTest::newRow("negative in a word") << head + "031,-5\r\n" << "Line 2: -5: " << "";
+    QTest::newRow("below the temperature offset") << head + "099,-100\r\n" << "Line 2: -100: " << "";
+    QTest::newRow("cells beyond a byte") << head + "011,256\r\n" << "Line 2: 256: " << "";
+    QTest::newRow("hundredths beyond a word") << head + "013,655.36\r\n" << "Line 2: 655.36: " << "";
+    QTest::newRow("field ends") << head + "099,-40\r\n100,215\r\n030,65535\r\n013,655.35\r\n"
+                                << "" << "99=-40 100=215 30=65535 13=655.35";
     QTest::newRow("too few fields") << head + "001,2.000\r\n011\r\n013,4\r\n"
                                     << "Line 3: fewer than two fields" << "1=2";
 }
@@ -214,6 +230,27 @@ void tst_ParameterFile::read()
     else
         QVERIFY2(result.startsWith(error), qPrintable(result));
     compareValues(set, values);
+}
+
+void tst_ParameterFile::linesHeld()
+{
+    const QString path = dir.filePath(QStringLiteral("lines-held.prt"));
+    writeBytes(path, "h\r\n011,16\r\n001,2\r\n300,1\r\n011,15\r\n");
+    RParameter set = freshSet();
+    RParameterLines lines;
+    QCOMPARE(ReadParameterFile(set, path, &lines), QString());
+    QCOMPARE(lines.Numbers, (QList<quint8>{11, 1, 11}));
+    QVERIFY(!lines.OutOfRange);
+
+    writeBytes(path, "h\r\n011,16\r\n030,-1\r\n");
+    RParameterLines refused;
+    QVERIFY(!ReadParameterFile(set, path, &refused).isEmpty());
+    QCOMPARE(refused.Numbers, QList<quint8>{11});
+    QVERIFY(refused.OutOfRange);
+    writeBytes(path, "h\r\n011,x\r\n");
+    RParameterLines malformed;
+    QVERIFY(!ReadParameterFile(set, path, &malformed).isEmpty());
+    QVERIFY(!malformed.OutOfRange);
 }
 
 void tst_ParameterFile::missingFile()

@@ -79,8 +79,8 @@ void tst_RealTimeLogReader::readsBackWrittenLog()
     const QString name = dir.filePath(QStringLiteral("1_20260305140709.csv"));
     QList<RPackAnalog> written;
     {
-        TCsvAppendFile file;
-        QCOMPARE(file.Open(name, RealTimeColumns::Headers()), QString());
+        TCsvAppender file;
+        QCOMPARE(file.OpenToGrow(name, RealTimeColumns::Headers()), QString());
         for (int s = 0; s < 20; ++s) {
             written << sampleRecord(quint8(1 + s % 2), s);
             QCOMPARE(file.Append(RealTimeColumns::RowTexts(written.last())), QString());

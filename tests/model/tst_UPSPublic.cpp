@@ -4,6 +4,8 @@
 #include "model/DevInfo.h"
 #include "model/UPSPublic.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,7 +23,13 @@ private slots:
     void writersWriteOneKeyEach();
     void startUpCreatesFoldersAndObjects();
     void passwordDefaultAndRoundTrip();
+    void passwordLongerThanTheStoreIsRefused();
+    void damagedPasswordStoreIsToldAndDefaultApplies();
+    void unusableSettingsFolder_data();
+    void unusableSettingsFolder();
     void identity();
+    void installedProgramFolders_data();
+    void installedProgramFolders();
     void deviceTimeText();
     void delayZeroProcessesPendingEvents();
 
@@ -56,7 +64,11 @@ void tst_UPSPublic::settingsClamps_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("expected");
     QTest::newRow("PackCount 0") << "PackCount" << "0" << 1;
-    QTest::newRow("PackCount 5") << "PackCount" << "5" << 2;
+    QTest::newRow("PackCount 2") << "PackCount" << "2" << 2;
+    QTest::newRow("PackCount 5") << "PackCount" << "5" << 5;
+    QTest::newRow("PackCount 16") << "PackCount" << "16" << 16;
+    QTest::newRow("PackCount 17") << "PackCount" << "17" << 16;
+    QTest::newRow("PackCount 255") << "PackCount" << "255" << 16;
     QTest::newRow("PackCount 258") << "PackCount" << "258" << 2;
     QTest::newRow("PackCount 257") << "PackCount" << "257" << 1;
     QTest::newRow("PackCount text") << "PackCount" << "two" << 1;
@@ -101,6 +113,15 @@ void tst_UPSPublic::missingFileReadsOnes()
     writeIni({{"PackCount", "2"}, {"PackRead", "2"}});
     InitGlobals();
     QCOMPARE(PackRead.load(), quint8(2));
+    // A rack: pack 12 stays chosen with 16 packs, not with 8.
+    FreeGlobals();
+    writeIni({{"PackCount", "16"}, {"PackRead", "12"}});
+    InitGlobals();
+    QCOMPARE(PackRead.load(), quint8(12));
+    FreeGlobals();
+    writeIni({{"PackCount", "8"}, {"PackRead", "12"}});
+    InitGlobals();
+    QCOMPARE(PackRead.load(), quint8(1));
 }
 
 void tst_UPSPublic::writersWriteOneKeyEach()
@@ -154,6 +175,104 @@ void tst_UPSPublic::passwordDefaultAndRoundTrip()
     QCOMPARE(Password, QString("secret7"));
     SavePassword("abcdefghijklmnopqrst"); // 20 characters, all kept
     QCOMPARE(ReadPassword(), QString("abcdefghijklmnopqrst"));
+}
+
+void tst_UPSPublic::passwordLongerThanTheStoreIsRefused()
+{
+    InitGlobals();
+    QVERIFY(SavePassword(QStringLiteral("密码密码密码ab"))); // 18 + 2 = 20 bytes
+    QCOMPARE(ReadPassword(), QStringLiteral("密码密码密码ab"));
+    // Seven Chinese characters are 21 bytes: refused, nothing cut and stored.
+    QVERIFY(!PasswordFits(QStringLiteral("密码密码密码密")));
+    QVERIFY(!SavePassword(QStringLiteral("密码密码密码密")));
+    QCOMPARE(ReadPassword(), QStringLiteral("密码密码密码ab"));
+}
+
+void tst_UPSPublic::damagedPasswordStoreIsToldAndDefaultApplies()
+{
+    const QString store = config.filePath("velmora/password");
+    QDir().mkpath(QFileInfo(store).absolutePath());
+    QFile file(store);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(4096, '\x9c'));
+    file.close();
+    TakeStartNotices();
+    InitGlobals();
+    QCOMPARE(Password, QStringLiteral("QT741852"));
+    const QStringList notices = TakeStartNotices();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices[0].endsWith(store), qPrintable(notices[0]));
+    QVERIFY(TakeStartNotices().isEmpty()); // told once
+    QFile::remove(store);
+}
+
+void tst_UPSPublic::unusableSettingsFolder_data()
+{
+    QTest::addColumn<QString>("blocked"); // made a plain file, relative to the folder
+    QTest::addColumn<QString>("home");    // VELMORA_HOME, relative to the test folder
+    QTest::newRow("folder under a file") << "" << "plain/velmora";
+    QTest::newRow("Data is a file") << "Data" << "settings";
+    QTest::newRow("Parameter is a file") << "Parameter" << "settings";
+    QTest::newRow("BMS.ini is a folder") << "BMS.ini/x" << "settings";
+}
+
+// Root may write anywhere, so the folder is made unusable with paths the
+// system refuses to anyone: a file where a folder must be, a folder where
+// BMS.ini must be.
+void tst_UPSPublic::unusableSettingsFolder()
+{
+    QFETCH(QString, blocked);
+    QFETCH(QString, home);
+    QTemporaryDir root;
+    const QString folder = root.filePath(home);
+    const QString data = root.filePath("data");
+    qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+    if (blocked.isEmpty()) {
+        QFile plain(root.filePath("plain"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+    } else if (blocked.endsWith("/x")) {
+        QVERIFY(QDir().mkpath(QDir(folder).filePath(blocked)));
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+        QFile plain(QDir(folder).filePath(blocked));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+    }
+    qputenv("VELMORA_HOME", folder.toLocal8Bit());
+    TakeStartNotices();
+    InitGlobals();
+    qputenv("VELMORA_HOME", this->home.path().toLocal8Bit());
+    QCOMPARE(AppPath, data + "/velmora/");
+    QVERIFY(QFileInfo(DataPath).isDir() && QFileInfo(ParameterPath).isDir());
+    const QStringList notices = TakeStartNotices();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices[0].contains(QDir::toNativeSeparators(folder)), qPrintable(notices[0]));
+    QVERIFY2(notices[0].contains(QDir::toNativeSeparators(data + "/velmora")), qPrintable(notices[0]));
+    // The system's own reason is given.
+    QVERIFY2(notices[0].contains(QRegularExpression("Not a directory|Is a directory|exists")),
+             qPrintable(notices[0]));
+    WriteTextKind(); // settings can be saved where the program went
+    QVERIFY(QFileInfo::exists(data + "/velmora/BMS.ini"));
+}
+
+void tst_UPSPublic::installedProgramFolders_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("system bin") << "/usr/bin" << true;
+    QTest::newRow("local bin") << "/usr/local/bin" << true;
+    QTest::newRow("user bin") << "/home/engineer/.local/bin" << true;
+    QTest::newRow("unpacked package") << "/tmp/root/usr/bin" << true;
+    QTest::newRow("under usr") << "/usr/lib/velmora" << true;
+    QTest::newRow("build tree") << "/home/engineer/velmora/build" << false;
+    QTest::newRow("copied folder") << "/home/engineer/velmora" << false;
+    QTest::newRow("usr-like name") << "/home/usrdata/velmora" << false;
+}
+
+void tst_UPSPublic::installedProgramFolders()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, installed);
+    QCOMPARE(IsInstalledProgramFolder(folder), installed);
 }
 
 void tst_UPSPublic::identity()

@@ -426,11 +426,12 @@ void tst_HistoryPages::stopSendsOneStopRequest()
 
     Button(*DataPage, "BtnStop")->click();
     QVERIFY(!DataPage->Reading());
-    QVERIFY(Button(*DataPage, "BtnRead")->isEnabled());
     QVERIFY(!Button(*DataPage, "BtnStop")->isEnabled());
     QCOMPARE(DataPage->Step(), TFrameHistory::StepStop);
     const int rows = DataPage->Table().RecordCount();
     QVERIFY(rows < 500);
+    // The stop request goes out off the window thread; the page is idle once it has.
+    QTRY_VERIFY_WITH_TIMEOUT(Button(*DataPage, "BtnRead")->isEnabled(), 10000);
     const QList<int> steps = Steps();
     QCOMPARE(steps.count(3), 1);
     QCOMPARE(steps.last(), 3);

@@ -4,6 +4,8 @@
 
 #include "PageTestSupport.h"
 #include "SimBus.h"
+#include "model/TextIds.h"
+#include "model/TextOper.h"
 #include "pages/PackConfig.h"
 
 #include <QCheckBox>
@@ -38,6 +40,8 @@ private slots:
     void packQuantityMapping_data();
     void packQuantityMapping();
     void blankDeviceCode();
+    void deviceCodeCharacters();
+    void cycleCountFromLiveRecord();
     void numberBoxesRefuseBadInput_data();
     void numberBoxesRefuseBadInput();
     void clockWithSystemDate();
@@ -138,6 +142,11 @@ void tst_PackConfig::resetContentAndVisibility()
                                 "BtnDeleteData", "BtnDeleteAlarm", "BtnWriteCapacity", "BtnWriteCycleTime",
                                 "BtnWriteBarCode", "BtnWriteDischargeAccumulating"})
         QVERIFY2(shown(guarded) == unlocked, guarded);
+    // Locked, a line tells that the password unlocks writing.
+    QCOMPARE(shown("LabelUnlockHint"), !unlocked);
+    Page->ApplyTexts();
+    QCOMPARE(Get<QLabel>("LabelUnlockHint")->text(), TextOper->GetText(TextId::UnlockHint));
+    QVERIFY(!Get<QLabel>("LabelUnlockHint")->text().isEmpty());
 }
 
 void tst_PackConfig::portClosedSendsNothing_data()
@@ -337,6 +346,36 @@ void tst_PackConfig::blankDeviceCode()
     QCOMPARE(Requests(), 0);
 }
 
+// The controller keeps one byte per character: "测试ABC" would be stored as "??ABC".
+void tst_PackConfig::deviceCodeCharacters()
+{
+    SetBox("Edit10", "测试ABC测");
+    Click("BtnWriteBarCode");
+    QCOMPARE(Log->Texts(), QStringList{Text(TextId::DeviceCodeCharacters) + " 测试"});
+    QCOMPARE(Requests(), 0);
+    SetBox("Edit10", "Ünïcode-Latin1 ÿ");
+    Log->Clear();
+    Click("BtnWriteBarCode");
+    QCOMPARE(Log->Last(), Text(TextId::OperationSucceeded));
+}
+
+// The cycle count box starts with the pack's count from its last live
+// record, so writing it as it stands never resets the count.
+void tst_PackConfig::cycleCountFromLiveRecord()
+{
+    RPackAnalog live = TDevInfo::ClearAnalog(SelectedPack);
+    DevInfo->StoreAnalog(live);
+    Page->ResetPage();
+    QCOMPARE(Box("Edit5"), QStringLiteral("0")); // nothing known
+    live.Voltage = Decimal4::FromInt(52);
+    live.CellVoltage[0] = 3300;
+    live.CycleCount = 321;
+    DevInfo->StoreAnalog(live);
+    Page->ResetPage();
+    QCOMPARE(Box("Edit5"), QStringLiteral("321"));
+    DevInfo->StoreAnalog(TDevInfo::ClearAnalog(SelectedPack));
+}
+
 void tst_PackConfig::numberBoxesRefuseBadInput_data()
 {
     QTest::addColumn<QString>("box");
@@ -351,6 +390,11 @@ void tst_PackConfig::numberBoxesRefuseBadInput_data()
     QTest::newRow("cycles pasted letters") << "Edit5" << "x" << "BtnWriteCycleTime" << false;
     QTest::newRow("totals two points") << "Edit11" << "1.2.3" << "BtnWriteDischargeAccumulating" << false;
     QTest::newRow("energy only a point") << "Edit12" << "." << "BtnWriteDischargeAccumulating" << false;
+    // The totals travel as tenths of Ah and hundredths of kWh in a signed 32-bit field.
+    QTest::newRow("capacity total beyond 32 bits")
+        << "Edit11" << "214748364.8" << "BtnWriteDischargeAccumulating" << true;
+    QTest::newRow("energy total beyond 32 bits")
+        << "Edit12" << "21474836.48" << "BtnWriteDischargeAccumulating" << true;
 }
 
 void tst_PackConfig::numberBoxesRefuseBadInput()

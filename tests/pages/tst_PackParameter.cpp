@@ -5,6 +5,8 @@
 #include "PageTestSupport.h"
 #include "SimBus.h"
 #include "model/ParameterInfo.h"
+#include "model/TextIds.h"
+#include "model/TextOper.h"
 #include "pages/PackParameter.h"
 
 #include <QCheckBox>
@@ -12,9 +14,11 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QDir>
 #include <QtTest>
 
 #include <memory>
@@ -43,6 +47,7 @@ private slots:
     void limitCheckStopsWriteAndExport_data();
     void limitCheckStopsWriteAndExport();
     void restoreLetsTheWriteThrough();
+    void importMarksChanges();
     void failedWriteKeepsValues();
     void failedReadBackStillSucceeds();
     void blankCellLeavesValue();
@@ -260,8 +265,15 @@ void tst_PackParameter::writeButtonFollowsUnlockAtReset()
     QVERIFY(write->isEnabled());
     Unlocked = false;
     QVERIFY(write->isEnabled()); // only a reset looks at the lock
+    auto *hint = Get<QLabel>("LabelUnlockHint");
+    QVERIFY(!hint->isVisibleTo(Page.get()));
     Page->ResetPage();
     QVERIFY(!write->isEnabled());
+    // A line tells why: the password unlocks writing.
+    QVERIFY(hint->isVisibleTo(Page.get()));
+    Page->ApplyTexts();
+    QCOMPARE(hint->text(), TextOper->GetText(TextId::UnlockHint));
+    QVERIFY(!hint->text().isEmpty());
     QCOMPARE(Grid()->rowCount(), 1);
     QVERIFY(!Editor()->isVisibleTo(Page.get()));
     QCOMPARE(Page->Edit1Tag(), 0);
@@ -352,12 +364,20 @@ void tst_PackParameter::limitCheckStopsWriteAndExport_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("range");
     QTest::addColumn<bool>("exporting");
-    QTest::newRow("address 3, write") << 1 << "3" << "RS485 address" << false;
-    QTest::newRow("address 3, export") << 1 << "3" << "RS485 address" << true;
-    QTest::newRow("address 0, write") << 1 << "0" << "RS485 address" << false;
-    QTest::newRow("cells 257, write") << 11 << "257" << "Battery node number" << false;
-    QTest::newRow("cells 257, export") << 11 << "257" << "Battery node number" << true;
+    QTest::newRow("address 3, write") << 1 << "3" << "RS485 address" << "1 ~ 2" << false;
+    QTest::newRow("address 3, export") << 1 << "3" << "RS485 address" << "1 ~ 2" << true;
+    QTest::newRow("address 0, write") << 1 << "0" << "RS485 address" << "1 ~ 2" << false;
+    QTest::newRow("cells 257, write") << 11 << "257" << "Battery node number" << "1 ~ 255" << false;
+    QTest::newRow("cells 257, export") << 11 << "257" << "Battery node number" << "1 ~ 255" << true;
+    // Values their field in the block cannot carry: they would be sent cut to their low bits.
+    QTest::newRow("cells 256, write") << 11 << "256" << "Battery node number" << "1 ~ 255" << false;
+    QTest::newRow("70000 mV, write") << 30 << "70000" << "Cell high voltage alarm" << "0 ~ 65535" << false;
+    QTest::newRow("-5 mV, write") << 32 << "-5" << "Cell low voltage alarm" << "0 ~ 65535" << false;
+    QTest::newRow("-100 degrees, write")
+        << 99 << "-100" << "Environment high temperature protection" << "-40 ~ 215" << false;
+    QTest::newRow("70000 mV, export") << 30 << "70000" << "Cell high voltage alarm" << "0 ~ 65535" << true;
 }
 
 void tst_PackParameter::limitCheckStopsWriteAndExport()
@@ -365,6 +385,7 @@ void tst_PackParameter::limitCheckStopsWriteAndExport()
     QFETCH(int, number);
     QFETCH(QString, value);
     QFETCH(QString, name);
+    QFETCH(QString, range);
     QFETCH(bool, exporting);
     PageGlobals::SetLanguage(1);
     ShowStored();
@@ -376,7 +397,7 @@ void tst_PackParameter::limitCheckStopsWriteAndExport()
     ModalAnswerer dialogs;
 
     Get<QPushButton>(exporting ? "BtnExpParameter" : "BtnWriteParameter")->click();
-    QCOMPARE(Log->Texts(), QStringList{Text(TextId::OutOfRange) + "--" + name});
+    QCOMPARE(Log->Texts(), QStringList{Text(TextId::OutOfRange) + "--" + name + " (" + range + ")"});
     QCOMPARE(dialogs.FileDialogs, 0);
     QCOMPARE(Requests(), 0);
     QVERIFY(Editor()->isVisibleTo(Page.get()));
@@ -388,29 +409,110 @@ void tst_PackParameter::limitCheckStopsWriteAndExport()
 
 void tst_PackParameter::restoreLetsTheWriteThrough()
 {
+    const QString addressFault = Text(TextId::OutOfRange) + "--" + Page->Parameters().Items[1].Names[0] + " (1 ~ 2)";
     Edit(1, "3");
     Get<QCheckBox>("CheckBoxRestore")->setChecked(true);
     Bus->Engine().Modify(1, [](TSimPack &p) { p.Params.SetRaw(30, 1234); });
 
-    // Restore ticked: no limit check, straight to the question.
+    // Restore ticked: no limit check, straight to the question, which names the restore.
     Log->Answers = {QMessageBox::Cancel};
     Get<QPushButton>("BtnWriteParameter")->click();
-    QCOMPARE(Log->Texts(), QStringList{Text(TextId::AskWriteParameters)});
+    QCOMPARE(Log->Texts(), QStringList{Text(TextId::AskRestoreDefaults)});
     QCOMPARE(Requests(), 0);
+    QVERIFY(Get<QCheckBox>("CheckBoxRestore")->isChecked());
+
+    // A value its field cannot carry is refused even then.
+    Edit(30, "70000");
+    Log->Clear();
+    Get<QPushButton>("BtnWriteParameter")->click();
+    QCOMPARE(Log->Texts(),
+             QStringList{Text(TextId::OutOfRange) + "--" + Page->Parameters().Items[30].Names[0] + " (0 ~ 65535)"});
+    QCOMPARE(Requests(), 0);
+    Edit(30, "3000");
 
     Log->Clear();
     Get<QPushButton>("BtnWriteParameter")->click();
     QCOMPARE(Log->Last(), Text(TextId::OperationSucceeded));
     QCOMPARE(int(SimParams().Raw(30)), 3550); // the controller's defaults
     QCOMPARE(ValueOf(30), QStringLiteral("3550"));
+    // The restore is asked for once: the box is clear for the next write.
+    QVERIFY(!Get<QCheckBox>("CheckBoxRestore")->isChecked());
+    Edit(1, "1");
+    Edit(30, "3456");
+    Log->Clear();
+    Get<QPushButton>("BtnWriteParameter")->click();
+    QCOMPARE(Log->Texts().first(), Text(TextId::AskWriteParameters));
+    QCOMPARE(int(SimParams().Raw(30)), 3456);
 
     // Export still checks the limits, whatever the restore box says.
+    Get<QCheckBox>("CheckBoxRestore")->setChecked(true);
     Edit(1, "3");
     Log->Clear();
     ModalAnswerer dialogs;
     Get<QPushButton>("BtnExpParameter")->click();
-    QCOMPARE(Log->Texts(), QStringList{Text(TextId::OutOfRange) + "--" + Page->Parameters().Items[1].Names[0]});
+    QCOMPARE(Log->Texts(), QStringList{addressFault});
     QCOMPARE(dialogs.FileDialogs, 0);
+}
+
+// An import goes on top of the set last read and marks what it changes, so
+// the user sees before writing what a partial file would touch.
+void tst_PackParameter::importMarksChanges()
+{
+    Bus->Engine().Modify(1, [](TSimPack &p) {
+        p.Params.SetRaw(30, 3650);
+        p.Params.SetRaw(70, 3700);
+    });
+    Get<QPushButton>("BtnReadParameter")->click();
+    const QString read70 = ValueOf(70);
+    QCOMPARE(ValueOf(30), QStringLiteral("3650"));
+    const bool dfet = Get<QCheckBox>("CheckBox185")->isChecked();
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("partial.prt"));
+    QFile partial(file);
+    QVERIFY(partial.open(QIODevice::WriteOnly));
+    partial.write(QStringLiteral("No.,Value\r\n030,3600\r\n070,%1\r\n185,%2\r\n")
+                      .arg(read70)
+                      .arg(dfet ? 0 : 1)
+                      .toUtf8());
+    partial.close();
+    {
+        ModalAnswerer dialogs;
+        dialogs.FileName = file;
+        Get<QPushButton>("BtnImpParameter")->click();
+    }
+    QCOMPARE(ValueOf(30), QStringLiteral("3600"));
+    QCOMPARE(ValueOf(70), read70);                 // in the file, unchanged
+    QCOMPARE(Page->Parameters().Items[72].Value, DevInfo->GetParameters(1).Items[72].Value); // not in the file
+    QVERIFY(Page->IsMarked(30));
+    QVERIFY(Page->IsMarked(185));
+    QVERIFY(!Page->IsMarked(70));
+    QVERIFY(!Page->IsMarked(72));
+    QVERIFY(Grid()->item(RowOf(30), 5)->data(TFramePackParameter::ChangedRole).toBool());
+    QVERIFY(!Grid()->item(RowOf(70), 5)->data(TFramePackParameter::ChangedRole).toBool());
+    QVERIFY(!Get<QCheckBox>("CheckBox185")->styleSheet().isEmpty());
+    QVERIFY(Get<QCheckBox>("CheckBox186")->styleSheet().isEmpty());
+    // For the documentation: the page after a partial import, in both languages.
+    if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        Page->resize(1200, 640);
+        Page->show();
+        Grid()->scrollToItem(Grid()->item(RowOf(30), 5));
+        QVERIFY(Page->grab().save(QDir(folder).filePath("parameters-import-zh.png")));
+        PageGlobals::SetLanguage(1);
+        const RParameter shown = Page->Parameters();
+        Page->ResetPage();
+        Page->ShowParameters(shown);
+        Page->ApplyTexts();
+        Page->MarkChanges(DevInfo->GetParameters(1));
+        Grid()->scrollToItem(Grid()->item(RowOf(30), 5));
+        QVERIFY(Page->grab().save(QDir(folder).filePath("parameters-import-en.png")));
+        PageGlobals::SetLanguage(0);
+    }
+
+    // A fresh read shows the pack as it is, without marks.
+    Get<QPushButton>("BtnReadParameter")->click();
+    QVERIFY(!Page->IsMarked(30));
+    QVERIFY(!Grid()->item(RowOf(30), 5)->data(TFramePackParameter::ChangedRole).toBool());
 }
 
 void tst_PackParameter::failedWriteKeepsValues()

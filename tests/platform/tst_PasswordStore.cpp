@@ -5,12 +5,16 @@
 #include "platform/PasswordStore.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <array>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -60,6 +64,11 @@ private slots:
     void badArgumentsAreRefused();
     void emptyStoreFileReadsAsNothingStored();
     void unwritableStoreReportsFailure();
+    void damagedStore_data();
+    void damagedStore();
+    void lineEndOfAnEditorIsAccepted();
+    void fifoIsNotWaitedOn();
+    void linkIsNeitherReadNorWrittenThrough();
 
 private:
     std::unique_ptr<QTemporaryDir> config;
@@ -173,6 +182,84 @@ void tst_PasswordStore::unwritableStoreReportsFailure()
     QCOMPARE(save("abcdef"), VciStatus::StoreFailed);
     QByteArray stored;
     QVERIFY(read(stored) != VciStatus::Ok);
+}
+
+void tst_PasswordStore::damagedStore_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QByteArray random(10 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator generator(13);
+    generator.fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+    QTest::newRow("10 MB of random bytes") << random;
+    QTest::newRow("21 bytes") << QByteArray("ABCDEFGHIJ0123456789K");
+    QTest::newRow("not UTF-8") << QByteArray("abc\xff\xfe" "123");
+    QTest::newRow("control character") << QByteArray("abc\x01" "123");
+    QTest::newRow("NUL inside") << QByteArray("abc\0" "123", 7);
+}
+
+// A store the program could not have written: the status says so, nothing is
+// handed out as a password.
+void tst_PasswordStore::damagedStore()
+{
+    QFETCH(QByteArray, content);
+    QDir().mkpath(QFileInfo(PasswordStore::FilePath()).absolutePath());
+    QFile file(PasswordStore::FilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QByteArray stored;
+    QCOMPARE(read(stored), VciStatus::StoreDamaged);
+    QCOMPARE(stored, QByteArray());
+    // A save replaces it.
+    QCOMPARE(save("fresh1"), VciStatus::Ok);
+    QCOMPARE(read(stored), VciStatus::Ok);
+    QCOMPARE(stored, QByteArray("fresh1"));
+}
+
+void tst_PasswordStore::lineEndOfAnEditorIsAccepted()
+{
+    QDir().mkpath(QFileInfo(PasswordStore::FilePath()).absolutePath());
+    QFile file(PasswordStore::FilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("ABCDEFGHIJ0123456789\r\n");
+    file.close();
+    QByteArray stored;
+    QCOMPARE(read(stored), VciStatus::Ok);
+    QCOMPARE(stored, QByteArray("ABCDEFGHIJ0123456789"));
+}
+
+// A FIFO at the path would block a read for ever (nobody writes into it).
+void tst_PasswordStore::fifoIsNotWaitedOn()
+{
+    const QString path = PasswordStore::FilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QByteArray stored;
+    QCOMPARE(read(stored), VciStatus::StoreDamaged);
+    QCOMPARE(save("newpass"), VciStatus::Ok);
+    QVERIFY(QFileInfo(path).isFile());
+    QCOMPARE(read(stored), VciStatus::Ok);
+    QCOMPARE(stored, QByteArray("newpass"));
+}
+
+void tst_PasswordStore::linkIsNeitherReadNorWrittenThrough()
+{
+    const QString path = PasswordStore::FilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString target = config->filePath(QStringLiteral("elsewhere"));
+    QFile other(target);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("target1");
+    other.close();
+    QVERIFY(QFile::link(target, path));
+    QByteArray stored;
+    QCOMPARE(read(stored), VciStatus::StoreDamaged);
+    QCOMPARE(save("mine12"), VciStatus::Ok);
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("target1")); // the link's target is untouched
+    QCOMPARE(read(stored), VciStatus::Ok);
+    QCOMPARE(stored, QByteArray("mine12"));
 }
 
 QTEST_GUILESS_MAIN(tst_PasswordStore)

@@ -44,6 +44,7 @@ private slots:
     void countsRequestsPerCommandAndAddress();
     void faultRatesFollowTheSeed();
     void queuedFaultsApplyToOneRequestEach();
+    void aRackWithOneSilentPackAndOneInAlarm();
 };
 
 void TestSimEngine::answerCodes_data()
@@ -163,6 +164,37 @@ void TestSimEngine::queuedFaultsApplyToOneRequestEach()
     const RSimReply plain = engine.Handle(request);
     QVERIFY(plain.Echo.isEmpty());
     QCOMPARE(plain.DelayMs, 0);
+}
+
+void TestSimEngine::aRackWithOneSilentPackAndOneInAlarm()
+{
+    TSimConfig c;
+    c.Packs.clear();
+    for (quint8 a = 1; a <= 16; ++a)
+        c.Packs.push_back(TSimPackConfig{a});
+    c.Packs[8].FaultRates[std::size_t(TSimFault::NoAnswer)] = 1.0; // pack 9
+    c.Packs[11].ForceOn[1] = 0x01;                                  // pack 12: cell over-voltage protection
+    c.Hold = true;
+    TSimEngine engine(c);
+    for (quint8 a = 1; a <= 16; ++a) {
+        const RSimReply analog = engine.Handle(RequestText(a, 0x42, Bytes({a})));
+        QVERIFY(analog.ForUs);
+        QCOMPARE(analog.Text.isEmpty(), a == 9);
+        const RSimReply alarm = engine.Handle(RequestText(a, 0x44, Bytes({a})));
+        if (a == 9)
+            continue;
+        const RWireAnswer answer = ReadAnswer(alarm.Text, a);
+        QCOMPARE(answer.Code, quint8(0));
+        // Status[1] sits after pack number, counts, states and the skipped byte.
+        const int status1 = 1 + 1 + 16 + 1 + 4 + 3 + 1;
+        QCOMPARE(quint8(answer.Info.at(status1)) & 0x01, a == 12 ? 0x01 : 0x00);
+    }
+    // Faults of one pack are dropped with the others.
+    engine.ClearFaults();
+    QVERIFY(!engine.Handle(RequestText(9, 0x42, Bytes({9}))).Text.isEmpty());
+    engine.SetPackFaultRate(3, TSimFault::NoAnswer, 1.0);
+    QVERIFY(engine.Handle(RequestText(3, 0x42, Bytes({3}))).Text.isEmpty());
+    QVERIFY(!engine.Handle(RequestText(4, 0x42, Bytes({4}))).Text.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSimEngine)

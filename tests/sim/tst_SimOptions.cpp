@@ -58,6 +58,43 @@ void TestSimOptions::accepted_data()
             && f.Rates[std::size_t(TSimFault::NoiseBefore)] == 0.25
             && f.Rates[std::size_t(TSimFault::NoAnswer)] == 0.0 && f.ErrorRtn == 0x06 && f.SlowMs == 900;
     });
+    QTest::newRow("a rack of sixteen") << QStringList{"--packs", "1-16"} << OptionsCheck([](O o) {
+        const auto &p = o.Engine.Packs;
+        bool inOrder = p.size() == 16;
+        for (std::size_t i = 0; inOrder && i < p.size(); ++i)
+            inOrder = p[i].Address == i + 1 && p[i].Cells == 16;
+        return inOrder;
+    });
+    QTest::newRow("ranges and single addresses") << QStringList{"--packs", "1-3,7,10-11"} << OptionsCheck([](O o) {
+        std::vector<int> a;
+        for (const auto &pc : o.Engine.Packs)
+            a.push_back(pc.Address);
+        return a == std::vector<int>{1, 2, 3, 7, 10, 11};
+    });
+    QTest::newRow("values for single packs win")
+        << QStringList{"--packs", "1-16", "--cells", "16,5:24", "--temps", "16:8,4", "--soc", "3:15"}
+        << OptionsCheck([](O o) {
+        const auto &p = o.Engine.Packs;
+        return p[4].Cells == 24 && p[3].Cells == 16 && p[5].Cells == 16 && p[15].Temperatures == 8
+            && p[0].Temperatures == 4 && p[2].InitialSoc == 15 && p[0].InitialSoc == 60;
+    });
+    QTest::newRow("a fault on one pack only")
+        << QStringList{"--packs", "1-16", "--fault", "no-answer@9", "--fault", "bad-checksum=0.5@3,4"}
+        << OptionsCheck([](O o) {
+        const auto &p = o.Engine.Packs;
+        const auto noAnswer = std::size_t(TSimFault::NoAnswer), checksum = std::size_t(TSimFault::BadChecksum);
+        return p[8].FaultRates[noAnswer] == 1.0 && p[7].FaultRates[noAnswer] == 0.0
+            && p[2].FaultRates[checksum] == 0.5 && p[3].FaultRates[checksum] == 0.5
+            && o.Engine.Faults.Rates[noAnswer] == 0.0 && o.Engine.Faults.Rates[checksum] == 0.0;
+    });
+    QTest::newRow("flags held on at one pack")
+        << QStringList{"--packs", "1-16", "--alarm", "12", "--alarm", "12:7", "--alarm", "3:31"}
+        << OptionsCheck([](O o) {
+        const auto &p = o.Engine.Packs;
+        // 1: cell over-voltage alarm, 7: cell over-voltage protection, 31: reverse charge protection.
+        return p[11].ForceOn[0] == 0x01 && p[11].ForceOn[1] == 0x01 && p[2].ForceOn[4] == 0x01
+            && p[0].ForceOn == std::array<quint8, Sim::StatusBytes>{};
+    });
     QTest::newRow("records, hold, seed, clock")
         << QStringList{"--prefill-data", "300", "--prefill-alarms", "40", "--record-interval", "0", "--hold",
                        "--seed", "9", "--start-time", "2022-11-10 08:05:09"}
@@ -89,6 +126,14 @@ void TestSimOptions::refused_data()
     QTest::newRow("49 sensors") << QStringList{"--temps", "49"} << "--temps";
     QTest::newRow("address 255") << QStringList{"--packs", "1,255"} << "--packs";
     QTest::newRow("no address") << QStringList{"--packs", ","} << "--packs";
+    QTest::newRow("address twice") << QStringList{"--packs", "1-3,2"} << "address 2 given twice";
+    QTest::newRow("range backwards") << QStringList{"--packs", "5-3"} << "--packs";
+    QTest::newRow("range past 254") << QStringList{"--packs", "250-255"} << "--packs";
+    QTest::newRow("value for no pack") << QStringList{"--cells", "9:20"} << "no pack at address 9";
+    QTest::newRow("value for a pack out of range") << QStringList{"--cells", "1:300"} << "--cells";
+    QTest::newRow("fault for no pack") << QStringList{"--fault", "no-answer@9"} << "no pack at address 9";
+    QTest::newRow("alarm for no pack") << QStringList{"--alarm", "3"} << "--alarm 3";
+    QTest::newRow("alarm code 37") << QStringList{"--alarm", "1:37"} << "codes from 1 to 36";
     QTest::newRow("unknown fault") << QStringList{"--fault", "gremlins"} << "gremlins";
     QTest::newRow("fault rate above 1") << QStringList{"--fault", "echo=2"} << "--fault";
     QTest::newRow("unreadable start time") << QStringList{"--start-time", "yesterday"} << "--start-time";
@@ -113,7 +158,7 @@ void TestSimOptions::helpListsTheOptions()
     QVERIFY(!SimOptions::Parse({"velmora-sim", "--help"}, o, message, error));
     QVERIFY(error.isEmpty());
     for (const char *name : {"--packs", "--cells", "--temps", "--layout", "--fast", "--turnaround", "--fault",
-                             "--prefill-data", "--seed", "--link", "no-answer", "bad-checksum"})
+                             "--prefill-data", "--seed", "--link", "--alarm", "no-answer", "bad-checksum", "@ADDRESS"})
         QVERIFY2(message.contains(QLatin1String(name)), name);
 }
 

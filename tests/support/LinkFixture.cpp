@@ -41,11 +41,6 @@ void LinkFixture::answerText(const QByteArray &text)
     responder.setHandler([text](const QByteArray &) { return text; });
 }
 
-void LinkFixture::answerFor(std::function<QByteArray(const QByteArray &request)> reply)
-{
-    responder.setHandler(std::move(reply));
-}
-
 QByteArray LinkFixture::lastRequest() const
 {
     return responder.lastRequest();

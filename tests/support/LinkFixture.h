@@ -27,8 +27,6 @@ public:
     void answerBy(std::function<QByteArray(quint8 cid2)> info);
     // Every request is answered with exactly these characters (none: silence).
     void answerText(const QByteArray &text);
-    // Every request is answered with what `reply` makes of its text.
-    void answerFor(std::function<QByteArray(const QByteArray &request)> reply);
 
     // The last request text as sent, "~" to CR.
     QByteArray lastRequest() const;

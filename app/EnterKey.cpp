@@ -1,0 +1,21 @@
+#include "app/EnterKey.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+bool TakesEnterKey(const QWidget *focus)
+{
+    for (const QWidget *w = focus; w; w = w->parentWidget()) {
+        if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+            || qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w)
+            || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractItemView *>(w))
+            return true;
+        if (w->isWindow())
+            break;
+    }
+    return false;
+}

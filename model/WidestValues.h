@@ -1,0 +1,14 @@
+#pragma once
+// Live records whose every field holds the value with the longest text the
+// protocol can carry (6553.5 V, -3276.8 A, 655.35 Ah, 65535 mV, 65495 °C,
+// -2147483.648 kΩ, state "??", ...). The panels size their columns by them,
+// so no value ever shows cut short, whatever a controller sends.
+
+#include "model/UPSDef.h"
+
+namespace WidestValues {
+
+RPackAnalog Analog(quint8 pack);
+RPackAlarm Alarm(quint8 pack);
+
+} // namespace WidestValues

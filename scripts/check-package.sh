@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Checks a built package the way Debian would, then unpacks it into a
+# temporary root and runs the installed programs: velmora-cli --help, and the
+# installed velmora-cli polling the installed velmora-sim.
+#   scripts/check-package.sh build/velmora_<version>_<arch>.deb
+set -euo pipefail
+deb=$(realpath "$1")
+
+echo "== contents"
+dpkg-deb --contents "$deb" | awk '{print $6}'
+
+echo "== lintian"
+# Errors fail the check; warnings are printed for the reader.
+lintian --tag-display-limit 0 --fail-on error "$deb" || { echo "lintian found errors" >&2; exit 1; }
+
+root=$(mktemp -d)
+sim_pid=""
+cleanup() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -rf "$root"; }
+trap cleanup EXIT
+dpkg -x "$deb" "$root"
+
+echo "== desktop-file-validate"
+desktop-file-validate "$root/usr/share/applications/velmora.desktop"
+echo "== appstreamcli validate"
+appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+
+# The installed programs, with settings and port numbers in the temporary root.
+export HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_DATA_HOME="$root/home/.local/share"
+mkdir -p "$HOME"
+echo "== installed velmora-cli --help"
+"$root/usr/bin/velmora-cli" --help | head -3
+echo "== installed velmora-sim against installed velmora-cli poll"
+"$root/usr/bin/velmora-sim" --packs 1,2 --fast --link "$root/sim" > "$root/sim.out" &
+sim_pid=$!
+for _ in $(seq 100); do [ -e "$root/sim" ] && break; sleep 0.1; done
+"$root/usr/bin/velmora-cli" --port "$root/sim" --address auto poll --json > "$root/poll.json"
+head -c 300 "$root/poll.json"; echo
+grep -q '"analog"' "$root/poll.json" || { echo "the installed poll printed no values" >&2; exit 1; }
+echo "check-package.sh: package checks passed"
