@@ -228,6 +228,9 @@ void TMainForm::ComboBoxExt2Change()
     else
         DevInfo->SelectAllPacks();
     ResetPanels();
+    // The trends follow the pack picked; with "Auto" they keep theirs.
+    if (SelectedPack != 0)
+        FrameTrends1->ShowPack(SelectedPack);
     ShowAnalog();
     ShowAlarm();
     FramePackInfo1->ApplyTexts();

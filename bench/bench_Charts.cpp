@@ -8,6 +8,8 @@
 // 3. Memory held by 24 h of trends of two packs at one sample a second, as
 //    the store counts it and as the process's resident memory grows.
 //    Goal: under 50 MB.
+// 4. The same for a rack of 16 packs at one sample a second each, beside
+//    the bound the store's limits set whatever the session's length.
 //
 // Runs with the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
@@ -16,6 +18,7 @@
 #include "pages/TrendsPage.h"
 #include "model/DevInfo.h"
 #include "model/TextOper.h"
+#include "model/TrendStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -108,6 +111,26 @@ int main(int argc, char *argv[])
                 "filled in %.1f s\n",
                 double(trends.LiveStore().MemoryBytes()) / 1048576.0, double(after - before) / 1024.0,
                 double(filling.elapsed()) / 1000.0);
+
+    // 4. memory of 24 h of trends of a rack of 16 packs, one sample a second each
+    {
+        const long rackBefore = residentKb();
+        TTrendStore rack;
+        filling.start();
+        for (int s = 0; s < 24 * 3600; ++s)
+            for (quint8 p = 1; p <= 16; ++p)
+                rack.Add(pack(p, s, start + qint64(s) * 1000));
+        const long rackAfter = residentKb();
+        const TTrendStore::RLimits limits;
+        const double bound = 16.0
+                             * (double(limits.MaxRecentSamples) * sizeof(RTrendSample)
+                                + double(limits.MaxBuckets) * sizeof(RTrendBucket))
+                             / 1048576.0;
+        std::printf("24 h of trends, 16 packs at 1/s each: store %.1f MB, resident growth %.1f MB "
+                    "(bound for any session: %.1f MB); filled in %.1f s\n",
+                    double(rack.MemoryBytes()) / 1048576.0, double(rackAfter - rackBefore) / 1024.0, bound,
+                    double(filling.elapsed()) / 1000.0);
+    }
 
     // 2. trends redraw with 24 h loaded
     trends.SetPackCount(2);

@@ -223,6 +223,13 @@ void TFrameTrends::SetPackCount(int count)
         FillPackBox();
 }
 
+void TFrameTrends::ShowPack(quint8 pack)
+{
+    const int index = PackBox->findData(int(pack));
+    if (index >= 0)
+        PackBox->setCurrentIndex(index); // redraws through currentIndexChanged
+}
+
 void TFrameTrends::FillPackBox()
 {
     const quint8 keep = ShownPack();

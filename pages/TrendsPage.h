@@ -45,8 +45,11 @@ public:
     ~TFrameTrends() override;
 
     void ApplyTexts();
-    // Packs offered in the pack list while live.
+    // Packs offered in the pack list while live: the rack's packs 1..count.
     void SetPackCount(int count);
+    // Shows the pack chosen elsewhere in the window (the pack list, a rack
+    // summary row), when the pack list offers it.
+    void ShowPack(quint8 pack);
 
     // ---- fed by the window ----
     void AddAnalog(const RPackAnalog &record);

@@ -3,7 +3,8 @@
 // a silent pack in the middle; the parallel monitor has a column per pack
 // and says which pack did not answer; the rack summary has a row per pack
 // and a click on a row shows that pack on the live tab at once; every pack
-// logs to its own page and file.
+// logs to its own page and file; the trends keep every pack and the event
+// table and file hold the events of every pack.
 
 #include "LiveBus.h"
 #include "app/Main.h"
@@ -14,8 +15,14 @@
 #include "app/RackSummaryModel.h"
 #include "app/RealTimeData.h"
 #include "app/RealTimeModel.h"
+#include "model/CellSummary.h"
+#include "model/CsvFile.h"
 #include "model/DevInfo.h"
+#include "model/PackEvents.h"
 #include "model/UPSPublic.h"
+#include "pages/TrendsPage.h"
+#include "widgets/CellOverview.h"
+#include "widgets/EventTableModel.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -175,7 +182,42 @@ void tst_Rack::autoSweepsTheRackPastASilentPack()
         for (int row = 0; row < log.RecordCount(); ++row)
             QCOMPARE(int(log.Record(row).PackNo), n);
     }
+    // The charts cover the rack: the trends offer every pack and keep a
+    // series of each pack that answered, none of the silent one.
+    TFrameTrends *trends = form->FrameTrends1;
+    QCOMPARE(trends->PackBox->count(), Packs);
+    QCOMPARE(trends->PackBox->itemText(Packs - 1), QString("PackNo.16"));
+    for (quint8 n = 1; n <= Packs; ++n)
+        QCOMPARE(trends->LiveStore().IsEmpty(n), n == SilentPack);
+    // The trends tab's cell overview follows the pack chosen there.
+    trends->PackBox->setCurrentIndex(AlarmPack - 1);
+    QCOMPARE(trends->ShownPack(), AlarmPack);
+    QTRY_COMPARE(trends->Overview->Summary().Highest,
+                 SummariseCells(DevInfo->GetAnalog(AlarmPack), DevInfo->GetAlarm(AlarmPack)).Highest);
+    QVERIFY(trends->Overview->Summary().HasCells());
+    // Pack 12's protection, set from its first read, is an event of pack 12
+    // in the table; the silent pack has none.
+    std::optional<RPackEvent> protection;
+    int protectionRow = -1;
+    for (int row = 0; row < trends->EventModel->rowCount(); ++row) {
+        const RPackEvent &e = trends->EventModel->At(row);
+        QVERIFY(e.PackNo != SilentPack);
+        if (e.PackNo == AlarmPack && PackEvents::ItemName(e) == QStringLiteral("CellOverVoltageProtect") && e.New == 1) {
+            protection = e;
+            protectionRow = row;
+        }
+    }
+    QVERIFY(protection);
+    QCOMPARE(trends->EventModel->index(protectionRow, TEventTableModel::ColumnPack).data().toString(), QString("12"));
+    QCOMPARE(trends->ActiveProtectionCount(), 1);
+
     QVERIFY(form->close());
+    // The day's events file has the row of that event.
+    QFile eventsFile(QDir(home.filePath("Data")).filePath(
+        QStringLiteral("events_%1.csv").arg(protection->Time.toString(QStringLiteral("yyyyMMdd")))));
+    QVERIFY(eventsFile.open(QIODevice::ReadOnly));
+    QVERIFY(eventsFile.readAll().contains(CsvRecord(PackEvents::CsvFields(*protection)).toUtf8()));
+
     QStringList files = QDir(home.filePath("Data")).entryList({"*_*.csv"}, QDir::Files);
     // Beside the logs, the day's alarm events file (two past midnight).
     const QStringList eventFiles = files.filter(QRegularExpression("^events_\\d{8}\\.csv$"));
@@ -205,6 +247,10 @@ void tst_Rack::summaryRowShowsThePackAtOnce()
     const RPackAnalog pack5 = DevInfo->GetAnalog(5);
     QVERIFY(pack5.CellVoltage[0] != 0);
     QCOMPARE(cell(*form->FramePackCellVoltage1->Grid(), 1, 1), QString::number(pack5.CellVoltage[0]));
+    // The cell overview beside the grid shows pack 5 as well, and so do the trends.
+    QCOMPARE(form->FrameCellOverview1->Summary().Highest, SummariseCells(pack5, DevInfo->GetAlarm(5)).Highest);
+    QVERIFY(form->FrameCellOverview1->Summary().HasCells());
+    QCOMPARE(form->FrameTrends1->ShownPack(), quint8(5));
 
     // A locked pack list keeps its choice.
     form->BtnPackClick();
