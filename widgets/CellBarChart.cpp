@@ -116,6 +116,8 @@ void TCellBarChart::Clear()
     AxisX->setRange(0.5, 16.5);
     AxisX->setTickInterval(tickStep(16));
     AxisY->setRange(0, 1);
+    // No cells: no voltage scale either (its ticks would read 0, 0, 0, 1).
+    AxisY->setLabelsVisible(false);
     Baseline = 0;
     Top = 1;
     UpdateLevels();
@@ -170,6 +172,7 @@ void TCellBarChart::ShowCells(const RPackAnalog &analog, const RCellSummary &sum
     AxisX->setRange(0.5, Bars + 0.5);
     AxisX->setTickInterval(tickStep(Bars));
     AxisY->setRange(Baseline, Top);
+    AxisY->setLabelsVisible(true);
     UpdateLevels();
 }
 
