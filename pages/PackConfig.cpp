@@ -96,21 +96,21 @@ TFramePackConfig::TFramePackConfig(QWidget *parent) : QWidget(parent)
     BuildCodeGroup();
     BuildDischargeGroup();
 
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout;
     LabelUnlockHint = new QLabel(this);
     LabelUnlockHint->setObjectName(QStringLiteral("LabelUnlockHint"));
-    LabelProgress = new QLabel(this);
-    LabelProgress->setObjectName(QStringLiteral("LabelProgress"));
-    // The line keeps its height when empty, so the groups never move.
-    LabelProgress->setMinimumHeight(LabelProgress->fontMetrics().height());
-    auto *top = new QHBoxLayout;
-    top->addWidget(LabelUnlockHint);
-    top->addWidget(LabelProgress, 1);
-    layout->addLayout(top);
+    layout->addWidget(LabelUnlockHint);
     for (QGroupBox *group : {GroupDateTime, GroupStorage, GroupCapacity, GroupCycles, GroupPackQuantity,
                              GroupManufacturer, GroupCode, GroupDischarge})
         layout->addWidget(group);
     layout->addStretch(1);
+    // The progress line stands beside the groups, at the top, so it takes
+    // no height from them.
+    LabelProgress = new QLabel(this);
+    LabelProgress->setObjectName(QStringLiteral("LabelProgress"));
+    auto *page = new QHBoxLayout(this);
+    page->addLayout(layout);
+    page->addWidget(LabelProgress, 1, Qt::AlignTop);
     ConnectButtons();
     Command = new TOnDemandCommand(LabelProgress, this);
     Command->SetControls(

@@ -116,6 +116,7 @@ private:
     void ResetGrid();
     void FitCaptions();
     void FitColumns();
+    void FitRowHeights();
     // Width the grid's columns can share beside the panel.
     int GridRoom() const;
     QGroupBox *BuildSwitchGroup(const char *name, const char *design, quint8 group, int rows);

@@ -28,6 +28,8 @@ namespace {
 
 constexpr int RowHeight = 25;
 constexpr int NameMargin = 5;
+// The name column is never narrower; longer names wrap.
+constexpr int MinimumNameWidth = 150;
 // A value that differs from the last read set: amber cell, bold text.
 const QColor ChangedColour(0xFF, 0xD2, 0x7F);
 
@@ -62,8 +64,10 @@ public:
         QRect area = option.rect;
         int flags = Qt::AlignVCenter;
         if (index.column() == TFramePackParameter::NameColumn) {
+            // A name longer than its column goes on over more lines (the
+            // row is made as tall as they need).
             area.setRight(area.right() - NameMargin);
-            flags |= Qt::AlignRight;
+            flags |= Qt::AlignRight | Qt::TextWordWrap;
         } else {
             flags |= Qt::AlignHCenter;
         }
@@ -172,12 +176,13 @@ void TFramePackParameter::FitColumns()
     const bool placed = testAttribute(Qt::WA_Resized) || isVisible();
     const int room = GridRoom();
     if (placed && total > room) {
-        int spare = room - needed[NameColumn];
-        widths[NameColumn] = needed[NameColumn];
+        int spare = room;
         for (int column = UnitColumn; column < ColumnCount; ++column) {
             widths[column] = needed[column];
             spare -= needed[column];
         }
+        widths[NameColumn] = std::clamp(spare, MinimumNameWidth, needed[NameColumn]);
+        spare -= widths[NameColumn];
         for (int column = UnitColumn; column < ColumnCount && spare > 0; ++column) {
             const int back = std::min(spare / (ColumnCount - column), std::max(0, ColumnWidths[column] - widths[column]));
             widths[column] += back;
@@ -186,6 +191,22 @@ void TFramePackParameter::FitColumns()
     }
     for (int column = NameColumn; column < ColumnCount; ++column)
         StringGrid1->setColumnWidth(column, widths[column]);
+    FitRowHeights();
+}
+
+// Rows are of the design height, those whose name wraps as tall as its lines.
+void TFramePackParameter::FitRowHeights()
+{
+    const QFontMetrics metrics(StringGrid1->font());
+    const int room = StringGrid1->columnWidth(NameColumn) - 2 * NameMargin;
+    for (int row = 0; row < StringGrid1->rowCount(); ++row) {
+        const QTableWidgetItem *item = StringGrid1->item(row, NameColumn);
+        int height = RowHeight;
+        if (item && metrics.horizontalAdvance(item->text()) > room)
+            height = std::max(height, metrics.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, item->text()).height() + 6);
+        if (StringGrid1->rowHeight(row) != height)
+            StringGrid1->setRowHeight(row, height);
+    }
 }
 
 int TFramePackParameter::GridRoom() const
