@@ -39,6 +39,9 @@ QString Succeeded();
 // second command is refused. Its end runs on the window thread: the controls
 // come back, the progress line empties, then `done` shows the result.
 //
+// The record pages use it without a progress line or controls: they count
+// the records read themselves and keep their Stop button live.
+//
 // Owned by its page (Qt parent): when the page goes with a command under way
 // the exchange is waited for and its `done` dropped, so nothing of the page
 // is touched after it is gone. `work` must therefore reach nothing of the
