@@ -7,6 +7,9 @@
 // notes how late it comes; the longest lateness is the longest stall a user
 // would feel (a frozen window, a Stop button that does not answer). Goal:
 // under 50 ms. Asserts nothing.
+// The record download talks to a controller that answers at once (the wire
+// time is what makes it slow), the parameter commands to one that pauses
+// before each answer as well (300 ms unless told).
 //
 //   bench_WindowStall [records] [controller pause in ms]
 
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -93,16 +97,17 @@ int main(int argc, char *argv[])
     config.Packs[0].Cells = 255;
     config.Packs[0].Temperatures = 48;
     config.Hold = true;
+    // The records come from a controller that answers at once; the
+    // parameters from one that pauses before each answer.
     RSimServerOptions paced; // 9600 baud
-    paced.TurnaroundMs = pauseMs;
-    SimBus bus(config, paced);
+    auto bus = std::make_unique<SimBus>(config, paced);
     QString error;
-    if (!bus.Open(&error)) {
+    if (!bus->Open(&error)) {
         std::printf("cannot open the simulated bus: %s\n", qPrintable(error));
         return 1;
     }
-    bus.Engine().Prefill(1, records, 0);
-    std::printf("slow controller: 9600 baud, %d ms before each answer; 255 cells, 48 sensors\n", pauseMs);
+    bus->Engine().Prefill(1, records, 0);
+    std::printf("controller at 9600 baud; 255 cells, 48 sensors; %d ms before each parameter answer\n", pauseMs);
 
     StallWatch watch;
     // The same timer with nothing to do first: what the machine's load alone costs.
@@ -123,6 +128,15 @@ int main(int argc, char *argv[])
                                 .toUtf8();
     watch.Print(what.constData(), download);
     qint64 longest = watch.Longest;
+
+    bus.reset();
+    RSimServerOptions slow = paced;
+    slow.TurnaroundMs = pauseMs;
+    bus = std::make_unique<SimBus>(config, slow);
+    if (!bus->Open(&error)) {
+        std::printf("cannot open the simulated bus: %s\n", qPrintable(error));
+        return 1;
+    }
 
     TFramePackParameter parameters;
     parameters.resize(1200, 650);
