@@ -195,7 +195,7 @@ QString FailureText(const RTraceCounts &counts)
 {
     QStringList parts;
     for (const auto &[code, count] : counts.Failures)
-        parts << QStringLiteral("%1:%2").arg(count).arg(code);
+        parts << QStringLiteral("%1:%2").arg(code).arg(count);
     return parts.join(QLatin1Char(' '));
 }
 

@@ -51,7 +51,7 @@ QJsonObject Json(const RTraceEntry &entry);
 // The statistics as text lines (per command, per pack, total) and as JSON.
 QStringList StatsLines(const RTraceStats &stats);
 QJsonObject StatsJson(const RTraceStats &stats);
-// "3:175 1:2": the failure counts by code.
+// "175:3 2:1": the failure count of each result code (code:count).
 QString FailureText(const RTraceCounts &counts);
 
 } // namespace TraceFormat
