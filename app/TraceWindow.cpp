@@ -108,10 +108,6 @@ void TTraceWindow::BuildLayout()
     layout->addWidget(BuildBar());
     auto *split = new QSplitter(Qt::Vertical);
     Table = makeTable(Model, split);
-    const QFontMetrics fm = Table->fontMetrics();
-    const std::array<int, TTraceTableModel::ColumnCount> chars{13, 8, 5, 6, 8, 20, 24, 60, 22};
-    for (int c = 0; c < TTraceTableModel::ColumnCount; ++c)
-        Table->setColumnWidth(c, fm.horizontalAdvance(QLatin1Char('0')) * chars[size_t(c)] + 12);
     Table->horizontalHeader()->setStretchLastSection(true);
     split->addWidget(Table);
 
@@ -128,8 +124,8 @@ void TTraceWindow::BuildLayout()
     resetRow->addWidget(BtnResetStats);
     statsLayout->addLayout(resetRow);
     split->addWidget(group);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
     layout->addWidget(split, 1);
 }
 
@@ -176,7 +172,21 @@ void TTraceWindow::ApplyTexts()
     FillFilterLists();
     Model->ApplyTexts();
     Stats->ApplyTexts();
+    SizeColumns();
     ShowCount();
+}
+
+void TTraceWindow::SizeColumns()
+{
+    // Wide enough for the usual contents and for the caption in this language.
+    static constexpr std::array<int, TTraceTableModel::ColumnCount> Chars{13, 8, 3, 4, 6, 20, 20, 24, 60};
+    const QFontMetrics cells = Table->fontMetrics();
+    const QFontMetrics captions = Table->horizontalHeader()->fontMetrics();
+    for (int c = 0; c < TTraceTableModel::ColumnCount; ++c) {
+        const QString caption = Model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        Table->setColumnWidth(c, std::max(cells.horizontalAdvance(QLatin1Char('0')) * Chars[size_t(c)] + 12,
+                                          captions.horizontalAdvance(caption) + 20));
+    }
 }
 
 void TTraceWindow::RefreshNow()

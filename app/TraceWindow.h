@@ -64,6 +64,7 @@ private:
     void SaveClick();
     void ResetStatsClick();
     void FillFilterLists();
+    void SizeColumns();
     void ShowCount();
 
     TLinkTrace &Trace;

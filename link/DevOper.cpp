@@ -528,7 +528,9 @@ void TDevOper::Exchange(int wait)
         const auto start = std::chrono::steady_clock::now();
         received = Link->ExchangeTraced(port, request, reply, wait + 500, arrival);
         const auto took = std::chrono::steady_clock::now() - start;
-        Pending.RoundTripUs = qint32(std::chrono::duration_cast<std::chrono::microseconds>(took).count());
+        // From sending on: a wait for a quiet line before it is not the pack's.
+        Pending.RoundTripUs = std::max<qint32>(
+            0, qint32(std::chrono::duration_cast<std::chrono::microseconds>(took).count()) - arrival.SettleUs);
         Pending.PortLost = received < 0;
         Pending.Received = std::move(arrival.Received);
         Pending.Discarded = std::move(arrival.Discarded);

@@ -22,7 +22,8 @@ public:
                        RLinkArrival &arrival) override
     {
         return COM_ReadWriteSerialTraced(port, request.data(), int(request.size()), reply.data(),
-                                         int(reply.size()), timeoutMs, &arrival.Received, &arrival.Discarded);
+                                         int(reply.size()), timeoutMs, &arrival.Received, &arrival.Discarded,
+                                         &arrival.SettleUs);
     }
 };
 

@@ -18,6 +18,7 @@ struct RLinkArrival
 {
     QByteArray Received;  // everything after the request, echo and noise included
     QByteArray Discarded; // what was thrown away before the request went out
+    qint32 SettleUs = 0;  // time spent waiting for a quiet line before sending
 };
 
 class TLinkPort

@@ -43,7 +43,8 @@ struct RTraceEntry
 {
     quint64 Sequence = 0;   // 1, 2, ... in the order the exchanges ended
     qint64 TimeMs = 0;      // when the request went out, ms since the epoch (UTC)
-    qint32 RoundTripUs = 0; // from sending to the end of the reply (or the time-out)
+    qint32 RoundTripUs = 0; // from sending to the end of the reply (or the time-out);
+                            // a wait for a quiet line before sending is not counted
     quint8 Address = 0;     // of the request
     quint8 Cid2 = 0;        // of the request
     quint8 Code = 0;        // the command's result code

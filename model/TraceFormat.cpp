@@ -103,9 +103,20 @@ RTraceHeader Header(const QByteArray &bytes)
     return {};
 }
 
-QString AnswerHeaderText(const QByteArray &received)
+RTraceHeader AnswerHeader(const RTraceEntry &entry)
 {
-    const RTraceHeader h = Header(received);
+    QByteArray received = entry.Received;
+    if (!entry.Request.isEmpty()) {
+        const qsizetype echo = received.indexOf(entry.Request);
+        if (echo >= 0)
+            received.remove(echo, entry.Request.size());
+    }
+    return Header(received);
+}
+
+QString AnswerHeaderText(const RTraceEntry &entry)
+{
+    const RTraceHeader h = AnswerHeader(entry);
     if (!h.Valid)
         return {};
     return QStringLiteral("ADR %1 RTN %2 LEN %3")
@@ -183,7 +194,7 @@ QJsonObject Json(const RTraceEntry &e)
         o.insert("discarded", textValue(e.Discarded));
     if (e.PortLost)
         o.insert("port_lost", true);
-    const RTraceHeader h = Header(e.Received);
+    const RTraceHeader h = AnswerHeader(e);
     if (h.Valid)
         o.insert("header", QJsonObject{{"adr", h.Address}, {"rtn", h.Cid2OrRtn}, {"length", h.Length}});
     else

@@ -28,8 +28,11 @@ QString Visible(const QByteArray &bytes);
 // The header of the last frame in `bytes` whose SOI .. LENGTH part is
 // well-formed (upper-case hex and CID1 46): after an echo, the answer's.
 RTraceHeader Header(const QByteArray &bytes);
+// The header of the answer in what was received: the adapter's echo of the
+// request is no answer and is passed over.
+RTraceHeader AnswerHeader(const RTraceEntry &entry);
 // "ADR 01 RTN 00 LEN 62" (the answer's header), empty when none parses.
-QString AnswerHeaderText(const QByteArray &received);
+QString AnswerHeaderText(const RTraceEntry &entry);
 // The sender's name in the current language.
 QString SourceText(quint8 source);
 // The sender's name for files: "polling", "page", "tool".

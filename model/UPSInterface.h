@@ -33,9 +33,11 @@ int COM_ReadWriteSerial(quint8 port, const char *tx, int txLen, char *rx, int ca
 // COM_ReadWriteSerial that also hands out, when the pointers are not null,
 // every character that arrived after the request exactly as it arrived (the
 // echo and line noise the reply has been cleaned of) and the characters
-// thrown away before the request went out (a late answer to an earlier one).
+// thrown away before the request went out (a late answer to an earlier one),
+// and the microseconds spent before sending waiting for a quiet line.
 int COM_ReadWriteSerialTraced(quint8 port, const char *tx, int txLen, char *rx, int capacity,
-                              int timeoutMs, QByteArray *received, QByteArray *discarded);
+                              int timeoutMs, QByteArray *received, QByteArray *discarded,
+                              qint32 *settleUs);
 
 // Extensions of the port layer for systems whose ports are not called COMn.
 // The system's device name behind a port number ("ttyUSB0", "COM3"); empty when unknown.

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -143,13 +144,18 @@ public:
     }
 
     int exchange(int port, const QByteArray &request, char *rx, int capacity, int timeoutMs,
-                 QByteArray *arrived = nullptr, QByteArray *discarded = nullptr)
+                 QByteArray *arrived = nullptr, QByteArray *discarded = nullptr, qint32 *settleUs = nullptr)
     {
         QSerialPort *serial = ports[port].get();
         if (!serial || !openFlags[port])
             return -1;
-        if (guards[port].Needed())
+        if (guards[port].Needed()) {
+            QElapsedTimer settling;
+            settling.start();
             settleLine(port, *serial, discarded);
+            if (settleUs)
+                *settleUs = qint32(settling.nsecsElapsed() / 1000);
+        }
         const QDeadlineTimer deadline(std::max(timeoutMs, 0));
         discardInput(*serial, discarded);
         if (serial->write(request) != request.size()) {
@@ -546,13 +552,13 @@ int COM_ReadWriteSerial(quint8 port, const char *tx, int txLen, char *rx, int ca
 }
 
 int COM_ReadWriteSerialTraced(quint8 port, const char *tx, int txLen, char *rx, int capacity, int timeoutMs,
-                              QByteArray *received, QByteArray *discarded)
+                              QByteArray *received, QByteArray *discarded, qint32 *settleUs)
 {
     if (!validPort(port) || !tx || txLen <= 0 || !rx)
         return -1;
     const QByteArray request(tx, txLen);
     return io().run([&] {
-        return io().service.exchange(port, request, rx, capacity, timeoutMs, received, discarded);
+        return io().service.exchange(port, request, rx, capacity, timeoutMs, received, discarded, settleUs);
     });
 }
 

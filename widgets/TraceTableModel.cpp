@@ -142,7 +142,7 @@ QVariant TTraceTableModel::Display(const RTraceEntry &e, int column) const
     case ColumnResult: return TraceFormat::ResultText(e);
     case ColumnRequest: return TraceFormat::Visible(e.Request);
     case ColumnReceived: return TraceFormat::Visible(e.Received);
-    case ColumnHeader: return TraceFormat::AnswerHeaderText(e.Received);
+    case ColumnHeader: return TraceFormat::AnswerHeaderText(e);
     default: return {};
     }
 }
@@ -183,7 +183,7 @@ QVariant TTraceTableModel::headerData(int section, Qt::Orientation orientation, 
     static constexpr std::array<quint16, ColumnCount> Captions{
         TextId::TraceColumnTime, TextId::TraceColumnSource, TextId::TraceColumnAddress,
         TextId::TraceColumnCommand, TextId::TraceColumnRoundTrip, TextId::TraceColumnResult,
-        TextId::TraceColumnRequest, TextId::TraceColumnReceived, TextId::TraceColumnHeader,
+        TextId::TraceColumnHeader, TextId::TraceColumnRequest, TextId::TraceColumnReceived,
     };
     if (section < 0 || section >= ColumnCount)
         return {};

@@ -1,8 +1,8 @@
 #pragma once
 // The exchanges of the link trace as a table, oldest at the top and the
 // newest at the bottom: time, sender, address, command, round trip, result,
-// request, received (control characters made visible; what was discarded
-// before the request in the tooltip) and the answer's header. Refresh()
+// the answer's header, request and received (control characters made
+// visible; what was discarded before the request in the tooltip). Refresh()
 // copies what the trace recorded since the last call; while paused it takes
 // nothing (the trace goes on recording). Filters by command, by pack and to
 // failures only choose the rows shown; the table keeps at most the trace's
@@ -22,7 +22,7 @@ class TTraceTableModel : public QAbstractTableModel
 public:
     enum Column {
         ColumnTime, ColumnSource, ColumnAddress, ColumnCommand, ColumnRoundTrip, ColumnResult,
-        ColumnRequest, ColumnReceived, ColumnHeader, ColumnCount
+        ColumnHeader, ColumnRequest, ColumnReceived, ColumnCount
     };
     static constexpr int AnyValue = -1;
 

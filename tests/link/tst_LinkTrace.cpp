@@ -102,6 +102,7 @@ void tst_LinkTrace::arrivalsAreKeptExactly_data()
         << FrameText::response(1, 0, SimLayouts::AlarmState(TSimPack(TSimPackConfig{1, 16, 4}), 1))
         << ResultCode::FormatError;
     QTest::newRow("silence") << QByteArray() << false << QByteArray() << ResultCode::NoResponse;
+    QTest::newRow("the echo alone") << QByteArray() << true << QByteArray() << ResultCode::NoResponse;
 }
 
 void tst_LinkTrace::arrivalsAreKeptExactly()
@@ -131,7 +132,7 @@ void tst_LinkTrace::arrivalsAreKeptExactly()
     QCOMPARE(held.size(), std::size_t(1));
     const RTraceEntry &e = held.front();
     QCOMPARE(e.Request, line.lastRequest());
-    QCOMPARE(e.Received, noise + (echo && !answer.isEmpty() ? e.Request : QByteArray()) + answer);
+    QCOMPARE(e.Received, noise + (echo ? e.Request : QByteArray()) + answer);
     QVERIFY(e.Discarded.isEmpty());
     QCOMPARE(e.Code, code);
     QCOMPARE(e.Address, quint8(1));
@@ -140,7 +141,7 @@ void tst_LinkTrace::arrivalsAreKeptExactly()
     QVERIFY(!e.PortLost);
     QVERIFY(e.TimeMs > 0);
     // The answer's header, behind the echo when there is one.
-    const RTraceHeader h = TraceFormat::Header(e.Received);
+    const RTraceHeader h = TraceFormat::AnswerHeader(e);
     QCOMPARE(h.Valid, !answer.isEmpty());
     if (h.Valid) {
         QCOMPARE(h.Address, quint8(1));
