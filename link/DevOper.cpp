@@ -532,6 +532,10 @@ void TDevOper::Exchange(int wait)
         Pending.RoundTripUs = std::max<qint32>(
             0, qint32(std::chrono::duration_cast<std::chrono::microseconds>(took).count()) - arrival.SettleUs);
         Pending.PortLost = received < 0;
+        Pending.ReceivedCount = arrival.Received.size();
+        Pending.DiscardedCount = arrival.Discarded.size();
+        arrival.Received.truncate(RTraceEntry::KeptChars);
+        arrival.Discarded.truncate(RTraceEntry::KeptChars);
         Pending.Received = std::move(arrival.Received);
         Pending.Discarded = std::move(arrival.Discarded);
         Pending.Code = received > 0 ? ResultCode::Success : ResultCode::NoResponse;

@@ -41,6 +41,11 @@ quint8 CurrentTraceSource();
 
 struct RTraceEntry
 {
+    // Characters kept of what was received or discarded; a line spewing
+    // junk would otherwise fill the ring with 16,000 characters a record.
+    // The longest answer of the protocol (a 255-cell pack) is far shorter.
+    static constexpr qsizetype KeptChars = 4096;
+
     quint64 Sequence = 0;   // 1, 2, ... in the order the exchanges ended
     qint64 TimeMs = 0;      // when the request went out, ms since the epoch (UTC)
     qint32 RoundTripUs = 0; // from sending to the end of the reply (or the time-out);
@@ -53,6 +58,8 @@ struct RTraceEntry
     QByteArray Request;     // "~" .. CR as sent
     QByteArray Received;    // everything that arrived after the request, as it arrived
     QByteArray Discarded;   // what the line held before the request (thrown away)
+    qsizetype ReceivedCount = 0;  // characters that arrived; more than Received holds when cut
+    qsizetype DiscardedCount = 0;
 
     double RoundTripMs() const { return RoundTripUs / 1000.0; }
 };

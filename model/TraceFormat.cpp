@@ -163,6 +163,22 @@ QString TimeText(qint64 msSinceEpoch)
     return QDateTime::fromMSecsSinceEpoch(msSinceEpoch).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
+QString ReceivedText(const RTraceEntry &e)
+{
+    QString text = Visible(e.Received);
+    if (e.ReceivedCount > e.Received.size())
+        text += QStringLiteral("...(+%1)").arg(e.ReceivedCount - e.Received.size());
+    return text;
+}
+
+QString DiscardedText(const RTraceEntry &e)
+{
+    QString text = Visible(e.Discarded);
+    if (e.DiscardedCount > e.Discarded.size())
+        text += QStringLiteral("...(+%1)").arg(e.DiscardedCount - e.Discarded.size());
+    return text;
+}
+
 QString TextLine(const RTraceEntry &e)
 {
     QString line = QStringLiteral("%1  %2  ADR %3  %4  %5 ms  %6  > %7  < %8")
@@ -170,9 +186,9 @@ QString TextLine(const RTraceEntry &e)
                        .arg(e.Address, 2, 16, QLatin1Char('0'))
                        .arg(CommandText(e.Cid2))
                        .arg(e.RoundTripMs(), 0, 'f', 1)
-                       .arg(ResultText(e), Visible(e.Request), Visible(e.Received));
+                       .arg(ResultText(e), Visible(e.Request), ReceivedText(e));
     if (!e.Discarded.isEmpty())
-        line += QStringLiteral("  [%1: %2]").arg(TTextOper().GetText(TextId::TraceDiscarded), Visible(e.Discarded));
+        line += QStringLiteral("  [%1: %2]").arg(TTextOper().GetText(TextId::TraceDiscarded), DiscardedText(e));
     return line;
 }
 
@@ -192,6 +208,11 @@ QJsonObject Json(const RTraceEntry &e)
     };
     if (!e.Discarded.isEmpty())
         o.insert("discarded", textValue(e.Discarded));
+    // Only the first KeptChars characters are kept of a longer arrival.
+    if (e.ReceivedCount > e.Received.size())
+        o.insert("received_count", qint64(e.ReceivedCount));
+    if (e.DiscardedCount > e.Discarded.size())
+        o.insert("discarded_count", qint64(e.DiscardedCount));
     if (e.PortLost)
         o.insert("port_lost", true);
     const RTraceHeader h = AnswerHeader(e);

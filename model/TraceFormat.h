@@ -44,6 +44,10 @@ QString CommandText(quint8 cid2);
 // yyyy-MM-dd hh:mm:ss.zzz, local time.
 QString TimeText(qint64 msSinceEpoch);
 
+// Received (discarded) characters made visible, with "...(+N)" when only
+// the first RTraceEntry::KeptChars were kept.
+QString ReceivedText(const RTraceEntry &entry);
+QString DiscardedText(const RTraceEntry &entry);
 // One line for a text file: time, sender, address, command, round trip,
 // result, request and what was received (and discarded, when anything was).
 QString TextLine(const RTraceEntry &entry);

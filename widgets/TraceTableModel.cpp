@@ -141,7 +141,7 @@ QVariant TTraceTableModel::Display(const RTraceEntry &e, int column) const
     case ColumnRoundTrip: return QString::number(e.RoundTripMs(), 'f', 1);
     case ColumnResult: return TraceFormat::ResultText(e);
     case ColumnRequest: return TraceFormat::Visible(e.Request);
-    case ColumnReceived: return TraceFormat::Visible(e.Received);
+    case ColumnReceived: return TraceFormat::ReceivedText(e);
     case ColumnHeader: return TraceFormat::AnswerHeaderText(e);
     default: return {};
     }
@@ -160,8 +160,8 @@ QVariant TTraceTableModel::data(const QModelIndex &index, int role) const
             return TraceFormat::TimeText(e.TimeMs);
         if (index.column() == ColumnReceived && !e.Discarded.isEmpty())
             return QStringLiteral("%1\n%2: %3")
-                .arg(TraceFormat::Visible(e.Received), TTextOper().GetText(TextId::TraceDiscarded),
-                     TraceFormat::Visible(e.Discarded));
+                .arg(TraceFormat::ReceivedText(e), TTextOper().GetText(TextId::TraceDiscarded),
+                     TraceFormat::DiscardedText(e));
         return Display(e, index.column());
     case Qt::ForegroundRole:
         if (e.Code != 0 || e.PortLost)

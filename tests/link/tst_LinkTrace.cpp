@@ -68,6 +68,7 @@ private slots:
     void ringStaysBounded();
     void statisticsCountPerCommandAndPack();
     void switchedOffRecordsNothing();
+    void junkIsKeptUpToTheLimit();
     void visibleText_data();
     void visibleText();
     void jsonHoldsTheFields();
@@ -271,6 +272,21 @@ void tst_LinkTrace::switchedOffRecordsNothing()
     rig.trace.SetEnabled(true);
     QCOMPARE(rig.read(1), ResultCode::Success);
     QCOMPARE(rig.trace.Size(), std::size_t(1));
+}
+
+void tst_LinkTrace::junkIsKeptUpToTheLimit()
+{
+    // A line spewing junk: the record keeps the first characters and the count.
+    MemoryRig rig;
+    QVERIFY(rig.link.open());
+    const QByteArray junk(6000, 'x');
+    rig.link.answerText(junk);
+    QCOMPARE(rig.read(1), ResultCode::NoStartChar);
+    const RTraceEntry e = rig.trace.Snapshot().front();
+    QCOMPARE(e.Received, junk.left(RTraceEntry::KeptChars));
+    QCOMPARE(e.ReceivedCount, junk.size());
+    QVERIFY(TraceFormat::ReceivedText(e).endsWith(QStringLiteral("x...(+1904)")));
+    QCOMPARE(TraceFormat::Json(e)["received_count"].toInt(), 6000);
 }
 
 void tst_LinkTrace::visibleText_data()
