@@ -36,14 +36,15 @@ double tickStep(int bars)
 
 } // namespace
 
-TCellBarChart::TCellBarChart(QWidget *parent) : QChartView(parent)
+// The view is built around our chart: QChartView(QWidget *) makes a default
+// chart of its own that setChart() releases but never deletes.
+TCellBarChart::TCellBarChart(QWidget *parent) : QChartView(new QChart, parent)
 {
-    Chart = new QChart;
+    Chart = chart();
     Chart->legend()->hide();
     Chart->setMargins(QMargins(2, 2, 2, 2));
     Chart->layout()->setContentsMargins(0, 0, 0, 0);
     Chart->setBackgroundRoundness(0);
-    setChart(Chart);
     setRenderHint(QPainter::Antialiasing, false);
     setMinimumHeight(110);
 

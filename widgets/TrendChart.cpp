@@ -23,9 +23,12 @@ QString timeFormat(qint64 span)
 
 } // namespace
 
-TTrendChart::TTrendChart(std::vector<RLine> lines, QWidget *parent) : QChartView(parent), Lines(std::move(lines))
+// The view is built around our chart: QChartView(QWidget *) makes a default
+// chart of its own that setChart() releases but never deletes.
+TTrendChart::TTrendChart(std::vector<RLine> lines, QWidget *parent)
+    : QChartView(new QChart, parent), Lines(std::move(lines))
 {
-    Chart = new QChart;
+    Chart = chart();
     Chart->legend()->hide();
     Chart->setMargins(QMargins(2, 0, 4, 0));
     Chart->layout()->setContentsMargins(0, 0, 0, 0);
@@ -34,7 +37,6 @@ TTrendChart::TTrendChart(std::vector<RLine> lines, QWidget *parent) : QChartView
     titleFont.setPixelSize(12);
     titleFont.setBold(true);
     Chart->setTitleFont(titleFont);
-    setChart(Chart);
     setRenderHint(QPainter::Antialiasing, false);
     setMouseTracking(true);
     setMinimumHeight(100);
