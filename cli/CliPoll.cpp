@@ -6,6 +6,7 @@
 #include "cli/CliLiveReport.h"
 #include "link/DevOper.h"
 #include "model/PackEvents.h"
+#include "model/TextOper.h"
 
 #include <QElapsedTimer>
 #include <QThread>
