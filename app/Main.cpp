@@ -206,6 +206,7 @@ void TMainForm::ClosePort()
     DevInfo->PolledAddress = 0;
     DevInfo->SetDeviceCode(QString());
     DevInfo->SoftwareVersion = 0;
+    Identities.fill({});
     ClearStatusPanels();
 }
 
@@ -229,6 +230,7 @@ void TMainForm::ComboBoxExt2Change()
     else
         DevInfo->SelectAllPacks();
     ResetPanels();
+    ShowIdentityOfShownPack();
     // The trends follow the pack picked; with "Auto" they keep theirs.
     if (SelectedPack != 0)
         FrameTrends1->ShowPack(SelectedPack);
@@ -339,9 +341,18 @@ void TMainForm::ShowDeviceInfo()
 {
     if (!AcceptsUpdates())
         return;
-    const quint16 version = DevInfo->SoftwareVersion;
-    StatusPanel[1]->setText(version != 0 ? QString::number(version) : QString());
-    StatusPanel[2]->setText(DevInfo->DeviceCode());
+    const quint8 polled = DevInfo->PolledPack;
+    if (polled >= 1 && polled <= MaxPacks)
+        Identities[polled - 1] = {DevInfo->SoftwareVersion, DevInfo->DeviceCode()};
+    ShowIdentityOfShownPack();
+}
+
+void TMainForm::ShowIdentityOfShownPack()
+{
+    const quint8 pack = SelectedPack;
+    const RShownIdentity identity = pack >= 1 && pack <= MaxPacks ? Identities[pack - 1] : RShownIdentity{};
+    StatusPanel[1]->setText(identity.Version != 0 ? QString::number(identity.Version) : QString());
+    StatusPanel[2]->setText(identity.Code);
 }
 
 void TMainForm::SetLinkState(TLinkState state)

@@ -205,6 +205,15 @@ private:
     TLinkState CurrentLink = LinkFault;
     bool Stale = false;
     std::array<QDateTime, MaxPacks> LastGood{}; // time of each pack's last good reading
+    // Version and device code of each pack as last read by the polling
+    // thread, so the status bar names the pack shown even right after the
+    // pack list changed, before that pack's next read.
+    struct RShownIdentity {
+        quint16 Version = 0;
+        QString Code;
+    };
+    std::array<RShownIdentity, MaxPacks> Identities{};
+    void ShowIdentityOfShownPack();
     std::function<QString(QWidget *)> PasswordDialog;
     bool Closing = false;  // shutdown under way: updates are dropped
     bool StartingUp = false; // the window's own first open of the saved port

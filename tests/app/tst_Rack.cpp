@@ -235,6 +235,8 @@ void tst_Rack::summaryRowShowsThePackAtOnce()
     form->PageControl1->setCurrentIndex(1);
     QTableView *summary = form->FramePackDataMonitor1->Summary();
     QTRY_VERIFY_WITH_TIMEOUT(!cell(*summary, 4, TRackSummaryModel::Voltage).isEmpty(), 30000);
+    // The sweep has moved on: the status bar names a pack after pack 5.
+    QTRY_VERIFY_WITH_TIMEOUT(form->StatusPanel[2]->text().startsWith(QStringLiteral("VLM-SIM-P6-")), 30000);
 
     // A click on pack 5's row picks pack 5 and shows its last values on the
     // live tab from the model, before the next poll of pack 5.
@@ -251,6 +253,9 @@ void tst_Rack::summaryRowShowsThePackAtOnce()
     QCOMPARE(form->FrameCellOverview1->Summary().Highest, SummariseCells(pack5, DevInfo->GetAlarm(5)).Highest);
     QVERIFY(form->FrameCellOverview1->Summary().HasCells());
     QCOMPARE(form->FrameTrends1->ShownPack(), quint8(5));
+    // The status bar names pack 5 too, not the pack the sweep read last.
+    QVERIFY2(form->StatusPanel[2]->text().startsWith(QStringLiteral("VLM-SIM-P5-")),
+             qPrintable(form->StatusPanel[2]->text()));
 
     // A locked pack list keeps its choice.
     form->BtnPackClick();
