@@ -70,10 +70,7 @@ TMainForm::~TMainForm()
     Closing = true;
     Polling.Stop();
     Polling.WaitForEnd();
-    if (FramePackWorkDataInfo1)
-        FramePackWorkDataInfo1->WaitForCommand();
-    if (FramePackAlarmDataInfo1)
-        FramePackAlarmDataInfo1->WaitForCommand();
+    WaitForPageCommands();
     if (!ShutDown && DevInfo)
         DevInfo->CloseSerial(Port);
 }
@@ -192,6 +189,18 @@ void TMainForm::BtnComClick()
     }
 }
 
+void TMainForm::WaitForPageCommands()
+{
+    if (FramePackParameter1)
+        FramePackParameter1->WaitForCommand();
+    if (FramePackConfig1)
+        FramePackConfig1->WaitForCommand();
+    if (FramePackWorkDataInfo1)
+        FramePackWorkDataInfo1->WaitForCommand();
+    if (FramePackAlarmDataInfo1)
+        FramePackAlarmDataInfo1->WaitForCommand();
+}
+
 void TMainForm::ClosePort()
 {
     // The thread finishes the exchange under way before the port closes: an
@@ -199,6 +208,8 @@ void TMainForm::ClosePort()
     // next polling session re-open the port and read the identity again.
     Polling.Stop();
     Polling.WaitForEnd();
+    // So does a page's command under way.
+    WaitForPageCommands();
     DevInfo->CloseSerial(Port);
     ComboBoxExt1->setEnabled(true);
     BtnCom->setText(text(TextId::ButtonOpenPort));
@@ -471,9 +482,8 @@ void TMainForm::ShutDownNow()
     // The window keeps processing events meanwhile, so the thread's pending
     // updates are carried out (and dropped, since the window is closing).
     Polling.WaitForEnd(500);
-    // A record download's command under way ends before the model goes.
-    FramePackWorkDataInfo1->WaitForCommand();
-    FramePackAlarmDataInfo1->WaitForCommand();
+    // A page's command under way ends before the model goes.
+    WaitForPageCommands();
     DevInfo->CloseSerial(Port);
     SaveLogs();
     FreeGlobals();

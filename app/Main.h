@@ -168,6 +168,9 @@ private:
     void FillPortList();
     void FillPackList();
     void ClosePort();
+    // Waits for the command an on-demand page is running (the pages that
+    // exist), processing events meanwhile; its result is shown.
+    void WaitForPageCommands();
     bool AcceptsUpdates() const;
 
     // ---- places where the frames of the other tab pages are hosted ----

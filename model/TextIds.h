@@ -155,6 +155,12 @@ constexpr quint16 UnlockHint = 20620;
 constexpr quint16 PollingPaused = 20621;
 constexpr quint16 StaleValues = 20622;
 constexpr quint16 RecordsProgress = 20623;
+// Progress lines of the on-demand commands while they run.
+constexpr quint16 ReadingParameters = 20630;
+constexpr quint16 WritingParameters = 20631;
+constexpr quint16 CommandReading = 20632;
+constexpr quint16 CommandWriting = 20633;
+constexpr quint16 CommandDeleting = 20634;
 
 // Column titles of the record pages, the parallel monitor and the log;
 // the pages add units such as "(V)".
@@ -357,6 +363,7 @@ inline constexpr std::array AllLanguageTextIds{
     GroupOtherControl, LabelBalanceMode, LabelShortCircuit,
     RecordsRead, PortNoDevice, PortNotSerial, PortNoPermission, PortInUse,
     UnlockHint, PollingPaused, StaleValues, RecordsProgress,
+    ReadingParameters, WritingParameters, CommandReading, CommandWriting, CommandDeleting,
     RackSummary, ActiveAlarms, ActiveProtections, LastAnswer, LinkOk, NotPolled,
     RackCurrent, VoltageSpread, PacksAnswering, NoAnswer,
     PasswordTooLong, PasswordStoreDamaged, SettingsFolderUnusable, DeviceCodeCharacters,

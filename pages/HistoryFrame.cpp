@@ -44,7 +44,7 @@ TFrameHistory::TFrameHistory(THistoryKind kind, int tabIndex, TFetchCommand fetc
       BtnExp(makeButton("BtnExp", QStringLiteral("导出"), this)),
       Timer1(new QTimer(this)),
       LabelProgress(new QLabel(this)),
-      Command(new TBackgroundCall(this)),
+      Command(new TOnDemandCommand(nullptr, this)),
       FetchCommand(fetch)
 {
     LabelProgress->setObjectName(QStringLiteral("LabelProgress"));
@@ -212,12 +212,14 @@ void TFrameHistory::StartFetch(quint8 step, std::function<void(const RFetch &)> 
     fetch->Record = EmptyRecord();
     TDevInfo *model = DevInfo.get();
     const TFetchCommand command = FetchCommand;
-    Command->Start(
+    Command->Run(
+        QString(),
         [fetch, model, command] {
             RFetch &f = *fetch;
             f.Result = (model->*command)(f.Address, f.Pack, f.Step, f.End, f.Status, f.Record);
+            return f.Result;
         },
-        [fetch, taken = std::move(taken)] { taken(*fetch); });
+        [fetch, taken = std::move(taken)](quint8) { taken(*fetch); });
 }
 
 void TFrameHistory::BtnReadClick()
@@ -243,15 +245,17 @@ void TFrameHistory::BtnReadClick()
     TDevInfo *model = DevInfo.get();
     const quint8 address = SelectedAddress;
     const quint8 pack = SelectedPack;
-    Command->Start([code, model, address, pack] { code->Result = model->ReadBarCode(address, pack, code->Text); },
-                   [this, code] {
-                       if (!IsReading) {
-                           if (StopPending)
-                               SendStop();
-                           return;
-                       }
-                       StartReading(code->Result == ResultCode::Success ? code->Text.trimmed() : QString());
-                   });
+    Command->Run(
+        QString(),
+        [code, model, address, pack] { return code->Result = model->ReadBarCode(address, pack, code->Text); },
+        [this, code](quint8 result) {
+            if (!IsReading) {
+                if (StopPending)
+                    SendStop();
+                return;
+            }
+            StartReading(result == ResultCode::Success ? code->Text.trimmed() : QString());
+        });
 }
 
 void TFrameHistory::StartReading(const QString &deviceCode)

@@ -22,7 +22,6 @@
 #include "model/HistoryFetch.h"
 #include "model/UPSDef.h"
 #include "pages/HistoryTable.h"
-#include "platform/BackgroundCall.h"
 
 #include <QString>
 #include <QWidget>
@@ -34,6 +33,7 @@ class QPushButton;
 class TDevInfo;
 class QTimer;
 class TFrozenColumnView;
+class TOnDemandCommand;
 
 class TFrameHistory : public QWidget
 {
@@ -120,7 +120,9 @@ private:
     QLabel *LabelProgress;
     // The fetch commands run here, off the window thread: the window stays
     // responsive, and Stop acts as soon as the exchange under way ends.
-    TBackgroundCall *Command;
+    // (widgets/OnDemand.h, without its progress line and disabled controls:
+    // the page counts records itself and keeps Stop live.)
+    TOnDemandCommand *Command;
     const TFetchCommand FetchCommand;
     int Interval = TickMs;
 

@@ -2,7 +2,6 @@
 
 #include "link/DevOper.h"
 #include "model/DevInfo.h"
-#include "model/DeviceText.h"
 #include "model/RealTimeColumns.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
@@ -15,6 +14,7 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,11 +82,6 @@ void layOutGroup(QGroupBox *group, std::initializer_list<RFormRow> rows,
     grid->addLayout(column, 0, 4, std::max(row, 1), 1);
 }
 
-QTime timeOf(const RDeviceTime &t)
-{
-    return QTime(t.Hour, t.Minute, t.Second);
-}
-
 } // namespace
 
 TFramePackConfig::TFramePackConfig(QWidget *parent) : QWidget(parent)
@@ -101,7 +96,7 @@ TFramePackConfig::TFramePackConfig(QWidget *parent) : QWidget(parent)
     BuildCodeGroup();
     BuildDischargeGroup();
 
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout;
     LabelUnlockHint = new QLabel(this);
     LabelUnlockHint->setObjectName(QStringLiteral("LabelUnlockHint"));
     layout->addWidget(LabelUnlockHint);
@@ -109,7 +104,19 @@ TFramePackConfig::TFramePackConfig(QWidget *parent) : QWidget(parent)
                              GroupManufacturer, GroupCode, GroupDischarge})
         layout->addWidget(group);
     layout->addStretch(1);
+    // The progress line stands beside the groups, at the top, so it takes
+    // no height from them.
+    LabelProgress = new QLabel(this);
+    LabelProgress->setObjectName(QStringLiteral("LabelProgress"));
+    auto *page = new QHBoxLayout(this);
+    page->addLayout(layout);
+    page->addWidget(LabelProgress, 1, Qt::AlignTop);
     ConnectButtons();
+    Command = new TOnDemandCommand(LabelProgress, this);
+    Command->SetControls(
+        {BtnReadDateTime, BtnWriteDateTime, BtnReadRecordTime, BtnWriteRecordTime, BtnDeleteData, BtnDeleteAlarm,
+         BtnReadCapacity, BtnWriteCapacity, BtnWriteCycleTime, BtnReadPackQuantity, BtnWritePackQuantity, BtnReadDev,
+         BtnReadBarCode, BtnWriteBarCode, BtnReadDischargeAccumulating, BtnWriteDischargeAccumulating});
 }
 
 // ---- building ----------------------------------------------------------------
@@ -336,9 +343,20 @@ quint8 TFramePackConfig::PackQuantityToSend(quint32 typed)
 
 // ---- shared steps of the handlers ---------------------------------------------------
 
+// A second command is refused while one runs (its buttons are disabled too).
 bool TFramePackConfig::PortReady()
 {
-    return OnDemand::PortReady(this);
+    return !Command->Busy() && OnDemand::PortReady(this);
+}
+
+void TFramePackConfig::WaitForCommand()
+{
+    Command->WaitForEnd();
+}
+
+bool TFramePackConfig::CommandRunning() const
+{
+    return Command->Busy();
 }
 
 bool TFramePackConfig::Confirm(quint16 textId, const char *design)
@@ -391,191 +409,4 @@ std::optional<Decimal4> TFramePackConfig::DecimalNumber(QLineEdit *box, const RV
         return std::nullopt;
     }
     return value;
-}
-
-// ---- handlers ------------------------------------------------------------------------
-
-void TFramePackConfig::BtnReadDateTimeClick()
-{
-    if (!PortReady())
-        return;
-    RDeviceTime time;
-    const quint8 code = DevInfo->ReadDateTime(SelectedAddress, time);
-    if (code == ResultCode::Success) {
-        // A clock that holds no real date (month 13, say) leaves the pickers
-        // as they were and says so, showing what the controller sent.
-        const QDate date(time.Year, time.Month, time.Day);
-        if (!date.isValid() || !timeOf(time).isValid()) {
-            ShowInfo(this, TextOper->GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!"))
-                               + QStringLiteral("--") + DeviceTimeText(time));
-            return;
-        }
-        DateTimePicker1->setDate(date);
-        DateTimePicker2->setTime(timeOf(time));
-    }
-    ShowResult(code);
-}
-
-void TFramePackConfig::BtnWriteDateTimeClick()
-{
-    if (!PortReady() || !Confirm(TextId::AskWriteTime, "你确定要修改时间吗?"))
-        return;
-    if (CheckBox1->isChecked()) {
-        const QDateTime now = QDateTime::currentDateTime();
-        DateTimePicker1->setDate(now.date());
-        DateTimePicker2->setTime(now.time());
-    }
-    const QDate date = DateTimePicker1->date();
-    const QTime time = DateTimePicker2->time();
-    RDeviceTime record;
-    record.Year = quint16(date.year());
-    record.Month = quint8(date.month());
-    record.Day = quint8(date.day());
-    record.Hour = quint8(time.hour());
-    record.Minute = quint8(time.minute());
-    record.Second = quint8(time.second());
-    ShowResult(DevInfo->WriteDateTime(SelectedAddress, record));
-}
-
-void TFramePackConfig::BtnWriteRecordTimeClick()
-{
-    if (!PortReady())
-        return;
-    const std::optional<quint32> interval = WholeNumber(Edit1, IntervalRange());
-    if (!interval || !Confirm(TextId::AskWriteRecordTime, "你确定要修改记录时间吗?"))
-        return;
-    const QTime start = DateTimePicker4->time();
-    const QTime end = DateTimePicker5->time();
-    ShowResult(DevInfo->WriteRecordTime(SelectedAddress, SelectedPack, quint8(start.hour()), quint8(start.minute()),
-                                        quint8(end.hour()), quint8(end.minute()), quint16(*interval)));
-}
-
-void TFramePackConfig::BtnDeleteDataClick()
-{
-    if (PortReady() && Confirm(TextId::AskDeleteData, "你确定要删除数据吗?"))
-        ShowResult(DevInfo->DeleteWorkData(SelectedAddress, SelectedPack));
-}
-
-void TFramePackConfig::BtnDeleteAlarmClick()
-{
-    if (PortReady() && Confirm(TextId::AskDeleteAlarms, "你确定要删除报警数据吗?"))
-        ShowResult(DevInfo->DeleteAlarmData(SelectedAddress, SelectedPack));
-}
-
-void TFramePackConfig::BtnReadCapacityClick()
-{
-    if (!PortReady())
-        return;
-    qint32 design = 0, full = 0, remain = 0;
-    const quint8 code = DevInfo->ReadCapacity(SelectedAddress, SelectedPack, design, full, remain);
-    const bool ok = code == ResultCode::Success;
-    Edit2->setText(ok ? QString::number(design) : QString());
-    Edit3->setText(ok ? QString::number(full) : QString());
-    Edit4->setText(ok ? QString::number(remain) : QString());
-    ShowResult(code);
-}
-
-void TFramePackConfig::BtnWriteCapacityClick()
-{
-    if (!PortReady())
-        return;
-    std::optional<quint32> design, full, remain;
-    if (!(design = WholeNumber(Edit2, CapacityRange())) || !(full = WholeNumber(Edit3, CapacityRange()))
-        || !(remain = WholeNumber(Edit4, CapacityRange())))
-        return;
-    if (Confirm(TextId::AskWriteCapacity, "你确定要修改容量吗?"))
-        ShowResult(DevInfo->WriteCapacity(SelectedAddress, SelectedPack, *design, *full, *remain));
-}
-
-void TFramePackConfig::BtnWriteCycleTimeClick()
-{
-    if (!PortReady())
-        return;
-    const std::optional<quint32> cycles = WholeNumber(Edit5, CycleRange());
-    if (cycles && Confirm(TextId::AskWriteCycleCount, "你确定要修改循环次数吗?"))
-        ShowResult(DevInfo->WriteCycleCount(SelectedAddress, SelectedPack, quint16(*cycles)));
-}
-
-void TFramePackConfig::BtnReadPackQuantityClick()
-{
-    if (!PortReady())
-        return;
-    quint8 quantity = 0;
-    const quint8 code = DevInfo->ReadPackQuantity(SelectedAddress, quantity);
-    Edit6->setText(code == ResultCode::Success ? QString::number(quantity) : QString());
-    ShowResult(code);
-}
-
-void TFramePackConfig::BtnWritePackQuantityClick()
-{
-    if (!PortReady())
-        return;
-    const std::optional<quint32> typed = WholeNumber(Edit6, RValueRange{Decimal4(), Decimal4::FromInt(99)});
-    if (typed && Confirm(TextId::AskWritePackQuantity, "你确定要修改Pack数量吗?"))
-        ShowResult(DevInfo->WritePackQuantity(SelectedAddress, PackQuantityToSend(*typed)));
-}
-
-void TFramePackConfig::BtnReadBarCodeClick()
-{
-    if (!PortReady())
-        return;
-    QString code;
-    const quint8 result = DevInfo->ReadBarCode(SelectedAddress, SelectedPack, code);
-    Edit10->setText(result == ResultCode::Success ? code.trimmed() : QString());
-    ShowResult(result);
-}
-
-void TFramePackConfig::BtnWriteBarCodeClick()
-{
-    if (!PortReady())
-        return;
-    const QString code = Edit10->text().trimmed();
-    if (code.isEmpty()) {
-        ShowInfo(this, TextOper->GetTextOr(TextId::EnterDeviceCode, QStringLiteral("请输入设备编码！")));
-        return;
-    }
-    if (const QString refused = DeviceText::Refused(code); !refused.isEmpty()) {
-        RefuseNumber(Edit10, DeviceText::RefusedMessage(refused));
-        return;
-    }
-    if (Confirm(TextId::AskWriteDeviceCode, "你确定要修改设备编码吗?"))
-        ShowResult(DevInfo->WriteBarCode(SelectedAddress, SelectedPack, code));
-}
-
-void TFramePackConfig::BtnReadDevClick()
-{
-    if (!PortReady())
-        return;
-    QString name, manufacturer;
-    quint16 version = 0;
-    const quint8 code = DevInfo->ReadDevInfo(SelectedAddress, name, version, manufacturer);
-    const bool ok = code == ResultCode::Success;
-    Edit7->setText(ok ? name : QString());
-    Edit8->setText(ok ? QString::number(version) : QString());
-    Edit9->setText(ok ? manufacturer : QString());
-    ShowResult(code);
-}
-
-void TFramePackConfig::BtnReadDischargeAccumulatingClick()
-{
-    if (!PortReady())
-        return;
-    Decimal4 capacity, energy;
-    const quint8 code = DevInfo->ReadDischargeAccumulating(SelectedAddress, SelectedPack, capacity, energy);
-    const bool ok = code == ResultCode::Success;
-    Edit11->setText(ok ? capacity.Format(1) : QString());
-    Edit12->setText(ok ? energy.Format(2) : QString());
-    ShowResult(code);
-}
-
-void TFramePackConfig::BtnWriteDischargeAccumulatingClick()
-{
-    if (!PortReady())
-        return;
-    std::optional<Decimal4> capacity, energy;
-    if (!(capacity = DecimalNumber(Edit11, AccumulatedCapacityRange(), 1))
-        || !(energy = DecimalNumber(Edit12, AccumulatedEnergyRange(), 2)))
-        return;
-    if (Confirm(TextId::AskWriteAccumulated, "你确定要修改累积数据吗?"))
-        ShowResult(DevInfo->WriteDischargeAccumulating(SelectedAddress, SelectedPack, *capacity, *energy));
 }

@@ -4,7 +4,9 @@
 // capacities, cycle count, device code and accumulated discharge totals, and
 // erases the controller's stored data and alarm records. Each button runs one
 // command for the current pack (SelectedAddress, SelectedPack) and reports
-// the outcome in a message box; writes and deletes ask first.
+// the outcome in a message box; writes and deletes ask first. The command
+// runs off the window thread, one at a time, with a progress line at the top
+// (widgets/OnDemand.h).
 //
 // The main window calls ResetPage() once at its creation and, each time the
 // tab becomes active, ResetPage() and then ApplyTexts(). ResetPage() puts
@@ -24,9 +26,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
+class TDevInfo;
+class TOnDemandCommand;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -76,6 +81,10 @@ public:
     // number modulo 3, and 1 when that is 0.
     static quint8 PackQuantityToSend(quint32 typed);
 
+    // Waits for the command under way (before the port closes or the model goes).
+    void WaitForCommand();
+    bool CommandRunning() const;
+
 private:
     void BuildClockGroup();
     void BuildStorageGroup();
@@ -88,6 +97,10 @@ private:
     void ConnectButtons();
 
     bool PortReady();
+    // Runs `command` off the window thread with the progress text
+    // `progressId`; `shown` takes its result code on the window thread (by
+    // default the result message).
+    void Send(quint16 progressId, std::function<quint8(TDevInfo &)> command, std::function<void(quint8)> shown = {});
     bool Confirm(quint16 textId, const char *design);
     void ShowResult(quint8 code);
     // The box as a whole number within `range` (empty = 0); otherwise a
@@ -106,6 +119,8 @@ private:
     QLabel *LabelAccCapacity, *LabelAccEnergy;
     // Shown while writing is locked: the password unlocks it.
     QLabel *LabelUnlockHint;
+    QLabel *LabelProgress;
+    TOnDemandCommand *Command;
     QDateEdit *DateTimePicker1;
     QTimeEdit *DateTimePicker2, *DateTimePicker4, *DateTimePicker5;
     QCheckBox *CheckBox1;

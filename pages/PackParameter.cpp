@@ -7,10 +7,8 @@
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
 #include "model/ValueRange.h"
-#include "pages/HistoryTable.h"
 #include "widgets/ComboBoxView.h"
 #include "widgets/FileDialogs.h"
-#include "widgets/KeyFilter.h"
 #include "widgets/MessageBox.h"
 #include "widgets/OnDemand.h"
 
@@ -18,20 +16,15 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QLayout>
-#include <QSignalBlocker>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 const std::array<TFramePackParameter::RSwitchPlace, 8 + 14 + 15> TFramePackParameter::SwitchPlaces{{
     // function switches
@@ -52,64 +45,13 @@ const std::array<TFramePackParameter::RSwitchPlace, 8 + 14 + 15> TFramePackParam
 namespace {
 
 constexpr int PanelWidth = 500;
-constexpr int RowHeight = 25;
 constexpr std::array<int, 4> SwitchX{3, 126, 249, 373};
 constexpr int SwitchTop = 20;
 constexpr int SwitchPitch = 26;
 constexpr int SwitchWidth = 120;
 constexpr int SwitchHeight = 20;
-constexpr int NameMargin = 5;
-// A value that differs from the last read set: amber cell, bold text.
-const QColor ChangedColour(0xFF, 0xD2, 0x7F);
+// A value that differs from the last read set: bold amber caption.
 const QString ChangedStyle = QStringLiteral("color: #B04000; font-weight: bold;");
-
-// Header text numbers and widths of the grid columns.
-constexpr std::array<quint16, TFramePackParameter::ColumnCount> HeaderIds{
-    TextId::ParamColumnNumber, TextId::ParamColumnName, TextId::ParamColumnUnit,
-    TextId::ParamColumnMinimum, TextId::ParamColumnMaximum, TextId::ParamColumnValue,
-};
-constexpr std::array<int, TFramePackParameter::ColumnCount> ColumnWidths{0, 290, 50, 100, 100, 100};
-
-// Data rows in the page's row colours, text centred, names right-aligned
-// with a small margin.
-class TParameterCellDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const bool selected = option.state.testFlag(QStyle::State_Selected);
-        const bool changed = index.data(TFramePackParameter::ChangedRole).toBool();
-        painter->save();
-        painter->fillRect(option.rect, selected  ? option.palette.highlight()
-                                       : changed ? QBrush(ChangedColour)
-                                                 : QBrush(GridRowColour(index.row())));
-        if (changed) {
-            QFont bold = option.font;
-            bold.setBold(true);
-            painter->setFont(bold);
-        }
-        painter->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
-        QRect area = option.rect;
-        int flags = Qt::AlignVCenter;
-        if (index.column() == TFramePackParameter::NameColumn) {
-            area.setRight(area.right() - NameMargin);
-            flags |= Qt::AlignRight;
-        } else {
-            flags |= Qt::AlignHCenter;
-        }
-        painter->drawText(area, flags, index.data().toString());
-        painter->restore();
-    }
-};
-
-QTableWidgetItem *cell(const QString &text)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
-}
 
 } // namespace
 
@@ -139,7 +81,12 @@ TFramePackParameter::TFramePackParameter(QWidget *parent)
     LabelUnlockHint->setObjectName(QStringLiteral("LabelUnlockHint"));
     LabelUnlockHint->setWordWrap(true);
     column->addWidget(LabelUnlockHint);
+    LabelProgress = new QLabel(panel);
+    LabelProgress->setObjectName(QStringLiteral("LabelProgress"));
+    column->addWidget(LabelProgress);
     column->addWidget(BuildButtonBar());
+    Command = new TOnDemandCommand(LabelProgress, this);
+    Command->SetControls({ButtonBar, CheckBoxRestore});
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -149,35 +96,6 @@ TFramePackParameter::TFramePackParameter(QWidget *parent)
 }
 
 // ---- building ----------------------------------------------------------------
-
-void TFramePackParameter::BuildGrid()
-{
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setColumnCount(ColumnCount);
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->setItemDelegate(new TParameterCellDelegate(StringGrid1));
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(RowHeight);
-    StringGrid1->horizontalHeader()->setFixedHeight(RowHeight);
-    StringGrid1->horizontalHeader()->setHighlightSections(false);
-    StringGrid1->setColumnHidden(NumberColumn, true);
-    connect(StringGrid1, &QTableWidget::currentCellChanged, this,
-            [this](int row, int column) { StringGrid1SelectCell(row, column); });
-    connect(StringGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TFramePackParameter::PlaceEditor);
-    connect(StringGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TFramePackParameter::PlaceEditor);
-
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    QPalette red = Edit1->palette();
-    red.setColor(QPalette::Text, Qt::red);
-    Edit1->setPalette(red);
-    Edit1->setFrame(false);
-    Edit1->setAlignment(Qt::AlignCenter);
-    TKeyFilter::Install(Edit1, QStringLiteral("-."));
-    Edit1->installEventFilter(this);
-    Edit1->hide();
-}
 
 QGroupBox *TFramePackParameter::BuildSwitchGroup(const char *name, const char *design, quint8 group, int rows)
 {
@@ -205,9 +123,12 @@ QGroupBox *TFramePackParameter::BuildOtherGroup()
     ComboBoxExt1 = new QComboBox(box);
     ComboBoxExt1->setObjectName(QStringLiteral("ComboBoxExt1"));
     ComboBoxExt1->setMinimumWidth(150);
+    // As wide as the longest mode of the current language.
+    ComboBoxExt1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ComboBoxExt2 = new QComboBox(box);
     ComboBoxExt2->setObjectName(QStringLiteral("ComboBoxExt2"));
     ComboBoxExt2->setMinimumWidth(80);
+    ComboBoxExt2->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(ComboBoxExt1, &QComboBox::currentIndexChanged, this, [this] { TakeComboIndex(BalanceList, *ComboBoxExt1); });
     connect(ComboBoxExt2, &QComboBox::currentIndexChanged, this,
             [this] { TakeComboIndex(ShortCircuitList, *ComboBoxExt2); });
@@ -264,18 +185,7 @@ void TFramePackParameter::FillLists()
 
 void TFramePackParameter::ResetPage()
 {
-    HideEditor();
-    {
-        const QSignalBlocker blocker(StringGrid1);
-        StringGrid1->clearContents();
-        StringGrid1->setRowCount(1);
-        StringGrid1->setCurrentItem(nullptr);
-    }
-    for (int column = 0; column < ColumnCount; ++column) {
-        StringGrid1->setHorizontalHeaderItem(column, new QTableWidgetItem(TextOper->GetText(HeaderIds[column])));
-        if (column != NumberColumn)
-            StringGrid1->setColumnWidth(column, ColumnWidths[column]);
-    }
+    ResetGrid();
     FillLists();
     BtnWriteParameter->setEnabled(Unlocked);
     LabelUnlockHint->setVisible(!Unlocked);
@@ -301,22 +211,7 @@ void TFramePackParameter::ShowParameters(const RParameter &set)
     SetCombo(ComboBoxExt2, ShortCircuitList, ShortCircuitParameter);
     for (std::size_t i = 0; i < SwitchPlaces.size(); ++i)
         SwitchBoxes[i]->setChecked(TParameterInfo::IsSwitchOn(SwitchPlaces[i].Number, PageSet));
-}
-
-void TFramePackParameter::AddGridRow(const RParameterKind &kind)
-{
-    const int row = StringGrid1->rowCount();
-    StringGrid1->setRowCount(row + 1);
-    const auto limit = [&kind](Decimal4 value) {
-        return kind.Limited ? TParameterInfo::FormatValue(kind.DisplayKind, kind.Decimals, value) : QString();
-    };
-    StringGrid1->setItem(row, NumberColumn, cell(QString::number(kind.Number)));
-    StringGrid1->setItem(row, NameColumn, cell(kind.Names[std::size_t(TextKind.load() % LanguageCount)]));
-    StringGrid1->setItem(row, UnitColumn, cell(TextOper->GetUnitText(kind.UnitCode)));
-    StringGrid1->setItem(row, MinimumColumn, cell(limit(kind.Minimum)));
-    StringGrid1->setItem(row, MaximumColumn, cell(limit(kind.Maximum)));
-    StringGrid1->setItem(row, ValueColumn,
-                         cell(TParameterInfo::FormatValue(kind.DisplayKind, kind.Decimals, kind.Value)));
+    FitColumns();
 }
 
 void TFramePackParameter::SetCombo(QComboBox *view, TComboBoxExt &list, quint8 number)
@@ -351,7 +246,7 @@ void TFramePackParameter::ApplyTexts()
 // Captions of every language show whole: a switch column is as wide as its
 // widest caption (at least the design's 120 pixels), the panel as wide as
 // its switch columns and its other rows need (at least the design's 500),
-// and the name column as wide as the longest name.
+// and the grid's columns share what is left (FitColumns).
 void TFramePackParameter::FitCaptions()
 {
     std::array<int, SwitchX.size()> widths{};
@@ -372,33 +267,7 @@ void TFramePackParameter::FitCaptions()
     const int others = std::max({GroupBox4->layout()->minimumSize().width(), ButtonBar->minimumSizeHint().width(),
                                  CheckBoxRestore->sizeHint().width()});
     Panel->setFixedWidth(std::max({PanelWidth, switches + margins, others + margins}));
-
-    const QFontMetrics metrics(StringGrid1->font());
-    int names = ColumnWidths[NameColumn];
-    for (int row = 0; row < StringGrid1->rowCount(); ++row)
-        if (const QTableWidgetItem *item = StringGrid1->item(row, NameColumn))
-            names = std::max(names, metrics.horizontalAdvance(item->text()) + 2 * NameMargin + 4);
-    StringGrid1->setColumnWidth(NameColumn, names);
-
-    // When the longer names would push the value column out of sight, the
-    // other columns give up what they do not need for their own texts.
-    const int available = width() - Panel->width() - StringGrid1->verticalScrollBar()->sizeHint().width()
-                          - 2 * StringGrid1->frameWidth() - layout()->spacing();
-    int total = 0;
-    for (int column = NameColumn; column < ColumnCount; ++column)
-        total += column == NameColumn ? names : ColumnWidths[column];
-    // Only what the names grew beyond their design width is taken back.
-    const int overflow = std::min(total - available, names - ColumnWidths[NameColumn]);
-    if (width() <= 0 || overflow <= 0)
-        return;
-    const QFontMetrics titles(StringGrid1->horizontalHeader()->font());
-    for (const int column : {UnitColumn, MinimumColumn, MaximumColumn, ValueColumn}) {
-        int needed = titles.horizontalAdvance(StringGrid1->horizontalHeaderItem(column)->text()) + 16;
-        for (int row = 0; row < StringGrid1->rowCount(); ++row)
-            if (const QTableWidgetItem *item = StringGrid1->item(row, column))
-                needed = std::max(needed, metrics.horizontalAdvance(item->text()) + 16);
-        StringGrid1->setColumnWidth(column, std::max(needed, ColumnWidths[column] - (overflow + 3) / 4));
-    }
+    FitColumns();
 }
 
 void TFramePackParameter::CollectParameters()
@@ -476,105 +345,33 @@ void TFramePackParameter::RememberRead(const RParameter &set)
     DevInfo->StoreParameters(set);
 }
 
-// ---- the value editor ------------------------------------------------------------------
-
-void TFramePackParameter::StringGrid1SelectCell(int row, int column)
-{
-    if (column != ValueColumn || row < 0 || row >= StringGrid1->rowCount()) {
-        HideEditor();
-        return;
-    }
-    // Hiding the editor first lets a pending edit reach its own row.
-    if (EditorTag != row + 1)
-        HideEditor();
-    const QTableWidgetItem *item = StringGrid1->item(row, ValueColumn);
-    EditorTag = row + 1;
-    Edit1->setText(item ? item->text() : QString());
-    PlaceEditor();
-    Edit1->show();
-    Edit1->setFocus();
-}
-
-void TFramePackParameter::PlaceEditor()
-{
-    if (EditorTag > 0)
-        Edit1->setGeometry(StringGrid1->visualRect(StringGrid1->model()->index(EditorTag - 1, ValueColumn)));
-}
-
-void TFramePackParameter::HideEditor()
-{
-    Edit1->hide();
-    Edit1->clear();
-    EditorTag = 0;
-}
-
-void TFramePackParameter::OpenValueEditor(quint8 number)
-{
-    for (int row = 0; row < StringGrid1->rowCount(); ++row) {
-        const QTableWidgetItem *item = StringGrid1->item(row, NumberColumn);
-        if (item && item->text() == QString::number(number)) {
-            StringGrid1->setCurrentCell(row, ValueColumn);
-            StringGrid1SelectCell(row, ValueColumn); // also when it was the current cell already
-            StringGrid1->scrollToItem(StringGrid1->item(row, ValueColumn));
-            PlaceEditor();
-            return;
-        }
-    }
-}
-
-void TFramePackParameter::Edit1Exit()
-{
-    const QString text = Edit1->text();
-    if (InEditorExit || EditorTag <= 0 || text.trimmed().isEmpty())
-        return;
-    InEditorExit = true;
-    if (Decimal4::Parse(text.trimmed())) {
-        if (QTableWidgetItem *item = StringGrid1->item(EditorTag - 1, ValueColumn))
-            item->setText(text);
-    } else {
-        ShowWarning(this, TextOper->GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!")));
-    }
-    InEditorExit = false;
-}
-
-bool TFramePackParameter::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Edit1) {
-        if (event->type() == QEvent::FocusOut) {
-            // A message box or a menu taking the focus for a moment is not leaving.
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                Edit1Exit();
-        } else if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                Edit1Exit();
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 // ---- buttons ----------------------------------------------------------------------------
 
+// A second command is refused while one runs (its buttons are disabled too).
 bool TFramePackParameter::PortReady()
 {
-    return OnDemand::PortReady(this);
+    return !Command->Busy() && OnDemand::PortReady(this);
 }
 
 void TFramePackParameter::BtnReadParameterClick()
 {
     if (!PortReady())
         return;
-    RParameter set;
-    ParameterInfo->InitParameter(SelectedPack, set);
-    const quint8 code = DevInfo->ReadParameter(SelectedAddress, SelectedPack, set);
-    if (code == ResultCode::Success) {
-        ShowParameters(set);
-        RememberRead(set);
-    }
-    OnDemand::ShowResult(this, code);
+    auto set = std::make_shared<RParameter>();
+    ParameterInfo->InitParameter(SelectedPack, *set);
+    TDevInfo *model = DevInfo.get();
+    const quint8 address = SelectedAddress;
+    const quint8 pack = SelectedPack;
+    Command->Run(
+        TextOper->GetText(TextId::ReadingParameters),
+        [model, address, pack, set] { return model->ReadParameter(address, pack, *set); },
+        [this, set](quint8 code) {
+            if (code == ResultCode::Success) {
+                ShowParameters(*set);
+                RememberRead(*set);
+            }
+            OnDemand::ShowResult(this, code);
+        });
 }
 
 void TFramePackParameter::BtnWriteParameterClick()
@@ -592,23 +389,50 @@ void TFramePackParameter::BtnWriteParameterClick()
                                : OnDemand::Confirm(this, TextId::AskWriteParameters, QStringLiteral("你确定要修改参数吗?"));
     if (!asked)
         return;
-    const quint8 code = DevInfo->WriteParameter(SelectedAddress, PageSet, restore);
+    // The write and the read-back of what the controller now holds run as
+    // one command; when the read-back fails the page keeps the values just
+    // written.
+    struct RWrite
+    {
+        RParameter Written;
+        RParameter ReadBack;
+        bool HaveReadBack = false;
+    };
+    auto write = std::make_shared<RWrite>();
+    write->Written = PageSet;
+    ParameterInfo->InitParameter(SelectedPack, write->ReadBack);
+    TDevInfo *model = DevInfo.get();
+    const quint8 address = SelectedAddress;
+    const quint8 pack = SelectedPack;
+    const bool started = Command->Run(
+        TextOper->GetText(TextId::WritingParameters),
+        [model, address, pack, restore, write] {
+            const quint8 code = model->WriteParameter(address, write->Written, restore);
+            if (code == ResultCode::Success)
+                write->HaveReadBack = model->ReadParameter(address, pack, write->ReadBack) == ResultCode::Success;
+            return code;
+        },
+        [this, write](quint8 code) {
+            if (code == ResultCode::Success && write->HaveReadBack) {
+                ShowParameters(write->ReadBack);
+                RememberRead(write->ReadBack);
+            }
+            OnDemand::ShowResult(this, code);
+        });
     // A restore is asked for once: the next write sends the user's values
     // unless the box is ticked again.
-    CheckBoxRestore->setChecked(false);
-    if (code != ResultCode::Success) {
-        OnDemand::ShowResult(this, code);
-        return;
-    }
-    // Read back what the controller now holds; when that fails the page keeps
-    // the values just written.
-    RParameter set;
-    ParameterInfo->InitParameter(SelectedPack, set);
-    if (DevInfo->ReadParameter(SelectedAddress, SelectedPack, set) == ResultCode::Success) {
-        ShowParameters(set);
-        RememberRead(set);
-    }
-    OnDemand::ShowResult(this, ResultCode::Success);
+    if (started)
+        CheckBoxRestore->setChecked(false);
+}
+
+void TFramePackParameter::WaitForCommand()
+{
+    Command->WaitForEnd();
+}
+
+bool TFramePackParameter::CommandRunning() const
+{
+    return Command->Busy();
 }
 
 void TFramePackParameter::BtnImpParameterClick()

@@ -5,7 +5,10 @@
 // switches as check boxes in three groups, and the balance mode and
 // short-circuit setting as drop-down lists. Four buttons read the set from
 // the pack, write it back (after a limit check and a confirmation, followed
-// by a read-back), load it from a .prt file and save it to one.
+// by a read-back), load it from a .prt file and save it to one. The read and
+// the write run off the window thread, one at a time, with a progress line;
+// the grid's columns (pages/PackParameterGrid.cpp) share the room beside
+// the switch panel so the value column always stays in sight.
 //
 // The page owns one parameter set, the last one it showed; the controls are
 // views of it, and CollectParameters() copies them back before a write or an
@@ -32,6 +35,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class TOnDemandCommand;
 
 class TFramePackParameter : public QWidget
 {
@@ -98,12 +102,23 @@ public:
     // Grid row (1 for the first data row) the editor belongs to; 0 for none.
     int Edit1Tag() const { return EditorTag; }
 
+    // A read or write runs off the window thread (widgets/OnDemand.h): the
+    // window waits for it before the port closes or the model goes.
+    void WaitForCommand();
+    bool CommandRunning() const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void BuildGrid();
+    void ResetGrid();
     void FitCaptions();
+    void FitColumns();
+    void FitRowHeights();
+    // Width the grid's columns can share beside the panel.
+    int GridRoom() const;
     QGroupBox *BuildSwitchGroup(const char *name, const char *design, quint8 group, int rows);
     QGroupBox *BuildOtherGroup();
     QWidget *BuildButtonBar();
@@ -137,5 +152,8 @@ private:
     QCheckBox *CheckBoxRestore;
     // Shown while writing is locked: the password unlocks it.
     QLabel *LabelUnlockHint;
+    // What the command under way is doing.
+    QLabel *LabelProgress = nullptr;
+    TOnDemandCommand *Command = nullptr;
     QPushButton *BtnReadParameter, *BtnWriteParameter, *BtnImpParameter, *BtnExpParameter;
 };

@@ -5,7 +5,12 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
+#include "platform/BackgroundCall.h"
 #include "widgets/MessageBox.h"
+
+#include <QLabel>
+
+#include <memory>
 
 namespace OnDemand {
 
@@ -33,3 +38,57 @@ QString Succeeded()
 }
 
 } // namespace OnDemand
+
+TOnDemandCommand::TOnDemandCommand(QLabel *progressLine, QWidget *page)
+    : QObject(page), Call(new TBackgroundCall(this)), ProgressLine(progressLine)
+{
+}
+
+// The call (a child) is deleted after this body: it waits for the worker and
+// never runs the end of a command whose page is going.
+TOnDemandCommand::~TOnDemandCommand() = default;
+
+void TOnDemandCommand::SetControls(const QList<QWidget *> &controls)
+{
+    Controls.clear();
+    for (QWidget *control : controls)
+        Controls.append(control);
+}
+
+bool TOnDemandCommand::Busy() const
+{
+    return Call->Busy();
+}
+
+void TOnDemandCommand::SetRunning(bool running)
+{
+    for (const QPointer<QWidget> &control : Controls)
+        if (control)
+            control->setEnabled(!running);
+}
+
+bool TOnDemandCommand::Run(const QString &progress, std::function<quint8()> work, std::function<void(quint8)> done)
+{
+    if (Call->Busy())
+        return false;
+    auto code = std::make_shared<quint8>(ResultCode::Success);
+    const bool started = Call->Start([code, work = std::move(work)] { *code = work(); },
+                                     [this, code, done = std::move(done)] {
+                                         SetRunning(false);
+                                         if (ProgressLine)
+                                             ProgressLine->clear();
+                                         if (done)
+                                             done(*code);
+                                     });
+    if (started) {
+        SetRunning(true);
+        if (ProgressLine)
+            ProgressLine->setText(progress);
+    }
+    return started;
+}
+
+void TOnDemandCommand::WaitForEnd()
+{
+    Call->WaitForEnd();
+}

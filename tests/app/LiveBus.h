@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 #include <QList>
 #include <QMutex>
@@ -67,6 +68,13 @@ public:
         Server.reset();
     }
     TLinkPort &InMemory() { return Memory; }
+    // Called in the exchanging thread with each request that reaches the
+    // in-memory port, before it is answered (a test may hold it there).
+    void SetBeforeAnswer(std::function<void(const QByteArray &request)> hook)
+    {
+        QMutexLocker lock(&Mutex);
+        BeforeAnswer = std::move(hook);
+    }
     TSimEngine &Sim() { return *Engine; }
 
     QList<Request> Requests() const
@@ -99,6 +107,13 @@ private:
                 return -1;
             const QByteArray text(request.data(), qsizetype(request.size()));
             Bus.Note(text);
+            std::function<void(const QByteArray &)> hook;
+            {
+                QMutexLocker lock(&Bus.Mutex);
+                hook = Bus.BeforeAnswer;
+            }
+            if (hook)
+                hook(text);
             const QByteArray answer = Bus.Engine->Handle(text).Text;
             const auto stored = std::min(std::size_t(answer.size()), reply.size());
             std::copy_n(answer.constData(), stored, reply.data());
@@ -132,5 +147,6 @@ private:
     std::unique_ptr<TSimPtyServer> Server;
     QString Path;
     std::atomic<bool> Plugged{true};
+    std::function<void(const QByteArray &)> BeforeAnswer;
     MemoryPort Memory{*this};
 };

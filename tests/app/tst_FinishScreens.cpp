@@ -109,6 +109,7 @@ void tst_FinishScreens::screens()
     // Parameters, read from the pack.
     form->PageControl1->setCurrentIndex(TFramePackParameter::Tab);
     form->FramePackParameter1->findChild<QPushButton *>(QStringLiteral("BtnReadParameter"))->click();
+    form->FramePackParameter1->WaitForCommand();
     QTRY_VERIFY_WITH_TIMEOUT(!form->FramePackParameter1->findChild<QTableView *>()->model()->index(0, 5).data().toString().isEmpty(), 10000);
     save(QStringLiteral("parameters-%1.png").arg(suffix));
 

@@ -45,6 +45,9 @@
 #include "pages/PackParameter.h"
 #include <QtTest>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace {
 
 using Request = LiveBus::Request;
@@ -103,6 +106,7 @@ private slots:
     void onDemandPagesAreHostedInTheirTabs();
     void monitorAndLogPagesFollowThePolling();
     void portButtonClosesAndReopens();
+    void closingPortWaitsForPageCommand();
     void failedOpenSaysWhy();
     void lockButton();
     void passwordField();
@@ -544,6 +548,60 @@ void tst_MainWindow::failedOpenSaysWhy()
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.front().Text.contains(TTextOper().GetText(TextId::PortNotSerial)), qPrintable(messages.front().Text));
     QVERIFY(messages.front().Text.contains(TTextOper().GetText(TextId::PortNotOpen)));
+}
+
+// A parameter read under way when the port is closed ends, with its result
+// shown, before the port closes: the close waits for it rather than cutting
+// it off. The read is held at the in-memory port until the close has begun.
+void tst_MainWindow::closingPortWaitsForPageCommand()
+{
+    openWindow({{"PackCount", 1}, {"PackRead", 1}});
+    QTRY_COMPARE_WITH_TIMEOUT(form->LinkState(), LinkOk, 10000);
+    form->PageControl1->setCurrentIndex(TFramePackParameter::Tab);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+    bus->SetBeforeAnswer([&](const QByteArray &request) {
+        if (request.mid(7, 2) != "47")
+            return;
+        std::unique_lock lock(mutex);
+        held = true;
+        changed.wait(lock, [&] { return released; });
+    });
+    const auto release = [&] {
+        const std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    };
+    const auto isHeld = [&] {
+        const std::lock_guard lock(mutex);
+        return held;
+    };
+    form->FramePackParameter1->BtnReadParameterClick();
+    QTRY_VERIFY_WITH_TIMEOUT(isHeld(), 10000);
+    QVERIFY(form->FramePackParameter1->CommandRunning());
+    // Let go once the close is under way and the polling thread has ended.
+    QTimer letGo;
+    letGo.setInterval(0);
+    QObject::connect(&letGo, &QTimer::timeout, form.get(), [&] {
+        if (!form->PollingRunning()) {
+            release();
+            letGo.stop();
+        }
+    });
+    QVERIFY(form->PollingRunning());
+    letGo.start();
+    form->BtnCom->click();
+    const bool ended = !form->FramePackParameter1->CommandRunning();
+    release(); // never leave the worker held, whatever the outcome
+    form->FramePackParameter1->WaitForCommand();
+    bus->SetBeforeAnswer({});
+    QVERIFY(ended);
+    QVERIFY(!DevInfo->IsSerialOpen(Port));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.front().Text, TTextOper().GetText(TextId::OperationSucceeded));
+    form->PageControl1->setCurrentIndex(0);
 }
 
 void tst_MainWindow::portButtonClosesAndReopens()

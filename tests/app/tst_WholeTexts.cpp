@@ -1,8 +1,11 @@
 // Every value the protocol can carry and every caption, in all three
 // languages, shows whole at the default window size: the window is filled
 // with the widest values (6553.5 V, -3276.8 A, 655.35 Ah, 65535 mV, cell
-// V255, sensor T48, 2147483.6 kOhm, ...) on every tab, and no text of a grid
-// cell, header, label, button, check box, group title or list is cut short.
+// V255, sensor T48, 2147483.6 kOhm, every parameter at the longest value its
+// field carries, ...) on every tab, and no text of a grid cell, header,
+// label, button, check box, group title or list entry (any entry, not only
+// the one shown) is cut short; the parameter grid shows every column without
+// scrolling sideways.
 // With VELMORA_SCREENSHOTS=<folder> each tab is saved there as a picture.
 
 #include "LiveBus.h"
@@ -15,6 +18,9 @@
 #include "app/PackTemperature.h"
 #include "app/RealTimeData.h"
 #include "model/DevInfo.h"
+#include "model/ParameterInfo.h"
+#include "model/ValueRange.h"
+#include "pages/PackParameter.h"
 #include "model/UPSPublic.h"
 #include "pages/PackAlarmDataInfo.h"
 #include "pages/PackWorkDataInfo.h"
@@ -30,6 +36,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -101,6 +108,23 @@ RHistoryRecord widestHistory(quint8 pack, quint8 alarm)
     return r;
 }
 
+// A parameter set whose every value has the longest text its field can carry.
+RParameter widestParameters()
+{
+    RParameter set;
+    ParameterInfo->InitParameter(2, set);
+    for (RParameterKind &kind : set.Items) {
+        const std::optional<RValueRange> range = ValueRange::FieldRange(kind.Number);
+        if (!kind.Defined || !range)
+            continue;
+        const auto text = [&kind](Decimal4 value) {
+            return TParameterInfo::FormatValue(kind.DisplayKind, kind.Decimals, value);
+        };
+        kind.Value = text(range->Minimum).size() > text(range->Maximum).size() ? range->Minimum : range->Maximum;
+    }
+    return set;
+}
+
 // Width of a label's text as drawn: a rich text (coloured counts) measured
 // as its laid-out document, not as its markup.
 int textWidth(const QLabel &label)
@@ -152,6 +176,22 @@ public:
         for (auto *combo : root->findChildren<QComboBox *>()) {
             if (!visible(combo))
                 continue;
+            // Every choice fits, not only the one shown: a list as wide as
+            // its widest entry (the size Qt gives such a list).
+            QComboBox widest;
+            widest.setFont(combo->font());
+            widest.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            QString longest;
+            for (int i = 0; i < combo->count(); ++i) {
+                widest.addItem(combo->itemText(i));
+                if (combo->fontMetrics().horizontalAdvance(combo->itemText(i))
+                    > combo->fontMetrics().horizontalAdvance(longest))
+                    longest = combo->itemText(i);
+            }
+            if (combo->count() > 0 && widest.sizeHint().width() > combo->width()) {
+                Note(combo, longest, widest.sizeHint().width(), combo->width());
+                continue;
+            }
             if (combo->minimumSizeHint().width() > combo->width() && combo->count() > 0) {
                 // Only the shown entry is drawn in the box itself.
                 const int needed = combo->fontMetrics().horizontalAdvance(combo->currentText()) + 30;
@@ -186,7 +226,10 @@ private:
             for (int r = 0; r < rows; ++r) {
                 const QString text = model->index(r, c).data().toString();
                 const int needed = cells.horizontalAdvance(text) + 8;
-                if (!text.isEmpty() && needed > width) {
+                // A text that wraps shows whole when its row holds its lines.
+                const QRect wrapped = cells.boundingRect(QRect(0, 0, width - 8, 10000), Qt::TextWordWrap, text);
+                const bool fitsWrapped = wrapped.width() <= width - 8 && wrapped.height() <= view->rowHeight(r) - 2;
+                if (!text.isEmpty() && needed > width && !fitsWrapped) {
                     Note(view, QStringLiteral("cell %1,%2: %3").arg(r).arg(c).arg(text), needed, width);
                     break;
                 }
@@ -319,6 +362,8 @@ void tst_WholeTexts::everyTabShowsWholeTexts()
         for (int alarm = 0; alarm < 256; ++alarm)
             page->AddRecordRow(widestHistory(2, quint8(alarm)));
     }
+    if (tab == TFramePackParameter::Tab)
+        form->FramePackParameter1->ShowParameters(widestParameters());
     QApplication::processEvents();
 
     ElisionCheck check;
@@ -326,6 +371,16 @@ void tst_WholeTexts::everyTabShowsWholeTexts()
     check.Widget(form->statusBar());
     if (tab == 0)
         check.Widget(form->FramePackHead1);
+    if (tab == TFramePackParameter::Tab) {
+        // The whole grid, value column included, in sight without scrolling sideways.
+        const auto *grid = form->FramePackParameter1->findChild<QTableView *>(QStringLiteral("StringGrid1"));
+        const int right = grid->columnViewportPosition(TFramePackParameter::ValueColumn)
+                          + grid->columnWidth(TFramePackParameter::ValueColumn);
+        if (grid->horizontalScrollBar()->maximum() > 0 || right > grid->viewport()->width())
+            check.Cut << QStringLiteral("parameter grid scrolls sideways: columns end at %1, view %2")
+                             .arg(right + grid->horizontalScrollBar()->value())
+                             .arg(grid->viewport()->width());
+    }
 
     const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS");
     if (!folder.isEmpty())

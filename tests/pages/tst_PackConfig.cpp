@@ -58,7 +58,12 @@ private:
             qFatal("no widget %s", name);
         return w;
     }
-    void Click(const char *button) { Get<QPushButton>(button)->click(); }
+    // Clicks a button and waits until the command it started has ended.
+    void Click(const char *button)
+    {
+        Get<QPushButton>(button)->click();
+        Page->WaitForCommand();
+    }
     QString Box(const char *name) const { return Get<QLineEdit>(name)->text(); }
     void SetBox(const char *name, const QString &text) { Get<QLineEdit>(name)->setText(text); }
     int Requests() const { return Bus->Engine().TotalRequests(); }

@@ -67,6 +67,12 @@ private:
         return w;
     }
     QTableWidget *Grid() const { return Get<QTableWidget>("StringGrid1"); }
+    // Clicks a button and waits until the command it started has ended.
+    void Press(const char *button)
+    {
+        Get<QPushButton>(button)->click();
+        Page->WaitForCommand();
+    }
     QLineEdit *Editor() const { return Get<QLineEdit>("Edit1"); }
     int RowOf(int number) const;
     QString ValueOf(int number) const { return Grid()->item(RowOf(number), 5)->text(); }
@@ -291,7 +297,7 @@ void tst_PackParameter::portClosedSendsNothing()
     QFETCH(QString, button);
     DevInfo->CloseSerial(Port);
     Edit(30, "3333");
-    Get<QPushButton>(button.toLatin1().constData())->click();
+    Press(button.toLatin1().constData());
     QCOMPARE(Log->Texts(), QStringList{Text(TextId::PortNotOpen)});
     QCOMPARE(ValueOf(30), QStringLiteral("3333"));
     QCOMPARE(Requests(), 0);
@@ -306,7 +312,7 @@ void tst_PackParameter::readShowsAndStores()
         p.Params.SetSwitch(185, true);
         p.Params.SetSwitch(186, false);
     });
-    Get<QPushButton>("BtnReadParameter")->click();
+    Press("BtnReadParameter");
     QCOMPARE(Log->Texts(), QStringList{Text(TextId::OperationSucceeded)});
     QCOMPARE(ValueOf(30), QStringLiteral("3612"));
     QCOMPARE(ValueOf(1), QStringLiteral("1"));
@@ -318,7 +324,7 @@ void tst_PackParameter::readShowsAndStores()
     // A failed read leaves the page and the stored set alone.
     Edit(30, "3000");
     Bus->Engine().QueueFault(TSimFault::NoAnswer);
-    Get<QPushButton>("BtnReadParameter")->click();
+    Press("BtnReadParameter");
     QCOMPARE(Log->Last(), TextOper->GetErrorText(0xAF));
     QCOMPARE(ValueOf(30), QStringLiteral("3000"));
     QCOMPARE(TParameterInfo::GetIntValue(30, DevInfo->GetParameters(1)), 3612);
@@ -326,7 +332,7 @@ void tst_PackParameter::readShowsAndStores()
 
 void tst_PackParameter::editWriteAndReadBack()
 {
-    Get<QPushButton>("BtnReadParameter")->click();
+    Press("BtnReadParameter");
     Edit(30, "3555");
     QCOMPARE(ValueOf(30), QStringLiteral("3555"));
     Edit(13, "0.5");
@@ -334,7 +340,7 @@ void tst_PackParameter::editWriteAndReadBack()
     Get<QCheckBox>("CheckBox244")->setChecked(true);
     Log->Clear();
 
-    Get<QPushButton>("BtnWriteParameter")->click();
+    Press("BtnWriteParameter");
     QCOMPARE(Log->Texts(), (QStringList{Text(TextId::AskWriteParameters), Text(TextId::OperationSucceeded)}));
     QVERIFY(Log->Entries[0].Question);
     const TSimParameters params = SimParams();
@@ -354,7 +360,7 @@ void tst_PackParameter::cancelledWriteSendsNothing()
     Edit(1, "1");
     Edit(11, "16");
     Log->Answers = {QMessageBox::Cancel};
-    Get<QPushButton>("BtnWriteParameter")->click();
+    Press("BtnWriteParameter");
     QCOMPARE(Log->Texts(), QStringList{Text(TextId::AskWriteParameters)});
     QCOMPARE(Requests(), 0);
 }
@@ -396,7 +402,7 @@ void tst_PackParameter::limitCheckStopsWriteAndExport()
     Grid()->setCurrentCell(0, 1);
     ModalAnswerer dialogs;
 
-    Get<QPushButton>(exporting ? "BtnExpParameter" : "BtnWriteParameter")->click();
+    Press(exporting ? "BtnExpParameter" : "BtnWriteParameter");
     QCOMPARE(Log->Texts(), QStringList{Text(TextId::OutOfRange) + "--" + name + " (" + range + ")"});
     QCOMPARE(dialogs.FileDialogs, 0);
     QCOMPARE(Requests(), 0);
@@ -416,7 +422,7 @@ void tst_PackParameter::restoreLetsTheWriteThrough()
 
     // Restore ticked: no limit check, straight to the question, which names the restore.
     Log->Answers = {QMessageBox::Cancel};
-    Get<QPushButton>("BtnWriteParameter")->click();
+    Press("BtnWriteParameter");
     QCOMPARE(Log->Texts(), QStringList{Text(TextId::AskRestoreDefaults)});
     QCOMPARE(Requests(), 0);
     QVERIFY(Get<QCheckBox>("CheckBoxRestore")->isChecked());
@@ -424,14 +430,14 @@ void tst_PackParameter::restoreLetsTheWriteThrough()
     // A value its field cannot carry is refused even then.
     Edit(30, "70000");
     Log->Clear();
-    Get<QPushButton>("BtnWriteParameter")->click();
+    Press("BtnWriteParameter");
     QCOMPARE(Log->Texts(),
              QStringList{Text(TextId::OutOfRange) + "--" + Page->Parameters().Items[30].Names[0] + " (0 ~ 65535)"});
     QCOMPARE(Requests(), 0);
     Edit(30, "3000");
 
     Log->Clear();
-    Get<QPushButton>("BtnWriteParameter")->click();
+    Press("BtnWriteParameter");
     QCOMPARE(Log->Last(), Text(TextId::OperationSucceeded));
     QCOMPARE(int(SimParams().Raw(30)), 3550); // the controller's defaults
     QCOMPARE(ValueOf(30), QStringLiteral("3550"));
@@ -440,7 +446,7 @@ void tst_PackParameter::restoreLetsTheWriteThrough()
     Edit(1, "1");
     Edit(30, "3456");
     Log->Clear();
-    Get<QPushButton>("BtnWriteParameter")->click();
+    Press("BtnWriteParameter");
     QCOMPARE(Log->Texts().first(), Text(TextId::AskWriteParameters));
     QCOMPARE(int(SimParams().Raw(30)), 3456);
 
@@ -449,7 +455,7 @@ void tst_PackParameter::restoreLetsTheWriteThrough()
     Edit(1, "3");
     Log->Clear();
     ModalAnswerer dialogs;
-    Get<QPushButton>("BtnExpParameter")->click();
+    Press("BtnExpParameter");
     QCOMPARE(Log->Texts(), QStringList{addressFault});
     QCOMPARE(dialogs.FileDialogs, 0);
 }
@@ -462,7 +468,7 @@ void tst_PackParameter::importMarksChanges()
         p.Params.SetRaw(30, 3650);
         p.Params.SetRaw(70, 3700);
     });
-    Get<QPushButton>("BtnReadParameter")->click();
+    Press("BtnReadParameter");
     const QString read70 = ValueOf(70);
     QCOMPARE(ValueOf(30), QStringLiteral("3650"));
     const bool dfet = Get<QCheckBox>("CheckBox185")->isChecked();
@@ -479,7 +485,7 @@ void tst_PackParameter::importMarksChanges()
     {
         ModalAnswerer dialogs;
         dialogs.FileName = file;
-        Get<QPushButton>("BtnImpParameter")->click();
+        Press("BtnImpParameter");
     }
     QCOMPARE(ValueOf(30), QStringLiteral("3600"));
     QCOMPARE(ValueOf(70), read70);                 // in the file, unchanged
@@ -510,7 +516,7 @@ void tst_PackParameter::importMarksChanges()
     }
 
     // A fresh read shows the pack as it is, without marks.
-    Get<QPushButton>("BtnReadParameter")->click();
+    Press("BtnReadParameter");
     QVERIFY(!Page->IsMarked(30));
     QVERIFY(!Grid()->item(RowOf(30), 5)->data(TFramePackParameter::ChangedRole).toBool());
 }
@@ -521,7 +527,7 @@ void tst_PackParameter::failedWriteKeepsValues()
     Edit(11, "16");
     Edit(30, "3456");
     Bus->Engine().QueueFault(TSimFault::ErrorRtn);
-    Get<QPushButton>("BtnWriteParameter")->click();
+    Press("BtnWriteParameter");
     QCOMPARE(Log->Last(), TextOper->GetErrorText(0x04));
     QCOMPARE(ValueOf(30), QStringLiteral("3456"));
     QCOMPARE(Bus->Engine().RequestCount(1, 0x47), 0); // no read-back
@@ -534,7 +540,7 @@ void tst_PackParameter::failedReadBackStillSucceeds()
     Edit(30, "3456");
     Bus->Engine().QueueFaults({});                  // the write is answered
     Bus->Engine().QueueFault(TSimFault::NoAnswer); // the read-back is not
-    Get<QPushButton>("BtnWriteParameter")->click();
+    Press("BtnWriteParameter");
     QCOMPARE(Log->Last(), Text(TextId::OperationSucceeded));
     QCOMPARE(int(SimParams().Raw(30)), 3456);
     QCOMPARE(ValueOf(30), QStringLiteral("3456"));
@@ -626,7 +632,7 @@ void tst_PackParameter::exportAndImportFile()
         ModalAnswerer dialogs;
         dialogs.FileName = file;
         Log->Clear();
-        Get<QPushButton>("BtnExpParameter")->click();
+        Press("BtnExpParameter");
         QCOMPARE(dialogs.FileDialogs, 1);
         QCOMPARE(Log->Entries.size(), 1);
         QVERIFY(Log->Last().startsWith(Text(TextId::OperationSucceeded)));
@@ -644,7 +650,7 @@ void tst_PackParameter::exportAndImportFile()
         ModalAnswerer dialogs;
         dialogs.FileName = file;
         Log->Clear();
-        Get<QPushButton>("BtnImpParameter")->click();
+        Press("BtnImpParameter");
         QCOMPARE(Log->Texts(), QStringList{Text(TextId::OperationSucceeded)});
     }
     QCOMPARE(ValueOf(30), QStringLiteral("3600"));
@@ -660,7 +666,7 @@ void tst_PackParameter::importCancelledOrBrokenLeavesPage()
     Edit(30, "3456");
     {
         ModalAnswerer dialogs; // no file name: the dialog is cancelled
-        Get<QPushButton>("BtnImpParameter")->click();
+        Press("BtnImpParameter");
         QCOMPARE(dialogs.FileDialogs, 1);
     }
     QCOMPARE(ValueOf(30), QStringLiteral("3456"));
@@ -675,7 +681,7 @@ void tst_PackParameter::importCancelledOrBrokenLeavesPage()
     ModalAnswerer dialogs;
     dialogs.FileName = file;
     Log->Clear();
-    Get<QPushButton>("BtnImpParameter")->click();
+    Press("BtnImpParameter");
     QCOMPARE(Log->Entries.size(), 1);
     QVERIFY(Log->Last() != Text(TextId::OperationSucceeded));
     QCOMPARE(ValueOf(30), QStringLiteral("3456"));

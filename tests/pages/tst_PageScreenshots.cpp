@@ -67,13 +67,17 @@ void tst_PageScreenshots::pages()
     parameters.ShowParameters(DevInfo->GetParameters(1));
     parameters.ApplyTexts();
     parameters.findChild<QPushButton *>("BtnReadParameter")->click();
+    parameters.WaitForCommand();
     Save(parameters, 3, "parameters.png");
 
     TFramePackConfig config;
     config.ResetPage();
     config.ApplyTexts();
     for (const char *read : {"BtnReadDateTime", "BtnReadCapacity", "BtnReadBarCode", "BtnReadDischargeAccumulating"})
+    {
         config.findChild<QPushButton *>(read)->click();
+        config.WaitForCommand();
+    }
     Save(config, 4, "config.png");
 
     TFramePackAlarmDataInfo alarms;
