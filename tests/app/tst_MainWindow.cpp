@@ -556,7 +556,9 @@ void tst_MainWindow::failedOpenSaysWhy()
 void tst_MainWindow::closingPortWaitsForPageCommand()
 {
     openWindow({{"PackCount", 1}, {"PackRead", 1}});
-    QTRY_COMPARE_WITH_TIMEOUT(form->LinkState(), LinkOk, 10000);
+    holdAfterRead([this] { return bus->Count(1, L) >= 1; });
+    QCOMPARE(form->LinkState(), LinkOk);
+    pacer->Release();
     form->PageControl1->setCurrentIndex(TFramePackParameter::Tab);
     std::mutex mutex;
     std::condition_variable changed;
