@@ -44,6 +44,7 @@ class TFramePackHead;
 class TFramePackInfo;
 class TFramePackTemperature;
 class TFrameRealTimeData;
+class TTraceWindow;
 class TFrameTrends;
 
 class TMainForm : public QMainWindow, public TPollWindow
@@ -73,6 +74,8 @@ public:
     void Edit2Change(const QString &text);
     void Edit1Change(const QString &text);
     void BtnChangeClick();
+    // Opens (or raises) the frame trace window.
+    void BtnTraceClick();
     void RadioButton1Click() { SwitchLanguage(0); }
     void RadioButton2Click() { SwitchLanguage(1); }
     void RadioButton3Click() { SwitchLanguage(2); }
@@ -138,6 +141,8 @@ public:
     QLabel *LabelPassword = nullptr;
     QLineEdit *Edit1 = nullptr;
     QPushButton *BtnChange = nullptr;
+    QPushButton *BtnTrace = nullptr;
+    TTraceWindow *TraceWindow1 = nullptr; // made on the first click of BtnTrace
     std::array<QLabel *, StatusPanels> StatusPanel{};
     QLabel *StatePanel = nullptr; // live or not: stale values, paused polling
 

@@ -10,6 +10,8 @@
 #include "app/PackHead.h"
 #include "app/PackInfo.h"
 #include "app/PackTemperature.h"
+#include "app/TraceWindow.h"
+#include "link/LinkTrace.h"
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
@@ -232,9 +234,13 @@ QWidget *TMainForm::BuildPasswordBar()
     Edit1->setAutoFillBackground(true);
     BtnChange = new QPushButton(QStringLiteral("更改"));
     setTextColour(*BtnChange, Navy);
+    BtnTrace = new QPushButton(QStringLiteral("报文跟踪"));
+    setTextColour(*BtnTrace, Navy);
     layout->addWidget(RadioButton1);
     layout->addWidget(RadioButton2);
     layout->addWidget(RadioButton3);
+    layout->addSpacing(12);
+    layout->addWidget(BtnTrace);
     layout->addStretch(1);
     layout->addWidget(LabelPassword);
     layout->addWidget(Edit1);
@@ -271,6 +277,7 @@ void TMainForm::ConnectHandlers()
     connect(Edit2, &QLineEdit::textChanged, this, &TMainForm::Edit2Change);
     connect(Edit1, &QLineEdit::textChanged, this, &TMainForm::Edit1Change);
     connect(BtnChange, &QPushButton::clicked, this, &TMainForm::BtnChangeClick);
+    connect(BtnTrace, &QPushButton::clicked, this, &TMainForm::BtnTraceClick);
     connect(RadioButton1, &QRadioButton::clicked, this, &TMainForm::RadioButton1Click);
     connect(RadioButton2, &QRadioButton::clicked, this, &TMainForm::RadioButton2Click);
     connect(RadioButton3, &QRadioButton::clicked, this, &TMainForm::RadioButton3Click);
@@ -291,6 +298,9 @@ void TMainForm::ApplyTexts()
     RadioButton2->setText(text(TextId::LanguageEnglish));
     LabelPassword->setText(text(TextId::LabelEnterPassword));
     BtnChange->setText(text(TextId::ButtonChange));
+    BtnTrace->setText(text(TextId::ButtonTrace));
+    if (TraceWindow1)
+        TraceWindow1->ApplyTexts();
     GroupCommunication->setTitle(text(TextId::GroupCommunication));
     GroupSerial->setTitle(text(TextId::GroupSerialPort));
     GroupBattery->setTitle(text(TextId::GroupBatteryInfo));
@@ -313,3 +323,11 @@ void TMainForm::ApplyTexts()
     ShowState();
 }
 
+void TMainForm::BtnTraceClick()
+{
+    if (!TraceWindow1)
+        TraceWindow1 = new TTraceWindow(LinkTrace(), this);
+    TraceWindow1->show();
+    TraceWindow1->raise();
+    TraceWindow1->activateWindow();
+}

@@ -1,6 +1,7 @@
 #include "app/ThreadPack.h"
 
 #include "link/DevOper.h"
+#include "link/LinkTrace.h"
 #include "model/DevInfo.h"
 #include "model/UPSPublic.h"
 
@@ -80,6 +81,7 @@ void TThreadPack::Update(const std::function<void(TPollWindow &)> &call, bool ev
 
 void TThreadPack::run()
 {
+    SetThreadTraceSource(TraceSource::Polling); // this thread's exchanges show as polling
     Execute();
 }
 

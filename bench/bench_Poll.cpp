@@ -12,9 +12,14 @@
 // Then a whole rack: the polling thread itself sweeping sixteen packs of 16
 // cells and 4 sensors with "Auto", against the wire-time bound of the sweep
 // plus the thread's fixed waits (100 ms after each of the 32 commands).
+//
+// The cycles and the rack sweep run twice: with the link trace off and on
+// (every exchange recorded into the trace's ring). Last, what one record
+// costs the exchanging thread: building it and moving it into the ring.
 
 #include "SimBus.h"
 #include "app/ThreadPack.h"
+#include "link/LinkTrace.h"
 #include "model/DevInfo.h"
 #include "model/UPSPublic.h"
 #include "platform/SerialReceive.h"
@@ -219,6 +224,31 @@ void measureAfterTimeout(int cells, int temps)
                 later.Ms);
 }
 
+// Building a record of a 16-cell analog exchange (request, answer with an
+// echo) and recording it, as the link does after each exchange.
+void measureRecordCost()
+{
+    const QByteArray request(20, 'A');
+    const QByteArray received(20 + 412, 'B');
+    TLinkTrace trace;
+    constexpr int Records = 200000;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < Records; ++i) {
+        RTraceEntry e;
+        e.TimeMs = i;
+        e.Address = quint8(1 + i % 16);
+        e.Cid2 = 0x42;
+        e.Request = QByteArray(request.constData(), request.size());
+        e.Received = QByteArray(received.constData(), received.size());
+        trace.Record(std::move(e));
+    }
+    const double ns = double(t.nsecsElapsed()) / Records;
+    std::printf("trace record (build the record with its copies of the %lld + %lld characters, move it into a "
+                "ring of %zu, count it): %.0f ns per exchange\n",
+                qint64(request.size()), qint64(received.size()), trace.Capacity(), ns);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -227,9 +257,14 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("VELMORA_HOME", home.path().toLocal8Bit());
     std::printf("poll cycle (analog values, then alarm state) at 9600 baud, goal: ratio under 1.05\n");
-    measure(16, 4, 20);
-    measure(255, 48, 6);
+    for (const bool traced : {false, true}) {
+        LinkTrace().SetEnabled(traced);
+        std::printf("-- link trace %s --\n", traced ? "on" : "off");
+        measure(16, 4, 20);
+        measure(255, 48, 6);
+        measureRack(MaxPacks, 3);
+    }
     measureAfterTimeout(16, 4);
-    measureRack(MaxPacks, 3);
+    measureRecordCost();
     return 0;
 }

@@ -11,6 +11,8 @@
 #include "cli/CliPoll.h"
 #include "cli/CliPorts.h"
 #include "cli/CliSession.h"
+#include "cli/CliTrace.h"
+#include "link/LinkTrace.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
 
@@ -66,8 +68,17 @@ int main(int argc, char **argv)
     if (o.Command == TCliCommand::Ports)
         return CliPorts::Run(out);
 
+    SetDefaultTraceSource(TraceSource::Tool);
+    TCliTraceFile trace;
+    if (!o.TraceFile.isEmpty()) {
+        if (const QString error = trace.Open(o.TraceFile); !error.isEmpty())
+            return out.Fail(error);
+    }
     TCliSession session(o);
     if (!session.Open(out))
         return 1;
-    return runCommand(session, out);
+    const int status = runCommand(session, out);
+    if (!trace.Error().isEmpty())
+        return out.Fail(trace.Error());
+    return status;
 }

@@ -47,6 +47,8 @@ void declareOptions(QCommandLineParser &p)
     p.addOption({"lang", "Language of messages and headers: zh, en or tw (default en).", "lang"});
     p.addOption({"json", "Machine-readable output."});
     p.addOption({"yes", "Confirm a delete or a parameter write."});
+    p.addOption({"trace", "Append one JSON line per exchange with the pack to this file.", "file"});
+    p.addOption({"stats", "poll: print the link statistics at the end."});
     p.addOption({"count", "poll, mqtt: number of sweeps, 0 until interrupted (default 1; mqtt 0).", "n"});
     p.addOption({"interval", "poll, mqtt: milliseconds from one sweep to the next (default 1000).", "ms"});
     p.addOption({"csv", "poll: append a row per analog read to this CSV file.", "file"});
@@ -167,6 +169,12 @@ bool parseGlobal(const QCommandLineParser &p, RCliOptions &o, QString &error)
     o.Yes = p.isSet("yes");
     o.Restore = p.isSet("restore");
     o.Now = p.isSet("now");
+    o.Stats = p.isSet("stats");
+    if (p.isSet("trace")) {
+        o.TraceFile = p.value("trace");
+        if (o.TraceFile.isEmpty())
+            return fail(error, QStringLiteral("--trace needs a file name"));
+    }
     return parseAddressAndPack(p, o, error) && parseLanguage(p, o, error)
            && parsePollOptions(p, o, error);
 }
@@ -364,6 +372,8 @@ bool optionsFit(const QCommandLineParser &p, const RCliOptions &o, QString &erro
             return fail(error, QStringLiteral("--%1 belongs to poll and mqtt").arg(QLatin1String(name)));
     if (p.isSet("csv") && !poll)
         return fail(error, QStringLiteral("--csv belongs to poll"));
+    if (o.Stats && !poll)
+        return fail(error, QStringLiteral("--stats belongs to poll"));
     for (const char *name : MqttOptions::OptionNames)
         if (p.isSet(name) && !mqtt)
             return fail(error, QStringLiteral("--%1 belongs to mqtt").arg(QLatin1String(name)));
@@ -439,7 +449,7 @@ RCliParse Parse(const QStringList &arguments)
 QString UsageLine()
 {
     return QStringLiteral("usage: velmora-cli [--port N|PATH] [--address A|auto [--packs N]] [--pack P] "
-                          "[--lang zh|en|tw] [--json] COMMAND [ARGS] (see --help)");
+                          "[--lang zh|en|tw] [--json] [--trace FILE] COMMAND [ARGS] (see --help)");
 }
 
 QString HelpText()
@@ -458,14 +468,19 @@ Options:
   --lang zh|en|tw     language of messages and headers (default en)
   --json              machine-readable output, one JSON object per line
   --yes               confirm a delete or a parameter write
+  --trace FILE        append one JSON line per exchange to FILE: time, sender,
+                      request and received text as sent and as arrived, the
+                      answer's header, result code and text, round trip in ms
 
 Commands:
   ports                                   list the serial ports
-  poll [--count N] [--interval MS] [--csv FILE]
+  poll [--count N] [--interval MS] [--csv FILE] [--stats]
                                           live values, set flags and alarm events
                                           (changes since the pack's last read);
                                           --count 0 polls until interrupted;
-                                          --csv appends log rows
+                                          --csv appends log rows; --stats prints
+                                          the link statistics per command and
+                                          per pack at the end (JSON with --json)
   params                                  read and print the parameter set
   params save FILE.prt                    read the parameter set into a file
   params write FILE.prt [--restore] [--yes]

@@ -51,11 +51,13 @@ struct RCliOptions
     quint8 Language = Language::English;
     bool Json = false;
     bool Yes = false;
+    QString TraceFile;     // one JSON line per exchange goes here (appended)
 
     // ---- poll and mqtt ----
     int Count = 1;         // sweeps; 0 runs until interrupted (mqtt's default)
     int IntervalMs = 1000; // from the start of one sweep to the start of the next
     QString CsvFile;
+    bool Stats = false;    // poll: the link statistics at the end
 
     // ---- mqtt ----
     RMqttOptions Mqtt;

@@ -3,6 +3,8 @@
 #include "cli/CliCsvLog.h"
 #include "cli/CliEvents.h"
 #include "cli/CliInterrupt.h"
+#include "link/LinkTrace.h"
+#include "model/TraceFormat.h"
 #include "cli/CliLiveReport.h"
 #include "link/DevOper.h"
 #include "model/PackEvents.h"
@@ -116,9 +118,21 @@ int Run(TCliSession &session, const TCliOutput &out)
             logError = log->Append(p.Analog);
         return logError.isEmpty();
     });
+    if (o.Stats)
+        PrintStats(out, LinkTrace().Stats());
     if (!logError.isEmpty())
         return out.Fail(logError);
     return r.AnyFailed ? 1 : 0;
+}
+
+void PrintStats(const TCliOutput &out, const RTraceStats &stats)
+{
+    if (out.Json()) {
+        out.Object({{"stats", TraceFormat::StatsJson(stats)}});
+        return;
+    }
+    for (const QString &line : TraceFormat::StatsLines(stats))
+        out.Line(line);
 }
 
 } // namespace CliPoll

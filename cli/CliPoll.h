@@ -13,6 +13,7 @@
 #include "cli/CliLiveReport.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSession.h"
+#include "link/LinkTrace.h"
 
 #include <functional>
 #include <utility>
@@ -37,5 +38,9 @@ struct RSweepResult
 RSweepResult Sweep(TCliSession &session, const TCliOutput &out, const PackSink &sink);
 
 int Run(TCliSession &session, const TCliOutput &out);
+
+// The link statistics (per command, per pack, total) as text lines, or as
+// one JSON object {"stats": ...} with --json.
+void PrintStats(const TCliOutput &out, const RTraceStats &stats);
 
 } // namespace CliPoll

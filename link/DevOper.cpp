@@ -1,6 +1,9 @@
 #include "link/DevOper.h"
 
+#include <QDateTime>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 // ---------------------------------------------------------------------------
@@ -222,7 +225,7 @@ void TDevOper::SendRequest(quint8 address, quint8 cid2, std::span<const quint8> 
 quint8 TDevOper::RunCommand(quint8 address, quint8 cid2, std::span<const quint8> info, int wait)
 {
     SendRequest(address, cid2, info, wait);
-    const quint8 code = CheckResponse(address);
+    const quint8 code = NoteResult(CheckResponse(address));
     if (code != ResultCode::Success)
         return code;
     DecodeFrame();
@@ -239,6 +242,44 @@ bool TDevOper::RunQuery(quint8 address, quint8 cid2, std::span<const quint8> inf
     // this covers the RTN of a decoded answer all the same.
     code = Rtn();
     return code == ResultCode::Success;
+}
+
+// ---------------------------------------------------------------------------
+// Command lock and trace
+// ---------------------------------------------------------------------------
+
+TCommandLock::TCommandLock(TDevOper &op) : Op(op)
+{
+    Op.CommandMutex.lock();
+    ++Op.LockDepth;
+}
+
+TCommandLock::~TCommandLock()
+{
+    if (--Op.LockDepth == 0)
+        Op.CommitTrace();
+    Op.CommandMutex.unlock();
+}
+
+TDevOper::~TDevOper()
+{
+    CommitTrace();
+}
+
+quint8 TDevOper::NoteResult(quint8 code)
+{
+    if (PendingOpen)
+        Pending.Code = code;
+    return code;
+}
+
+void TDevOper::CommitTrace()
+{
+    if (!PendingOpen)
+        return;
+    PendingOpen = false;
+    Trace->Record(std::move(Pending));
+    Pending = {};
 }
 
 // ---------------------------------------------------------------------------
@@ -365,10 +406,9 @@ void DecodeAlarm(TInfoReader &in, RPackAlarm &rec)
 // announce is the answer to some other request (a late one, say) and is
 // refused with the format error.
 template <typename Record, typename Decode>
-quint8 ReadLive(TDevOper &op, quint8 address, quint8 pack, quint8 cid2, int wait,
+quint8 ReadLiveAnswer(TDevOper &op, quint8 address, quint8 pack, quint8 cid2, int wait,
                 std::array<Record, MaxPacks> &records, Decode decode)
 {
-    const auto lock = op.LockCommand();
     const quint8 code = op.RunCommand(address, cid2, {pack}, wait);
     if (code != ResultCode::Success || op.RxFrameLen < MinAnswerBytes)
         return code;
@@ -388,6 +428,14 @@ quint8 ReadLive(TDevOper &op, quint8 address, quint8 pack, quint8 cid2, int wait
         return ResultCode::FormatError;
     records[size_t(pack - 1)] = record;
     return ResultCode::Success;
+}
+
+template <typename Record, typename Decode>
+quint8 ReadLive(TDevOper &op, quint8 address, quint8 pack, quint8 cid2, int wait,
+                std::array<Record, MaxPacks> &records, Decode decode)
+{
+    const auto lock = op.LockCommand();
+    return op.NoteResult(ReadLiveAnswer(op, address, pack, cid2, wait, records, decode));
 }
 
 } // namespace
@@ -459,13 +507,42 @@ void TDevOper::FillSerialList(TComboBoxExt &combo, quint8 portToSelect)
 
 void TDevOper::Exchange(int wait)
 {
+    CommitTrace();
     EncodeFrame();
     if (TxTextLen == 0)
         return;
     RxText.fill(0);
     RxTextLen = 0;
-    const int received = Link->Exchange(Port.load(), std::span(TxText.data(), std::size_t(TxTextLen)),
-                                        std::span(RxText.data(), RxText.size()), wait + 500);
+    const quint8 port = Port.load();
+    const std::span request(TxText.data(), std::size_t(TxTextLen));
+    const std::span reply(RxText.data(), RxText.size());
+    int received = 0;
+    if (Trace->Enabled()) {
+        Pending = {};
+        Pending.TimeMs = QDateTime::currentMSecsSinceEpoch();
+        Pending.Address = TxFrame[2];
+        Pending.Cid2 = TxFrame[4];
+        Pending.Source = CurrentTraceSource();
+        Pending.Request = QByteArray(TxText.data(), TxTextLen);
+        RLinkArrival arrival;
+        const auto start = std::chrono::steady_clock::now();
+        received = Link->ExchangeTraced(port, request, reply, wait + 500, arrival);
+        const auto took = std::chrono::steady_clock::now() - start;
+        // From sending on: a wait for a quiet line before it is not the pack's.
+        Pending.RoundTripUs = std::max<qint32>(
+            0, qint32(std::chrono::duration_cast<std::chrono::microseconds>(took).count()) - arrival.SettleUs);
+        Pending.PortLost = received < 0;
+        Pending.ReceivedCount = arrival.Received.size();
+        Pending.DiscardedCount = arrival.Discarded.size();
+        arrival.Received.truncate(RTraceEntry::KeptChars);
+        arrival.Discarded.truncate(RTraceEntry::KeptChars);
+        Pending.Received = std::move(arrival.Received);
+        Pending.Discarded = std::move(arrival.Discarded);
+        Pending.Code = received > 0 ? ResultCode::Success : ResultCode::NoResponse;
+        PendingOpen = true;
+    } else {
+        received = Link->Exchange(port, request, reply, wait + 500);
+    }
     // A negative count (an error) or an implausible one means nothing arrived.
     if (received < 0 || quint32(received) > ReceivedCountLimit)
         RxTextLen = 0;

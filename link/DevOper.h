@@ -5,6 +5,7 @@
 // Every command operation returns an 8-bit result code (ResultCode below).
 
 #include "link/LinkPort.h"
+#include "link/LinkTrace.h"
 #include "model/UPSDef.h"
 
 #include <QString>
@@ -16,6 +17,21 @@
 #include <span>
 
 class TComboBoxExt;
+class TDevOper;
+
+// Holds a TDevOper's command lock; when the outermost one ends, the trace
+// record of the command's last exchange is handed to the trace.
+class TCommandLock
+{
+public:
+    explicit TCommandLock(TDevOper &op);
+    ~TCommandLock();
+    TCommandLock(const TCommandLock &) = delete;
+    TCommandLock &operator=(const TCommandLock &) = delete;
+
+private:
+    TDevOper &Op;
+};
 
 namespace ResultCode {
 constexpr quint8 Success = 0x00;
@@ -57,6 +73,7 @@ public:
     static constexpr quint32 ReceivedCountLimit = 10000;
 
     TDevOper() = default;
+    ~TDevOper();
     TDevOper(const TDevOper &) = delete;
     TDevOper &operator=(const TDevOper &) = delete;
 
@@ -98,6 +115,10 @@ public:
     // was the default when this object was made (the serial layer), or the
     // one set here before the first command (tests, the fuzzer).
     void SetLinkPort(TLinkPort &port) { Link = &port; }
+    // Where the exchanges are recorded: the process-wide LinkTrace() unless
+    // set here before the first command.
+    void SetTrace(TLinkTrace &trace) { Trace = &trace; }
+    TLinkTrace &LinkTrace() const { return *Trace; }
     void InitSerial(quint8 port);
     bool OpenSerial(quint8 port);
     int CloseSerial(quint8 port);
@@ -109,7 +130,12 @@ public:
     // ---- command skeleton ----
     // Commands run one at a time: each command operation holds this lock from
     // building its frame until its outputs are read. Any thread may call.
-    std::unique_lock<std::recursive_mutex> LockCommand() { return std::unique_lock(CommandMutex); }
+    TCommandLock LockCommand() { return TCommandLock(*this); }
+
+    // The result code the command gives its last exchange, for the trace
+    // (the check of the answer sets it; a command that refuses a valid
+    // answer afterwards says so here). Returns `code`. Under LockCommand().
+    quint8 NoteResult(quint8 code);
 
     // Builds a request with the given INFO bytes and exchanges it; the reply is
     // left unchecked in RxText. The caller must hold LockCommand().
@@ -212,8 +238,17 @@ public:
     int InfoLength() const { return RxFrameLen >= 10 ? int(RxFrameLen) - 10 : 0; }
 
 private:
+    friend class TCommandLock;
+    // Hands the last exchange's record to the trace, if one is waiting.
+    void CommitTrace();
+
     std::recursive_mutex CommandMutex;
+    int LockDepth = 0; // under CommandMutex
     TLinkPort *Link = &DefaultLinkPort();
+    TLinkTrace *Trace = &::LinkTrace();
+    // The record of the last exchange until its command ends (under CommandMutex).
+    RTraceEntry Pending;
+    bool PendingOpen = false;
 };
 
 // Reads fields of the decoded answer's INFO in order, big-endian. Never reads

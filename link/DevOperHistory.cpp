@@ -75,10 +75,9 @@ void DecodeRecord(TInfoReader &in, RHistoryRecord &rec)
 }
 
 // The course of both reads.
-quint8 ReadHistory(TDevOper &op, quint8 cid2, quint8 address, quint8 pack, quint8 step,
+quint8 ReadHistoryAnswer(TDevOper &op, quint8 cid2, quint8 address, quint8 pack, quint8 step,
                    quint8 &endFlag, quint8 &status, RHistoryRecord &record)
 {
-    const auto lock = op.LockCommand();
     if (step == StepStop) {
         // Stopping needs no answer: whatever comes back is collected and dropped.
         op.SendRequest(address, cid2, std::array<quint8, 2>{step, pack}, WaitHistory);
@@ -105,6 +104,15 @@ quint8 ReadHistory(TDevOper &op, quint8 cid2, quint8 address, quint8 pack, quint
     endFlag = end;
     status = answeredStatus;
     return ResultCode::Success;
+}
+
+quint8 ReadHistory(TDevOper &op, quint8 cid2, quint8 address, quint8 pack, quint8 step,
+                   quint8 &endFlag, quint8 &status, RHistoryRecord &record)
+{
+    const auto lock = op.LockCommand();
+    const quint8 code = ReadHistoryAnswer(op, cid2, address, pack, step, endFlag, status, record);
+    // A stop's answer is not checked: its trace keeps what the line gave.
+    return step == StepStop ? code : op.NoteResult(code);
 }
 
 } // namespace

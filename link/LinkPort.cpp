@@ -18,6 +18,13 @@ public:
         return COM_ReadWriteSerial(port, request.data(), int(request.size()), reply.data(), int(reply.size()),
                                    timeoutMs);
     }
+    int ExchangeTraced(quint8 port, std::span<const char> request, std::span<char> reply, int timeoutMs,
+                       RLinkArrival &arrival) override
+    {
+        return COM_ReadWriteSerialTraced(port, request.data(), int(request.size()), reply.data(),
+                                         int(reply.size()), timeoutMs, &arrival.Received, &arrival.Discarded,
+                                         &arrival.SettleUs);
+    }
 };
 
 // Set by tests and the fuzzer; null means the serial layer.

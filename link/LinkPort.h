@@ -7,9 +7,19 @@
 // Every function may be called from any thread; TDevOper calls Exchange under
 // its command lock, so exchanges never overlap.
 
+#include <QByteArray>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <span>
+
+// What the line carried during one exchange, for the trace.
+struct RLinkArrival
+{
+    QByteArray Received;  // everything after the request, echo and noise included
+    QByteArray Discarded; // what was thrown away before the request went out
+    qint32 SettleUs = 0;  // time spent waiting for a quiet line before sending
+};
 
 class TLinkPort
 {
@@ -29,6 +39,16 @@ public:
     // number of characters stored; negative when the port is not open or was lost.
     virtual int Exchange(quint8 port, std::span<const char> request, std::span<char> reply,
                          int timeoutMs) = 0;
+    // Exchange, also telling what arrived exactly as it arrived. A port that
+    // cannot tell gives the reply it stored.
+    virtual int ExchangeTraced(quint8 port, std::span<const char> request, std::span<char> reply,
+                               int timeoutMs, RLinkArrival &arrival)
+    {
+        const int count = Exchange(port, request, reply, timeoutMs);
+        if (count > 0)
+            arrival.Received = QByteArray(reply.data(), qsizetype(std::min<std::size_t>(std::size_t(count), reply.size())));
+        return count;
+    }
 };
 
 // The serial layer (platform/SerialPorts), shared by every TDevOper that has

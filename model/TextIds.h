@@ -312,6 +312,44 @@ constexpr quint16 CellOverProtectLevel = 33055;
 constexpr quint16 CellUnderProtectLevel = 33056;
 constexpr quint16 EventsTitle = 33057;
 
+// Frame trace window and link statistics.
+constexpr quint16 ButtonTrace = 33300;
+constexpr quint16 TraceTitle = 33301;
+constexpr quint16 TraceColumnTime = 33302;
+constexpr quint16 TraceColumnSource = 33303;
+constexpr quint16 TraceColumnCommand = 33304;
+constexpr quint16 TraceColumnAddress = 33305;
+constexpr quint16 TraceColumnRequest = 33306;
+constexpr quint16 TraceColumnReceived = 33307;
+constexpr quint16 TraceColumnHeader = 33308;
+constexpr quint16 TraceColumnResult = 33309;
+constexpr quint16 TraceColumnRoundTrip = 33310;
+constexpr quint16 TraceSourcePolling = 33311;
+constexpr quint16 TraceSourcePage = 33312;
+constexpr quint16 TraceSourceTool = 33313;
+constexpr quint16 TraceAllCommands = 33314;
+constexpr quint16 TraceAllPacks = 33315;
+constexpr quint16 TraceFailuresOnly = 33316;
+constexpr quint16 TraceCopy = 33317;
+constexpr quint16 TraceSave = 33318;
+constexpr quint16 TraceFollow = 33319;
+constexpr quint16 TraceResetStats = 33320;
+constexpr quint16 TraceStatsTitle = 33321;
+constexpr quint16 StatsRequests = 33322;
+constexpr quint16 StatsSuccesses = 33323;
+constexpr quint16 StatsFailures = 33324;
+constexpr quint16 StatsMean = 33325;
+constexpr quint16 StatsWorst = 33326;
+constexpr quint16 StatsLastFailure = 33327;
+constexpr quint16 StatsItem = 33328;
+constexpr quint16 StatsTotal = 33329;
+constexpr quint16 TraceFileFilter = 33330;
+constexpr quint16 TraceSaveFailed = 33331;
+constexpr quint16 TraceDiscarded = 33332;
+constexpr quint16 TraceShown = 33333;
+constexpr quint16 TracePackN = 33334;
+constexpr quint16 TracePortLost = 33335;
+
 // Every language text number the program asks for.
 inline constexpr std::array AllLanguageTextIds{
     LanguageChinese, LanguageEnglish,
@@ -374,6 +412,13 @@ inline constexpr std::array AllLanguageTextIds{
     LogFileFilter, LogPosition, ColdestSensor, CellAverage,
     BalancingCells, TemperatureSpread, SpreadLimit, SpreadWarning, CellHighAlarmLevel,
     CellLowAlarmLevel, CellOverProtectLevel, CellUnderProtectLevel, EventsTitle,
+    ButtonTrace, TraceTitle, TraceColumnTime, TraceColumnSource, TraceColumnCommand,
+    TraceColumnAddress, TraceColumnRequest, TraceColumnReceived, TraceColumnHeader,
+    TraceColumnResult, TraceColumnRoundTrip, TraceSourcePolling, TraceSourcePage,
+    TraceSourceTool, TraceAllCommands, TraceAllPacks, TraceFailuresOnly, TraceCopy, TraceSave,
+    TraceFollow, TraceResetStats, TraceStatsTitle, StatsRequests, StatsSuccesses, StatsFailures,
+    StatsMean, StatsWorst, StatsLastFailure, StatsItem, StatsTotal, TraceFileFilter,
+    TraceSaveFailed, TraceDiscarded, TraceShown, TracePackN, TracePortLost,
 };
 
 } // namespace TextId

@@ -3,6 +3,7 @@
 // Both are implemented in platform/ on top of Qt; the rest of the program
 // calls only these functions.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -28,6 +29,15 @@ int COM_FindSerial(quint8 *buffer, qint32 *count);
 // is not open or was lost.
 int COM_ReadWriteSerial(quint8 port, const char *tx, int txLen, char *rx, int capacity,
                         int timeoutMs);
+
+// COM_ReadWriteSerial that also hands out, when the pointers are not null,
+// every character that arrived after the request exactly as it arrived (the
+// echo and line noise the reply has been cleaned of) and the characters
+// thrown away before the request went out (a late answer to an earlier one),
+// and the microseconds spent before sending waiting for a quiet line.
+int COM_ReadWriteSerialTraced(quint8 port, const char *tx, int txLen, char *rx, int capacity,
+                              int timeoutMs, QByteArray *received, QByteArray *discarded,
+                              qint32 *settleUs);
 
 // Extensions of the port layer for systems whose ports are not called COMn.
 // The system's device name behind a port number ("ttyUSB0", "COM3"); empty when unknown.

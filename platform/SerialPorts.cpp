@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -142,15 +143,21 @@ public:
             close(p);
     }
 
-    int exchange(int port, const QByteArray &request, char *rx, int capacity, int timeoutMs)
+    int exchange(int port, const QByteArray &request, char *rx, int capacity, int timeoutMs,
+                 QByteArray *arrived = nullptr, QByteArray *discarded = nullptr, qint32 *settleUs = nullptr)
     {
         QSerialPort *serial = ports[port].get();
         if (!serial || !openFlags[port])
             return -1;
-        if (guards[port].Needed())
-            settleLine(port, *serial);
+        if (guards[port].Needed()) {
+            QElapsedTimer settling;
+            settling.start();
+            settleLine(port, *serial, discarded);
+            if (settleUs)
+                *settleUs = qint32(settling.nsecsElapsed() / 1000);
+        }
         const QDeadlineTimer deadline(std::max(timeoutMs, 0));
-        discardInput(*serial);
+        discardInput(*serial, discarded);
         if (serial->write(request) != request.size()) {
             markLost(port);
             return -1;
@@ -158,7 +165,7 @@ public:
         serial->waitForBytesWritten(int(deadline.remainingTime()));
 
         TReplyCollector reply;
-        reply.Start(request);
+        reply.Start(request, arrived != nullptr);
         while (ports[port] && openFlags[port] && !reply.Complete()) {
             const qint64 remaining = deadline.remainingTime();
             if (remaining <= 0)
@@ -169,6 +176,8 @@ public:
         }
         if (!reply.Complete())
             guards[port].TimedOut(nowMs()); // its answer may still be on the way
+        if (arrived)
+            *arrived = reply.Arrived();
         const QByteArray &received = reply.Text();
         const int count = int(std::min<qsizetype>(received.size(), std::max(capacity, 0)));
         std::copy_n(received.constData(), count, rx);
@@ -238,10 +247,20 @@ public:
     std::array<std::atomic<bool>, SerialPorts::MaxPorts + 1> openFlags{};
 
 private:
-    void discardInput(QSerialPort &serial)
+    // Keeps what is thrown away in `kept` when given (at most the
+    // collector's limit), for the trace.
+    static void keep(QByteArray *kept, const QByteArray &bytes)
     {
+        if (kept)
+            kept->append(bytes.left(std::max<qsizetype>(0, TReplyCollector::HeldLimit - kept->size())));
+    }
+
+    void discardInput(QSerialPort &serial, QByteArray *discarded = nullptr)
+    {
+        if (discarded)
+            keep(discarded, serial.readAll());
         serial.clear(QSerialPort::Input);
-        serial.readAll();
+        keep(discarded, serial.readAll());
         if (serial.error() == QSerialPort::UnsupportedOperationError)
             serial.clearError();
     }
@@ -249,19 +268,19 @@ private:
     // After an exchange without a complete reply: discard what arrives until
     // the line has been quiet for a while, so that a late answer cannot be
     // taken for the answer to the next request.
-    void settleLine(int port, QSerialPort &serial)
+    void settleLine(int port, QSerialPort &serial, QByteArray *discarded)
     {
         TLineGuard &guard = guards[port];
         const qint64 start = nowMs();
         serial.clearError();
         if (serial.bytesAvailable() > 0) {
-            serial.readAll(); // arrived after the time-out; when exactly is not known
+            keep(discarded, serial.readAll()); // arrived after the time-out; when exactly is not known
             guard.Activity(start);
         }
         for (qint64 left = guard.WaitLeft(start, start); left > 0 && openFlags[port];
              left = guard.WaitLeft(nowMs(), start)) {
             if (serial.waitForReadyRead(int(left))) {
-                serial.readAll();
+                keep(discarded, serial.readAll());
                 guard.Activity(nowMs());
             } else if (serial.error() != QSerialPort::NoError && serial.error() != QSerialPort::TimeoutError) {
                 break;
@@ -530,6 +549,17 @@ int COM_ReadWriteSerial(quint8 port, const char *tx, int txLen, char *rx, int ca
         return -1;
     const QByteArray request(tx, txLen);
     return io().run([&] { return io().service.exchange(port, request, rx, capacity, timeoutMs); });
+}
+
+int COM_ReadWriteSerialTraced(quint8 port, const char *tx, int txLen, char *rx, int capacity, int timeoutMs,
+                              QByteArray *received, QByteArray *discarded, qint32 *settleUs)
+{
+    if (!validPort(port) || !tx || txLen <= 0 || !rx)
+        return -1;
+    const QByteArray request(tx, txLen);
+    return io().run([&] {
+        return io().service.exchange(port, request, rx, capacity, timeoutMs, received, discarded, settleUs);
+    });
 }
 
 QString COM_DeviceName(quint8 port)

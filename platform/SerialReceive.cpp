@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
-void TReplyCollector::Start(const QByteArray &request)
+void TReplyCollector::Start(const QByteArray &request, bool keepArrived)
 {
     Request = request;
     Received.clear();
+    Raw.clear();
+    KeepRaw = keepArrived;
     EchoGone = false;
 }
 
@@ -14,6 +16,8 @@ void TReplyCollector::Append(const char *data, qsizetype size)
     if (!data || size <= 0)
         return;
     Received.append(data, std::min(size, std::max<qsizetype>(0, HeldLimit - Received.size())));
+    if (KeepRaw)
+        Raw.append(data, std::min(size, std::max<qsizetype>(0, HeldLimit - Raw.size())));
     DropEcho();
 }
 

@@ -24,7 +24,8 @@ public:
     static constexpr qsizetype ShortestFrame = 18;
 
     // Begins the exchange of `request`: whatever arrived before is dropped.
-    void Start(const QByteArray &request);
+    // With `keepArrived` every character appended is also kept as it came.
+    void Start(const QByteArray &request, bool keepArrived = false);
     void Append(const char *data, qsizetype size);
     void Append(const QByteArray &bytes) { Append(bytes.constData(), bytes.size()); }
 
@@ -32,12 +33,16 @@ public:
     // The reply as received, without the echo.
     const QByteArray &Text() const { return Received; }
     bool EchoDropped() const { return EchoGone; }
+    // Everything appended since Start, echo and all (kept only when asked).
+    const QByteArray &Arrived() const { return Raw; }
 
 private:
     void DropEcho();
 
     QByteArray Request;
     QByteArray Received;
+    QByteArray Raw;
+    bool KeepRaw = false;
     bool EchoGone = false;
 };
 

@@ -3,8 +3,9 @@
 // a silent pack in the middle; the parallel monitor has a column per pack
 // and says which pack did not answer; the rack summary has a row per pack
 // and a click on a row shows that pack on the live tab at once; every pack
-// logs to its own page and file; the trends keep every pack and the event
-// table and file hold the events of every pack.
+// logs to its own page and file; the trends keep every pack, the event
+// table and file hold the events of every pack, and the link trace counts
+// every pack's exchanges, the silent one's as failures.
 
 #include "LiveBus.h"
 #include "app/Main.h"
@@ -15,6 +16,9 @@
 #include "app/RackSummaryModel.h"
 #include "app/RealTimeData.h"
 #include "app/RealTimeModel.h"
+#include "app/TraceWindow.h"
+#include "link/DevOper.h"
+#include "link/LinkTrace.h"
 #include "model/CellSummary.h"
 #include "model/CsvFile.h"
 #include "model/DevInfo.h"
@@ -23,12 +27,14 @@
 #include "pages/TrendsPage.h"
 #include "widgets/CellOverview.h"
 #include "widgets/EventTableModel.h"
+#include "widgets/TraceTableModel.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -77,6 +83,7 @@ private slots:
     void autoSweepsTheRackPastASilentPack();
     void summaryRowShowsThePackAtOnce();
     void screenshots();
+    void traceScreenshots();
 
 private:
     void openWindow(int packCount, int packRead);
@@ -132,6 +139,7 @@ QList<int> tst_Rack::sweepOrder() const
 
 void tst_Rack::autoSweepsTheRackPastASilentPack()
 {
+    LinkTrace().ResetStats();
     openWindow(Packs, 255);
     QCOMPARE(form->ComboBoxExt2->count(), Packs + 1);
     QCOMPARE(form->ComboBoxExt2->currentText(), QString("Auto"));
@@ -173,6 +181,26 @@ void tst_Rack::autoSweepsTheRackPastASilentPack()
     QVERIFY(!cell(*summary, 0, TRackSummaryModel::LastAnswer).isEmpty());
     QCOMPARE(cell(*summary, SilentPack - 1, TRackSummaryModel::LastAnswer), QString());
     QVERIFY(monitor->TotalsLabel()->text().contains("15/16"));
+
+    // The link statistics: every pack asked at least twice for each live
+    // command, all answered but the silent pack's, which all went unanswered.
+    const RTraceStats stats = LinkTrace().Stats();
+    for (quint8 n = 1; n <= Packs; ++n) {
+        QVERIFY2(stats.ByPack.count(n), qPrintable(QString::number(n)));
+        const RTraceCounts &c = stats.ByPack.at(n);
+        QVERIFY2(c.Requests >= 4, qPrintable(QString::number(n)));
+        if (n == SilentPack) {
+            QCOMPARE(c.Successes, 0u);
+            QCOMPARE(c.Failures.at(ResultCode::NoResponse), c.Requests);
+        } else {
+            QCOMPARE(c.Successes, c.Requests);
+        }
+    }
+    QVERIFY(stats.ByCommand.at(A).Requests >= 2u * Packs);
+    // The polling thread's exchanges show as polling.
+    for (const RTraceEntry &e : LinkTrace().Snapshot())
+        if (e.Cid2 == A || e.Cid2 == L)
+            QCOMPARE(e.Source, TraceSource::Polling);
 
     // One log per pack: each page holds its own pack's records only, the
     // silent pack's none; closing writes one file per pack that answered.
@@ -295,6 +323,41 @@ void tst_Rack::screenshots()
     form->RadioButton2->click();
     QApplication::processEvents();
     QVERIFY(form->grab().save(QDir(folder).filePath("rack-en.png")));
+}
+
+// Not a check: with VELMORA_SCREENSHOTS set to a folder, saves trace-zh.png
+// and trace-en.png there: the frame trace window while the rack is polled,
+// with the adapter's echo, line noise and bad checksums at a rate, and pack
+// 9 silent.
+void tst_Rack::traceScreenshots()
+{
+    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS");
+    if (folder.isEmpty())
+        QSKIP("VELMORA_SCREENSHOTS not set");
+    bus->Sim().SetFaultRate(TSimFault::Echo, 0.5);
+    bus->Sim().SetFaultRate(TSimFault::NoiseBefore, 0.3);
+    bus->Sim().SetFaultRate(TSimFault::BadChecksum, 0.08);
+    LinkTrace().ResetStats();
+    openWindow(Packs, 255);
+    form->BtnTrace->click();
+    TTraceWindow *trace = form->TraceWindow1;
+    QVERIFY(trace && trace->isVisible());
+    trace->resize(1400, 940);
+    // In the second sweep or later, just past the silent pack, so its
+    // unanswered requests are among the rows in view; then paused, so both
+    // pictures show the same rows.
+    const auto justPastTheSilentPack = [&] {
+        trace->RefreshNow();
+        const int rows = trace->Model->rowCount();
+        return rows > 4 * Packs && trace->Model->Entry(rows - 1).Address == SilentPack + 2;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(justPastTheSilentPack(), 120000);
+    trace->BtnPause->click();
+    QApplication::processEvents();
+    QVERIFY(trace->grab().save(QDir(folder).filePath("trace-zh.png")));
+    form->RadioButton2->click();
+    QApplication::processEvents();
+    QVERIFY(trace->grab().save(QDir(folder).filePath("trace-en.png")));
 }
 
 QTEST_MAIN(tst_Rack)

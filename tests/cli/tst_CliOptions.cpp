@@ -31,9 +31,13 @@ QString summary(const RCliOptions &o)
                     .arg(o.Pack)
                     .arg(o.Language)
                     .arg(o.Json ? QStringLiteral(" json") : QString());
+    if (!o.TraceFile.isEmpty())
+        s += QStringLiteral(" trace=%1").arg(o.TraceFile);
     switch (o.Command) {
     case TCliCommand::Poll:
         s += QStringLiteral(" count=%1 interval=%2 csv=%3").arg(o.Count).arg(o.IntervalMs).arg(o.CsvFile);
+        if (o.Stats)
+            s += QStringLiteral(" stats");
         break;
     case TCliCommand::Params:
         s += QStringLiteral(" file=%1 restore=%2").arg(o.File).arg(o.Restore);
@@ -112,6 +116,10 @@ void tst_CliOptions::accepted_data()
     QTest::newRow("poll defaults") << "--port 1 poll" << "read port=1 a=1 p=1 lang=1 count=1 interval=1000 csv=";
     QTest::newRow("poll auto, no end, csv") << "--port 1 --address auto poll --count 0 --interval 250 --csv log.csv --json"
                                             << "read port=1 a=255 p=1 lang=1 json count=0 interval=250 csv=log.csv";
+    QTest::newRow("poll with trace and statistics") << "--port 1 --trace wire.jsonl poll --stats --json"
+                                                    << "read port=1 a=1 p=1 lang=1 json trace=wire.jsonl count=1 interval=1000 csv= stats";
+    QTest::newRow("trace on any command") << "--port 1 --address 9 --trace /tmp/w.jsonl params save p9.prt"
+                                          << "save port=1 a=9 p=9 lang=1 trace=/tmp/w.jsonl file=p9.prt restore=0";
     QTest::newRow("address 255 is auto") << "--port 1 --address 255 poll" << "read port=1 a=255 p=1 lang=1 count=1 interval=1000 csv=";
     QTest::newRow("language zh") << "--port 1 --lang zh info" << "read port=1 a=1 p=1 lang=0";
     QTest::newRow("language tw") << "--port 1 --lang TW info" << "read port=1 a=1 p=1 lang=2";
@@ -175,6 +183,8 @@ void tst_CliOptions::refused_data()
     QTest::newRow("negative count") << "--port 1 poll --count x" << "--count";
     QTest::newRow("count elsewhere") << "--port 1 clock --count 3" << "belongs to poll";
     QTest::newRow("csv elsewhere") << "--port 1 info --csv a.csv" << "belongs to poll";
+    QTest::newRow("stats elsewhere") << "--port 1 info --stats" << "--stats belongs to poll";
+    QTest::newRow("trace without file") << "--port 1 --trace= info" << "--trace";
     QTest::newRow("restore on read") << "--port 1 params --restore" << "--restore";
     QTest::newRow("now without set") << "--port 1 clock --now" << "clock set";
     QTest::newRow("now on another command") << "--port 1 code --now" << "--now";

@@ -51,7 +51,14 @@ bool MemoryLink::IsOpen(quint8 port)
     return Present && OpenPorts.count(port) != 0;
 }
 
-int MemoryLink::Exchange(quint8 port, std::span<const char> request, std::span<char> reply, int)
+int MemoryLink::Exchange(quint8 port, std::span<const char> request, std::span<char> reply, int timeoutMs)
+{
+    RLinkArrival arrival;
+    return ExchangeTraced(port, request, reply, timeoutMs, arrival);
+}
+
+int MemoryLink::ExchangeTraced(quint8 port, std::span<const char> request, std::span<char> reply, int,
+                               RLinkArrival &arrival)
 {
     Handler answer;
     QByteArray text(request.data(), qsizetype(request.size()));
@@ -68,8 +75,10 @@ int MemoryLink::Exchange(quint8 port, std::span<const char> request, std::span<c
     // the request is dropped), as it would on a line.
     TReplyCollector received;
     received.Start(text);
-    if (answer)
-        received.Append(answer(text));
+    if (answer) {
+        arrival.Received = answer(text);
+        received.Append(arrival.Received);
+    }
     const QByteArray &back = received.Text();
     const auto stored = std::min(std::size_t(back.size()), reply.size());
     std::copy_n(back.constData(), stored, reply.data());

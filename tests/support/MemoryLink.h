@@ -31,6 +31,9 @@ public:
     int Close(quint8 port) override;
     bool IsOpen(quint8 port) override;
     int Exchange(quint8 port, std::span<const char> request, std::span<char> reply, int timeoutMs) override;
+    // What the handler sent, echo and all, is what arrived.
+    int ExchangeTraced(quint8 port, std::span<const char> request, std::span<char> reply, int timeoutMs,
+                       RLinkArrival &arrival) override;
 
 private:
     mutable std::mutex Mutex;

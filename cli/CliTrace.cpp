@@ -1,0 +1,25 @@
+#include "cli/CliTrace.h"
+
+#include "link/LinkTrace.h"
+#include "model/TraceFormat.h"
+
+#include <QJsonDocument>
+
+TCliTraceFile::~TCliTraceFile()
+{
+    if (File.isOpen())
+        LinkTrace().SetListener({});
+}
+
+QString TCliTraceFile::Open(const QString &path)
+{
+    File.setFileName(path);
+    if (!File.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return QStringLiteral("--trace: cannot write %1 (%2)").arg(path, File.errorString());
+    LinkTrace().SetListener([this](const RTraceEntry &entry) {
+        const QByteArray line = QJsonDocument(TraceFormat::Json(entry)).toJson(QJsonDocument::Compact) + '\n';
+        if ((File.write(line) != line.size() || !File.flush()) && WriteError.isEmpty())
+            WriteError = QStringLiteral("--trace: writing %1 failed (%2)").arg(File.fileName(), File.errorString());
+    });
+    return {};
+}
