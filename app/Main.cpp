@@ -55,7 +55,8 @@ QString text(quint16 id)
 
 } // namespace
 
-TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), Polling(*this, *this)
+TMainForm::TMainForm(QWidget *parent, TPollPacer pacer)
+    : QMainWindow(parent), Polling(*this, *this, std::move(pacer))
 {
     BuildWindow();
     ConnectHandlers();

@@ -55,8 +55,10 @@ public:
     static constexpr int StatusPanels = 4;
 
     // Builds the window and runs the start-up sequence (FormCreate), which
-    // ends with the port opened and polling started.
-    explicit TMainForm(QWidget *parent = nullptr);
+    // ends with the port opened and polling started. pacer: the pauses of the
+    // polling thread (TPollPacer); the program gives none, tests step the
+    // loop with it.
+    explicit TMainForm(QWidget *parent = nullptr, TPollPacer pacer = {});
     ~TMainForm() override;
 
     // ---- handlers ----

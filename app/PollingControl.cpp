@@ -2,7 +2,10 @@
 
 #include "model/UPSPublic.h"
 
-TPollingControl::TPollingControl(QObject &window, TPollWindow &view) : Window(window), View(view) {}
+TPollingControl::TPollingControl(QObject &window, TPollWindow &view, TPollPacer pacer)
+    : Window(window), View(view), Pacer(std::move(pacer))
+{
+}
 
 TPollingControl::~TPollingControl()
 {
@@ -13,7 +16,7 @@ TPollingControl::~TPollingControl()
 void TPollingControl::Start(TDevInfo &model)
 {
     Stop();
-    Thread = new TThreadPack(model, &Window, View);
+    Thread = new TThreadPack(model, &Window, View, Pacer);
 }
 
 void TPollingControl::Stop()

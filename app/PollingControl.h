@@ -5,6 +5,8 @@
 // still alive, and WaitForEnd() keeps the window thread processing events
 // until all have ended. At most one thread polls at a time: starting again
 // first stops the one running (the port was lost and is opened again by hand).
+// Every thread started here pauses as the control's pacer says (TPollPacer;
+// none: the usual lengths).
 
 #include "app/ThreadPack.h"
 
@@ -17,8 +19,9 @@ class TPollingControl
 {
 public:
     // window: the object that carries out the thread's updates; view: its
-    // update operations. Both outlive this control.
-    TPollingControl(QObject &window, TPollWindow &view);
+    // update operations. Both outlive this control. pacer: given to every
+    // thread started here.
+    TPollingControl(QObject &window, TPollWindow &view, TPollPacer pacer = {});
     // Stops every thread and waits for it, processing window events meanwhile.
     ~TPollingControl();
     TPollingControl(const TPollingControl &) = delete;
@@ -33,6 +36,7 @@ public:
 private:
     QObject &Window;
     TPollWindow &View;
+    TPollPacer Pacer;
     QPointer<TThreadPack> Thread;
     QList<QPointer<TThreadPack>> Stopping;
 };

@@ -41,9 +41,10 @@ enum class TPollPause {
 
 // Decides each pause of the polling loop: called on the polling thread with
 // the pause and its usual length, returns how many milliseconds to wait. A
-// wait still ends at once when the thread is asked to stop. The window leaves
-// it empty (usual lengths); tests follow the loop pause by pause with it,
-// without a clock.
+// wait still ends at once when the thread is asked to stop. The program leaves
+// it empty (usual lengths); tests give one to TThreadPack, or to the window
+// (TMainForm, through TPollingControl), and follow the loop pause by pause
+// with it, without a clock.
 using TPollPacer = std::function<int(TPollPause pause, int usualMs)>;
 
 // The window operations the polling thread asks for. They are called on the

@@ -36,6 +36,9 @@
 
 namespace {
 
+// The parameter catalogue every model of this program takes its fresh sets from.
+const TParameterInfo Catalogue;
+
 struct RCycle
 {
     double Ms = 0;
@@ -83,7 +86,7 @@ void measure(int cells, int temps, int cycles)
     if (!openBus(bus))
         return;
     TDevInfo model;
-    model.Init();
+    model.Init(Catalogue);
     pollCycle(model); // one cycle before measuring, so first-use costs do not count
 
     std::vector<double> times;
@@ -144,7 +147,7 @@ void measureRack(int packs, int sweeps)
     if (!openBus(bus))
         return;
     TDevInfo model;
-    model.Init();
+    model.Init(Catalogue);
     // Characters of one pack's cycle; every pack of the rack has the same build.
     const int chars = pollCycle(model).Chars;
     PackCount = quint8(packs);
@@ -208,7 +211,7 @@ void measureAfterTimeout(int cells, int temps)
     if (!openBus(bus))
         return;
     TDevInfo model;
-    model.Init();
+    model.Init(Catalogue);
     const RCycle before = pollCycle(model);
     bus.Engine().QueueFault(TSimFault::NoAnswer); // the next analog read
     const RCycle timedOut = pollCycle(model);

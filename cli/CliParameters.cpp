@@ -85,7 +85,7 @@ quint8 readSet(TCliSession &session, RParameter &set)
 {
     const RCliOptions &o = session.Options();
     TDevInfo &dev = session.Dev();
-    dev.ParameterInfo->InitParameter(o.Pack, set);
+    set = dev.FreshParameters(o.Pack);
     const quint8 code = dev.ReadParameter(o.Address, o.Pack, set);
     if (code == 0)
         dev.StoreParameters(set);
@@ -162,8 +162,7 @@ int write(TCliSession &session, const TCliOutput &out)
 {
     const RCliOptions &o = session.Options();
     TDevInfo &dev = session.Dev();
-    RParameter fromFile;
-    dev.ParameterInfo->InitParameter(o.Pack, fromFile);
+    RParameter fromFile = dev.FreshParameters(o.Pack);
     RParameterLines lines;
     if (const QString error = ReadParameterFile(fromFile, o.File, &lines); !error.isEmpty()) {
         out.ErrorLine(error);

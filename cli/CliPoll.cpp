@@ -8,6 +8,7 @@
 #include "cli/CliLiveReport.h"
 #include "link/DevOper.h"
 #include "model/PackEvents.h"
+#include "model/TextOper.h"
 
 #include <QElapsedTimer>
 #include <QThread>

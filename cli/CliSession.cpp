@@ -7,7 +7,7 @@
 
 TCliSession::TCliSession(const RCliOptions &options) : Opts(options)
 {
-    Model.Init();
+    Model.Init(ParameterCatalogue);
 }
 
 TCliSession::~TCliSession()

@@ -27,6 +27,8 @@ public:
 
 private:
     RCliOptions Opts;
+    // The run's one parameter catalogue; the model takes its fresh sets from it.
+    TParameterInfo ParameterCatalogue;
     TDevInfo Model;
     quint8 PortNo = 0;
 };

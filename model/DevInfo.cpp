@@ -4,14 +4,13 @@
 
 #include <QDateTime>
 
-void TDevInfo::Init()
+void TDevInfo::Init(const TParameterInfo &catalogue)
 {
+    Catalogue = &catalogue;
     DevOper = std::make_unique<TDevOper>();
-    ParameterInfo = std::make_unique<TParameterInfo>();
     InitPackTable();
     for (quint8 n = 1; n <= MaxPacks; ++n) {
-        RParameter fresh;
-        ParameterInfo->InitParameter(n, fresh);
+        const RParameter fresh = FreshParameters(n);
         std::lock_guard lock(SlotMutex);
         Analog[n - 1] = ClearAnalog(n);
         Alarm[n - 1] = ClearAlarm(n);
@@ -96,9 +95,16 @@ RParameter TDevInfo::GetParameters(quint8 pack) const
         if (const int i = slotOf(Parameters, pack); i >= 0)
             return Parameters[i];
     }
+    return FreshParameters(pack);
+}
+
+RParameter TDevInfo::FreshParameters(quint8 pack) const
+{
     RParameter fresh;
-    if (ParameterInfo)
-        ParameterInfo->InitParameter(pack, fresh);
+    if (Catalogue)
+        Catalogue->InitParameter(pack, fresh);
+    else
+        fresh.PackNo = pack;
     return fresh;
 }
 

@@ -11,7 +11,6 @@
 
 #include "link/DevOper.h"
 #include "model/ParameterInfo.h"
-#include "model/TextOper.h"
 #include "model/UPSDef.h"
 
 #include <QString>
@@ -39,11 +38,15 @@ public:
     TDevInfo(const TDevInfo &) = delete;
     TDevInfo &operator=(const TDevInfo &) = delete;
 
-    // Creates the owned objects, the pack table and cleared slot records.
-    void Init();
+    // Creates the link, the pack table and cleared slot records; every fresh
+    // parameter set comes from `catalogue`, the program's one parameter
+    // catalogue, which outlives this model.
+    void Init(const TParameterInfo &catalogue);
 
     std::unique_ptr<TDevOper> DevOper;
-    std::unique_ptr<TParameterInfo> ParameterInfo;
+
+    // A fresh parameter set of the pack, from the catalogue given to Init.
+    RParameter FreshParameters(quint8 pack) const;
 
     // ---- identity and poll state (written by the polling thread) ----
     std::atomic<quint8> PolledPack{0};
@@ -157,6 +160,7 @@ public:
     }
 
 private:
+    const TParameterInfo *Catalogue = nullptr;
     mutable std::mutex SlotMutex;
     std::array<RPackSlot, MaxPacks> Packs{};
     std::array<RPackAnalog, MaxPacks> Analog{};

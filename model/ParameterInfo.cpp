@@ -226,9 +226,8 @@ void TParameterInfo::AddSwitchKind(quint8 number, const Names &names, bool on)
     kind.Default = Decimal4::FromInt(on ? 1 : 0);
 }
 
-void TParameterInfo::InitParameter(quint8 pack, RParameter &set)
+void TParameterInfo::InitParameter(quint8 pack, RParameter &set) const
 {
-    BuildCatalogue();
     set.PackNo = pack;
     set.Items = Kinds;
 }

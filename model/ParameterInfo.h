@@ -3,6 +3,11 @@
 // (names in three languages, unit, display, grid row, limits) and the value
 // operations on a parameter set. Lookups take the set to search as an
 // argument; the catalogue supplies only its entries and the formatting.
+//
+// A program holds one catalogue (the window: the process-wide ParameterInfo;
+// the command-line tool: its session's) and hands it to the device model,
+// which takes its fresh sets from it. Built once by the constructor and never
+// changed afterwards, it may be read from any thread.
 
 #include "model/UPSDef.h"
 
@@ -17,9 +22,9 @@ public:
 
     TParameterInfo();
 
-    // Rebuilds the catalogue and makes `set` a fresh set for the pack: every
-    // catalogue slot copied, every value 0.
-    void InitParameter(quint8 pack, RParameter &set);
+    // Makes `set` a fresh set for the pack: every catalogue slot copied, every
+    // value 0.
+    void InitParameter(quint8 pack, RParameter &set) const;
     const std::array<RParameterKind, ParameterSlots> &Catalogue() const { return Kinds; }
 
     // ---- lookups: by Number, through FindKind; 0 or empty when no slot has it ----

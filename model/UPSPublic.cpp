@@ -240,9 +240,10 @@ void InitGlobals()
     NeedDeviceInfo = true;
 
     TextOper = std::make_unique<TTextOper>();
-    DevInfo = std::make_unique<TDevInfo>();
-    DevInfo->Init();
+    // The one parameter catalogue: the model takes its fresh sets from it.
     ParameterInfo = std::make_unique<TParameterInfo>();
+    DevInfo = std::make_unique<TDevInfo>();
+    DevInfo->Init(*ParameterInfo);
     StateInfo = std::make_unique<TStateInfo>();
 }
 

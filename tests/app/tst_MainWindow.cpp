@@ -1,10 +1,13 @@
 // The main window as the user meets it: started on a temporary program folder
 // (BMS.ini) with the pack simulator on a pseudo-terminal named by
 // VELMORA_PORTS, polling for real. The exchanges reach the simulator in
-// memory (LiveBus::InMemory), so none can time out on a loaded machine.
-// Message boxes are answered by a hook.
+// memory (LiveBus::InMemory), so none can time out on a loaded machine, and
+// the polling loop's pauses go through a LoopPacer: short, counted, and held
+// where a test looks at a state the loop passes through, so no test depends
+// on how fast the machine is. Message boxes are answered by a hook.
 
 #include "LiveBus.h"
+#include "LoopPacer.h"
 #include "app/Main.h"
 #include "app/PackAlarm.h"
 #include "app/PackCellVoltage.h"
@@ -71,6 +74,12 @@ QString cell(const QTableView &view, int row, int column)
     return view.model()->index(row, column).data().toString();
 }
 
+bool lastRequestIs(const LiveBus &bus, Request request)
+{
+    const QList<Request> seen = bus.Requests();
+    return !seen.isEmpty() && seen.last() == request;
+}
+
 } // namespace
 
 class tst_MainWindow : public QObject
@@ -110,10 +119,15 @@ private:
     QVariant iniValue(const QString &key) const;
     void openWindow(const QMap<QString, QVariant> &keys = {});
     void pickPack(int index);
+    // Holds the polling loop at the first pause for which `when` is true.
+    void holdAt(LoopPacer::Condition when);
+    // ... at the next pause after a read (analog or alarm) once `sent` holds.
+    void holdAfterRead(std::function<bool()> sent);
 
     QTemporaryDir home;
     QTemporaryDir config;
     std::unique_ptr<LiveBus> bus;
+    std::unique_ptr<LoopPacer> pacer;
     std::unique_ptr<TMainForm> form;
     QList<Message> messages;
     int answer = QMessageBox::Ok;
@@ -141,11 +155,15 @@ void tst_MainWindow::init()
     QVERIFY(bus->Start());
     qputenv("VELMORA_PORTS", bus->DevicePath().toLocal8Bit());
     SetDefaultLinkPort(&bus->InMemory());
+    pacer = std::make_unique<LoopPacer>();
 }
 
 void tst_MainWindow::cleanup()
 {
+    if (pacer)
+        pacer->Release(); // a held loop could not end
     form.reset();
+    pacer.reset();
     SetDefaultLinkPort(nullptr);
     bus.reset();
     TTextOper().SetLanguage(0);
@@ -166,8 +184,19 @@ QVariant tst_MainWindow::iniValue(const QString &key) const
 void tst_MainWindow::openWindow(const QMap<QString, QVariant> &keys)
 {
     writeIni(keys);
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<TMainForm>(nullptr, pacer->Pacer());
     form->show();
+}
+
+void tst_MainWindow::holdAt(LoopPacer::Condition when)
+{
+    pacer->HoldAt(std::move(when));
+    QTRY_VERIFY_WITH_TIMEOUT(pacer->Held(), 30000);
+}
+
+void tst_MainWindow::holdAfterRead(std::function<bool()> sent)
+{
+    holdAt([sent = std::move(sent)](TPollPause pause) { return pause == TPollPause::Step && sent(); });
 }
 
 void tst_MainWindow::pickPack(int index)
@@ -209,8 +238,9 @@ void tst_MainWindow::startsInSimplifiedChinese()
     QCOMPARE(form->BtnCom->text(), TTextOper().GetText(13584));
     QCOMPARE(iniValue("Port").toInt(), int(Port));
     QCOMPARE("/dev/" + COM_DeviceName(Port), bus->DevicePath());
-    QTRY_VERIFY_WITH_TIMEOUT(bus->Count(1, A) >= 2, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(form->LinkState(), LinkOk, 10000);
+    holdAfterRead([this] { return bus->Count(1, A) >= 2; });
+    QCOMPARE(form->LinkState(), LinkOk);
+    pacer->Release();
     QVERIFY(messages.isEmpty());
 }
 
@@ -288,10 +318,15 @@ void tst_MainWindow::autoPollsBothPacks()
     QCOMPARE(iniValue("PackRead").toInt(), 2);
     for (int i = 0; i < TMainForm::PageCount; ++i)
         QVERIFY(form->PageControl1->isTabVisible(i));
-    QTRY_VERIFY_WITH_TIMEOUT(bus->Requests().size() >= 2 && bus->Requests().last() == (Request{2, L}), 15000);
     bus->ClearRequests();
-    QTRY_VERIFY_WITH_TIMEOUT(bus->Count(2, A) >= 2, 15000);
-    QCOMPARE(bus->Count(1, A) + bus->Count(1, L), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Count(2, A) >= 3, 15000);
+    // The sweep under way may still finish pack 1's reads; from pack 2's
+    // next analog read on, every request is for pack 2.
+    const QList<Request> seen = bus->Requests();
+    const qsizetype from = seen.indexOf(Request{2, A});
+    QVERIFY(from >= 0);
+    for (qsizetype i = from; i < seen.size(); ++i)
+        QCOMPARE(seen[i], (Request{2, (i - from) % 2 == 0 ? A : L}));
 
     // "Auto" again: the address label is emptied at once, the tabs hide again.
     pickPack(2);
@@ -304,20 +339,33 @@ void tst_MainWindow::silentPackTwoRecovers()
 {
     bus->Sim().SetPresent(2, false);
     openWindow({{"PackCount", 2}, {"PackRead", 255}});
-    QTRY_VERIFY_WITH_TIMEOUT(bus->Count(1, BarCode) >= 1 && bus->Count(1, A) >= 1, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!form->StatusText(2).isEmpty(), 10000); // device code of pack 1
+    // Pack 1's identity is read first, then its values come with it.
+    holdAfterRead([this] { return lastRequestIs(*bus, {1, A}); });
+    QCOMPARE(bus->Requests().mid(0, 2), (QList<Request>{{1, BarCode}, {1, LiveBus::CidDevInfo}}));
+    QVERIFY(!form->StatusText(1).isEmpty());
+    QVERIFY(!form->StatusText(2).isEmpty()); // device code of pack 1
+    QCOMPARE(form->LinkState(), LinkOk);
+    pacer->Release();
 
-    // Pack 2 does not answer: red, and the code with its error text.
-    QTRY_VERIFY_WITH_TIMEOUT(bus->Count(2, A) >= 1, 15000);
-    // (Its identity read fails first, with the indicator still busy.)
-    QTRY_VERIFY_WITH_TIMEOUT(form->StatusText(3).startsWith("175--") && form->LinkState() == LinkFault, 15000);
+    // Pack 2 does not answer: its identity read fails first, then the port is
+    // re-opened: red, and the code with its error text.
+    holdAt([](TPollPause pause) { return pause == TPollPause::Recovery; });
+    QCOMPARE(bus->Count(2, A), 0);
+    QVERIFY2(form->StatusText(3).startsWith("175--"), qPrintable(form->StatusText(3)));
+    QCOMPARE(form->LinkState(), LinkFault);
+    pacer->Release();
+    holdAfterRead([this] { return lastRequestIs(*bus, {2, A}); });
+    QVERIFY2(form->StatusText(3).startsWith("175--"), qPrintable(form->StatusText(3)));
+    QCOMPARE(form->LinkState(), LinkFault);
+    QCOMPARE(form->StatusText(2), QString());
+    pacer->Release();
 
-    // The next cycle of pack 1 re-opens the port and reads its identity again.
-    QTRY_VERIFY_WITH_TIMEOUT(bus->Count(1, BarCode) >= 2, 20000);
-    // Pack 1's values come with its identity again.
-    QTRY_VERIFY_WITH_TIMEOUT(form->StatusText(3).isEmpty() && form->LinkState() == LinkOk
-                                 && !form->StatusText(1).isEmpty() && !form->StatusText(2).isEmpty(),
-                             20000);
+    // The next cycle of pack 1 reads its identity again; its values come with it.
+    holdAfterRead([this] { return bus->Count(1, BarCode) >= 2 && lastRequestIs(*bus, {1, L}); });
+    QCOMPARE(form->StatusText(3), QString());
+    QCOMPARE(form->LinkState(), LinkOk);
+    QVERIFY(!form->StatusText(1).isEmpty());
+    QVERIFY(!form->StatusText(2).isEmpty());
     QCOMPARE(form->FramePackHead1->Text(), QString("Pack No. 01"));
 }
 
@@ -344,9 +392,9 @@ void tst_MainWindow::bannerAndValuesNameTheSamePack()
                          + QString::number(shown);
     });
     look.start(15);
-    QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 2 && bus->Count(1, A) >= 3 && bus->Count(2, A) >= 2, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 2 && samples > 10 && bus->Count(1, A) >= 3 && bus->Count(2, A) >= 2,
+                             60000);
     look.stop();
-    QVERIFY(samples > 10);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
 }
 
@@ -357,10 +405,13 @@ void tst_MainWindow::valuesOfALostLinkLookStale()
 {
     openWindow({{"PackCount", 1}, {"PackRead", 1}});
     const QModelIndex voltage = form->FramePackInfo1->Grid()->model()->index(0, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(form->LinkState() == LinkOk && !form->ShowsStaleValues(), 10000);
+    holdAfterRead([this] { return lastRequestIs(*bus, {1, L}); });
+    QCOMPARE(form->LinkState(), LinkOk);
+    QVERIFY(!form->ShowsStaleValues());
     QCOMPARE(voltage.data(Qt::ForegroundRole).value<QColor>(), LiveGrid::TextColour);
     QCOMPARE(form->StatePanel->text(), QString());
     const QDateTime lastGood = DevInfo->GetAnalog(1).UpdateTime;
+    pacer->Release();
 
     bus->Sim().SetPresent(1, false);
     QTRY_VERIFY_WITH_TIMEOUT(form->ShowsStaleValues(), 15000);
@@ -387,9 +438,10 @@ void tst_MainWindow::answerForAnotherPackIsAFailure()
     // values, but the code and its text in the status bar and a red link.
     bus->Sim().SetFaultRate(TSimFault::WrongPack, 1.0);
     openWindow({{"PackCount", 1}, {"PackRead", 1}});
-    QTRY_VERIFY_WITH_TIMEOUT(bus->Count(1, A) >= 1, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(form->StatusText(3).startsWith("172--"), 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(form->LinkState(), LinkFault, 10000); // between the reads
+    holdAfterRead([this] { return bus->Count(1, A) >= 1; }); // between the reads
+    QVERIFY2(form->StatusText(3).startsWith("172--"), qPrintable(form->StatusText(3)));
+    QCOMPARE(form->LinkState(), LinkFault);
+    QVERIFY(form->ShowsStaleValues());
 }
 
 void tst_MainWindow::livePanelsShowThePolledPack()
@@ -423,13 +475,10 @@ void tst_MainWindow::parameterTabStopsPollingAfterTheSweep()
     QCOMPARE(ActivePage.load(), quint8(TFramePackParameter::Tab));
     // The sweep under way (which may just have begun) completes with its alarm
     // read; then the thread only idles.
-    int sent = -1;
-    for (int i = 0; i < 10 && sent != bus->Count(); ++i) {
-        sent = bus->Count();
-        QTest::qWait(1200);
-    }
+    QTRY_VERIFY_WITH_TIMEOUT(pacer->Count(TPollPause::Idle) >= 1, 10000);
+    const int sent = bus->Count();
     QCOMPARE(bus->Requests().last(), (Request{1, L}));
-    QTest::qWait(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(pacer->Count(TPollPause::Idle) >= 4, 10000);
     QCOMPARE(bus->Count(), sent);
     form->PageControl1->setCurrentIndex(0);
     QCOMPARE(ActivePage.load(), quint8(0));
@@ -507,7 +556,9 @@ void tst_MainWindow::failedOpenSaysWhy()
 void tst_MainWindow::closingPortWaitsForPageCommand()
 {
     openWindow({{"PackCount", 1}, {"PackRead", 1}});
-    QTRY_COMPARE_WITH_TIMEOUT(form->LinkState(), LinkOk, 10000);
+    holdAfterRead([this] { return bus->Count(1, L) >= 1; });
+    QCOMPARE(form->LinkState(), LinkOk);
+    pacer->Release();
     form->PageControl1->setCurrentIndex(TFramePackParameter::Tab);
     std::mutex mutex;
     std::condition_variable changed;
@@ -576,10 +627,12 @@ void tst_MainWindow::portButtonClosesAndReopens()
     QTest::mouseClick(form->BtnCom, Qt::LeftButton);
     QVERIFY(form->PollingRunning());
     QCOMPARE(form->BtnCom->text(), TTextOper().GetText(13584));
-    QTRY_VERIFY_WITH_TIMEOUT(bus->Count() >= sent + 4, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(form->LinkState(), LinkOk, 10000);
+    holdAfterRead([this, sent] { return bus->Count() >= sent + 4; });
+    QCOMPARE(form->LinkState(), LinkOk);
     QCOMPARE(form->StatusText(1), QString());
     QCOMPARE(form->StatusText(2), QString());
+    QCOMPARE(form->StatusText(3), QString());
+    QCOMPARE(bus->Count(1, BarCode), 1);
 }
 
 void tst_MainWindow::lockButton()

@@ -8,6 +8,7 @@
 #include "app/RackSummaryModel.h"
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
+#include "model/TextOper.h"
 #include "model/UPSPublic.h"
 
 #include <QHeaderView>

@@ -6,6 +6,7 @@
 #include "app/RealTimeData.h"
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
+#include "model/TextOper.h"
 #include "model/UPSPublic.h"
 
 #include <QAbstractButton>

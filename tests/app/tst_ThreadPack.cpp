@@ -142,6 +142,7 @@ private:
 
     QTemporaryDir config;
     std::unique_ptr<LiveBus> bus;
+    TParameterInfo catalogue;
     std::unique_ptr<TDevInfo> model;
     std::unique_ptr<RecordingWindow> window;
     std::unique_ptr<PauseLog> pauses;
@@ -158,7 +159,7 @@ void tst_ThreadPack::init()
     bus = std::make_unique<LiveBus>();
     QVERIFY(bus->Start());
     model = std::make_unique<TDevInfo>();
-    model->Init();
+    model->Init(catalogue);
     model->DevOper->SetLinkPort(bus->InMemory());
     Port = COM_AddDevice(bus->DevicePath());
     QVERIFY(Port != 0);

@@ -249,7 +249,9 @@ void tst_LinkTrust::lateAnswersNeverShiftADownload()
             records.push_back(record);
     }
     bus.Server().SetLogger({});
-    QVERIFY(fetch.Complete());
+    QVERIFY2(fetch.Complete(), qPrintable(QStringLiteral("ended on code %1 after %2 records, %3 late answers, %4 retries")
+                                              .arg(fetch.LastResult()).arg(records.size()).arg(late.load())
+                                              .arg(fetch.Retries())));
     QVERIFY2(late >= 2, qPrintable(QString::number(late)));
 
     bus.Engine().Inspect(1, [&records](const TSimPack &p) {

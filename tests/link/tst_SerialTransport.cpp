@@ -119,11 +119,13 @@ void tst_SerialTransport::replyCompleteBeforeTimeout()
     responder->setHandler(answerWith(kAnswer));
     responder->setChunks(chunkBytes, 5);
     responder->setEcho(echo);
+    // A complete reply must not wait for the time-out. The time-out is long
+    // (30.5 s) so that only waiting for it, never a stalled machine, can take
+    // that long.
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(exchange(2000), quint8(0));
-    // The time-out is 2500 ms; a complete reply must not wait for it.
-    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(exchange(30000), quint8(0));
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(QByteArray(op.RxText.data(), int(op.RxTextLen)), kAnswer);
     QCOMPARE(responder->lastRequest(), QByteArray("~21014642E00201FD34\r"));
 }

@@ -31,13 +31,14 @@ private slots:
     void concurrentStoreAndCopy();
 
 private:
+    TParameterInfo catalogue;
     TDevInfo model;
 };
 
 void tst_DevInfo::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    model.Init();
+    model.Init(catalogue);
 }
 
 void tst_DevInfo::storeAndCopyByPackNumber()
@@ -101,6 +102,9 @@ void tst_DevInfo::freshParameterSetForEachPack()
     QCOMPARE(model.GetParameters(1).PackNo, quint8(1));
     QCOMPARE(model.GetParameters(2).PackNo, quint8(2));
     QVERIFY(model.GetParameters(1).Items[1].Defined);
+    // Fresh sets are copies of the catalogue given to the model.
+    QCOMPARE(model.GetParameters(MaxPacks + 1).Items[1].Names[1], catalogue.Catalogue()[1].Names[1]);
+    QCOMPARE(model.FreshParameters(5).PackNo, quint8(5));
     RParameter set = model.GetParameters(2);
     TParameterInfo::SetIntValue(1, 15, set);
     model.StoreParameters(set);
