@@ -223,7 +223,11 @@ void tst_LinkTrust::lateAnswersNeverTakenWhilePolling()
 void tst_LinkTrust::lateAnswersNeverShiftADownload()
 {
     // A record download by the shared step rules while a fifth of the
-    // answers come after the time-out: no record doubled, none missing.
+    // answers come after the time-out, two of them in a row: no record
+    // doubled, none missing. The late answers follow a fixed schedule, not a
+    // rate: the simulator's generator also drives its physics, which draw by
+    // elapsed time, so a rate would give a machine under load other answers
+    // late (three in a row end a download, as they should).
     TSimConfig config;
     config.Packs = {TSimPackConfig{1, 16, 4}};
     config.RecordIntervalS = 0;
@@ -238,7 +242,10 @@ void tst_LinkTrust::lateAnswersNeverShiftADownload()
             ++late;
     });
     bus.Engine().SetSlowMs(1700); // 0.2 s after the record read's time-out of 1.5 s
-    bus.Engine().SetFaultRate(TSimFault::Late, 0.2);
+    TSimFaultSet lateAnswer;
+    lateAnswer.set(size_t(TSimFault::Late));
+    for (int answer = 0; answer < 200; ++answer)
+        bus.Engine().QueueFaults(answer % 5 == 1 || answer == 12 ? lateAnswer : TSimFaultSet{});
 
     THistoryFetch fetch;
     std::vector<RHistoryRecord> records;
