@@ -350,8 +350,10 @@ constexpr quint16 TraceShown = 33333;
 constexpr quint16 TracePackN = 33334;
 constexpr quint16 TracePortLost = 33335;
 
-// Every language text number the program asks for.
-inline constexpr std::array AllLanguageTextIds{
+// Every language text number the program asks for. Built by std::to_array:
+// the deduction guide of a std::array list folds over every element, which
+// clang stops at 256.
+inline constexpr auto AllLanguageTextIds = std::to_array<quint16>({
     LanguageChinese, LanguageEnglish,
     BalanceMode0, BalanceMode1, BalanceMode2, BalanceMode3,
     SoftInfoText515, SoftInfoText516, SoftInfoText517,
@@ -419,7 +421,7 @@ inline constexpr std::array AllLanguageTextIds{
     TraceFollow, TraceResetStats, TraceStatsTitle, StatsRequests, StatsSuccesses, StatsFailures,
     StatsMean, StatsWorst, StatsLastFailure, StatsItem, StatsTotal, TraceFileFilter,
     TraceSaveFailed, TraceDiscarded, TraceShown, TracePackN, TracePortLost,
-};
+});
 
 } // namespace TextId
 
