@@ -5,7 +5,8 @@
 # any report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tests=(app_tst_ThreadPack app_tst_MainWindow model_tst_DevInfo link_tst_SerialTransport link_tst_ConfigCommands cli_tst_MqttPublisher)
+tests=(app_tst_ThreadPack app_tst_MainWindow model_tst_DevInfo link_tst_SerialTransport link_tst_ConfigCommands cli_tst_MqttPublisher
+       pages_tst_OnDemandCommands link_tst_LinkTrace)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=thread
 cmake --build build-tsan --target "${tests[@]}"
 export QT_QPA_PLATFORM=offscreen
