@@ -384,27 +384,41 @@ void TMainForm::ShowAnalog()
     if (!AcceptsUpdates())
         return;
     const quint8 pack = SelectedPack;
+    const bool known = pack >= 1 && pack <= MaxPacks;
     const RPackAnalog analog = DevInfo->GetAnalog(pack);
-    const RPackAlarm alarm = DevInfo->GetAlarm(pack);
     AppendToLog(analog);
     // The trends take their copy whatever tab is shown; they redraw only when visible.
     FrameTrends1->AddAnalog(analog);
-    // Values of a good read are live; a failed read leaves them stale.
-    if (CurrentLink == LinkOk && pack >= 1 && pack <= MaxPacks) {
+    // Values of a good read are live; a failed read leaves the last good ones, greyed.
+    if (CurrentLink == LinkOk && known) {
         LastGood[pack - 1] = analog.UpdateTime;
+        LastGoodAnalog[pack - 1] = analog;
         SetStale(false);
     } else if (CurrentLink == LinkFault) {
         SetStale(true);
     }
+    const bool keepLast = ShowsStaleValues() && known && LastGood[pack - 1].isValid();
+    const RPackAnalog shown = keepLast ? LastGoodAnalog[pack - 1] : analog;
+    const RPackAlarm alarm = ShownAlarm(pack);
     if (ActivePage == 0) {
-        FramePackInfo1->ShowValues(analog, alarm);
-        FramePackTemperature1->ShowValues(analog, alarm);
-        FramePackCellVoltage1->ShowValues(analog, alarm);
+        FramePackInfo1->ShowValues(shown, alarm);
+        FramePackTemperature1->ShowValues(shown, alarm);
+        FramePackCellVoltage1->ShowValues(shown, alarm);
         FrameCellOverview1->ShowLevels(CellLevelsOf(DevInfo->GetParameters(pack)));
-        FrameCellOverview1->ShowValues(analog, alarm);
+        FrameCellOverview1->ShowValues(shown, alarm);
     } else if (ActivePage == 1) {
         ShowMonitor();
     }
+}
+
+// The pack's alarm state as the panels show it: the last good one while the
+// values are stale, if there is one.
+RPackAlarm TMainForm::ShownAlarm(quint8 pack) const
+{
+    const bool known = pack >= 1 && pack <= MaxPacks;
+    if (ShowsStaleValues() && known && LastGoodAlarm[pack - 1].PackNo == pack)
+        return LastGoodAlarm[pack - 1];
+    return DevInfo->GetAlarm(pack);
 }
 
 void TMainForm::ShowAlarm()
@@ -412,7 +426,10 @@ void TMainForm::ShowAlarm()
     if (!AcceptsUpdates())
         return;
     const RPackAlarm alarm = DevInfo->GetAlarm(SelectedPack);
-    FramePackAlarm1->ShowFlags(alarm);
+    const quint8 pack = SelectedPack;
+    if (DevInfo->LastResult == 0 && alarm.PackNo == DevInfo->PolledPack && pack >= 1 && pack <= MaxPacks)
+        LastGoodAlarm[pack - 1] = alarm;
+    FramePackAlarm1->ShowFlags(ShownAlarm(pack));
     // Events come from states the pack sent, not from the cleared state of a failed read.
     if (DevInfo->LastResult == 0 && alarm.PackNo == DevInfo->PolledPack)
         FrameTrends1->AddAlarm(alarm, QDateTime::currentDateTime());

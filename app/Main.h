@@ -94,6 +94,7 @@ public:
     // ---- state, for the pages and tests ----
     TLinkState LinkState() const { return CurrentLink; }
     bool ShowsStaleValues() const { return Stale; }
+    RPackAlarm ShownAlarm(quint8 pack) const;
     QString StatusText(int panel) const;
     bool PollingRunning() const;
     bool IsShutDown() const { return ShutDown; }
@@ -213,6 +214,11 @@ private:
     TLinkState CurrentLink = LinkFault;
     bool Stale = false;
     std::array<QDateTime, MaxPacks> LastGood{}; // time of each pack's last good reading
+    // Each pack's last good records: after a failed read the model holds the
+    // cleared record (the log and the trends take that), while the panels keep
+    // showing these, greyed, so the engineer still sees the last readings.
+    std::array<RPackAnalog, MaxPacks> LastGoodAnalog{};
+    std::array<RPackAlarm, MaxPacks> LastGoodAlarm{};
     // Version and device code of each pack as last read by the polling
     // thread, so the status bar names the pack shown even right after the
     // pack list changed, before that pack's next read.

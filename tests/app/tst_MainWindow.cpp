@@ -416,6 +416,11 @@ void tst_MainWindow::valuesOfALostLinkLookStale()
     bus->Sim().SetPresent(1, false);
     QTRY_VERIFY_WITH_TIMEOUT(form->ShowsStaleValues(), 15000);
     QCOMPARE(voltage.data(Qt::ForegroundRole).value<QColor>(), LiveGrid::StaleColour);
+    // The model holds the cleared record of the failed read; the panel keeps
+    // the last good reading, greyed, not zeros.
+    QCOMPARE(DevInfo->GetAnalog(1).Voltage, Decimal4());
+    const QString shownVoltage = voltage.data().toString();
+    QVERIFY2(!shownVoltage.isEmpty() && shownVoltage != QStringLiteral("0.000"), qPrintable(shownVoltage));
     const QString state = form->StatePanel->text();
     QVERIFY2(state.contains(QRegularExpression("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")), qPrintable(state));
     QVERIFY(lastGood.isValid());
