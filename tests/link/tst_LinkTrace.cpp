@@ -54,6 +54,28 @@ struct MemoryRig
     LinkFixture link;
 };
 
+// A controller stand-in on a pseudo-terminal, reached through the real serial
+// layer, whose exchanges go to a trace of its own.
+struct PtyRig
+{
+    bool open()
+    {
+        if (!line.isOpen())
+            return false;
+        port = COM_AddDevice(line.devicePath());
+        if (port == 0)
+            return false;
+        Port = port;
+        op.SetTrace(trace);
+        op.InitSerial(port);
+        return op.OpenSerial(port);
+    }
+    PtyResponder line;
+    TLinkTrace trace;
+    TDevOper op;
+    quint8 port = 0;
+};
+
 } // namespace
 
 class tst_LinkTrace : public QObject
@@ -113,16 +135,12 @@ void tst_LinkTrace::arrivalsAreKeptExactly()
     QFETCH(QByteArray, answer);
     QFETCH(quint8, code);
 
-    PtyResponder line;
-    QVERIFY(line.isOpen());
-    const quint8 port = COM_AddDevice(line.devicePath());
-    QVERIFY(port != 0);
-    Port = port;
-    TLinkTrace trace;
-    TDevOper op;
-    op.SetTrace(trace);
-    op.InitSerial(port);
-    QVERIFY(op.OpenSerial(port));
+    PtyRig rig;
+    QVERIFY(rig.open());
+    PtyResponder &line = rig.line;
+    TLinkTrace &trace = rig.trace;
+    TDevOper &op = rig.op;
+    const quint8 port = rig.port;
     line.setHandler([&](const QByteArray &request) { return noise + (echo ? request : QByteArray()) + answer; });
 
     std::array<RPackAnalog, MaxPacks> records{};
@@ -158,16 +176,12 @@ void tst_LinkTrace::lateAnswerIsKeptAsDiscarded()
     // The first answer comes 0.3 s after the read's time-out of 2.5 s; the
     // line guard throws it away before the second request, and the trace
     // shows it there, not as part of the second answer.
-    PtyResponder line;
-    QVERIFY(line.isOpen());
-    const quint8 port = COM_AddDevice(line.devicePath());
-    QVERIFY(port != 0);
-    Port = port;
-    TLinkTrace trace;
-    TDevOper op;
-    op.SetTrace(trace);
-    op.InitSerial(port);
-    QVERIFY(op.OpenSerial(port));
+    PtyRig rig;
+    QVERIFY(rig.open());
+    PtyResponder &line = rig.line;
+    TLinkTrace &trace = rig.trace;
+    TDevOper &op = rig.op;
+    const quint8 port = rig.port;
     const QByteArray late = analogAnswer(1);
     const QByteArray onTime = FrameText::response(1, 0, SimLayouts::AlarmState(TSimPack(TSimPackConfig{1, 16, 4}), 1));
     std::atomic<int> requests{0};

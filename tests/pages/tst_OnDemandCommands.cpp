@@ -124,6 +124,17 @@ private:
     QTimer Timer;
 };
 
+// The parameter page at the size it has in the window, showing pack 1's set
+// in the current language.
+void showParameterPage(TFramePackParameter &page)
+{
+    page.resize(1200, 650);
+    page.ResetPage();
+    page.ShowParameters(DevInfo->GetParameters(1));
+    page.ApplyTexts();
+    page.show();
+}
+
 } // namespace
 
 class tst_OnDemandCommands : public QObject
@@ -222,11 +233,7 @@ void tst_OnDemandCommands::parameterCommandsLeaveWindowAnswering()
     QFETCH(int, exchanges);
     Controller->Engine.Modify(1, [](TSimPack &p) { p.Params.SetRaw(30, 3612); });
     TFramePackParameter page;
-    page.resize(1200, 650);
-    page.ResetPage();
-    page.ShowParameters(DevInfo->GetParameters(1));
-    page.ApplyTexts();
-    page.show();
+    showParameterPage(page);
     if (write) {
         // The pack's set first (a write sends every value), then the value
         // typed goes out with the write; the read-back shows it.
@@ -366,11 +373,7 @@ void tst_OnDemandCommands::readUnderWayPictures()
         PageGlobals::SetLanguage(language);
         Controller->CloseGate();
         TFramePackParameter page;
-        page.resize(1200, 650);
-        page.ResetPage();
-        page.ShowParameters(DevInfo->GetParameters(1));
-        page.ApplyTexts();
-        page.show();
+        showParameterPage(page);
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         page.BtnReadParameterClick();
         int turns = 0;
