@@ -498,10 +498,17 @@ Commands:
   delete data|alarms --yes                erase the stored records
   mqtt --broker HOST[:PORT] [--topic-prefix P] [--name NAME] [--interval MS]
        [--count N] [--qos 0|1] [--username U --password-file F] [--cafile F]
-       [--queue N]                        poll as poll does and publish every pack's
+       [--queue N] [--cells] [--offline-after N]
+                                          poll as poll does and publish every pack's
                                           state to an MQTT broker, with Home Assistant
                                           discovery; runs until stopped (--count 0).
-                                          The password comes from --password-file or
+                                          --cells adds a sensor per cell voltage;
+                                          a pack shows as unavailable after
+                                          --offline-after failed sweeps in a row
+                                          (default 3). The name, when not given,
+                                          is kept per port in the data folder.
+                                          The password comes from --password-file,
+                                          the systemd credential mqtt-password or
                                           the environment variable VELMORA_MQTT_PASSWORD.
 
 Exit status: 0 done, 1 a command failed (its result code on standard error),

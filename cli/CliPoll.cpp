@@ -72,7 +72,7 @@ RLivePoll pollPack(TCliSession &session, quint8 pack, quint8 address)
 
 } // namespace
 
-RSweepResult Sweep(TCliSession &session, const TCliOutput &out, const PackSink &sink)
+RSweepResult Sweep(TCliSession &session, const TCliOutput &out, const PackSink &sink, TSweepErrors errors)
 {
     const RCliOptions &o = session.Options();
     RSweepResult result;
@@ -85,7 +85,8 @@ RSweepResult Sweep(TCliSession &session, const TCliOutput &out, const PackSink &
                 break;
             const RLivePoll p = pollPack(session, pack, address);
             const bool goOn = sink(p);
-            reportErrors(out, p);
+            if (errors == TSweepErrors::Print)
+                reportErrors(out, p);
             result.AnyFailed = result.AnyFailed || p.AnalogResult != 0 || p.AlarmResult != 0;
             if (!goOn) {
                 result.Stopped = true;

@@ -33,9 +33,14 @@ struct RSweepResult
     bool Stopped = false;   // the sink ended the run
 };
 
-// Runs --count sweeps (0: until interrupted) at --interval; errors of each
-// pack go to standard error as poll reports them.
-RSweepResult Sweep(TCliSession &session, const TCliOutput &out, const PackSink &sink);
+// Whether Sweep prints a line for each failed command (poll) or leaves
+// reporting to the sink (mqtt, which runs for months).
+enum class TSweepErrors : quint8 { Print, Quiet };
+
+// Runs --count sweeps (0: until interrupted) at --interval; with Print, errors
+// of each pack go to standard error as poll reports them.
+RSweepResult Sweep(TCliSession &session, const TCliOutput &out, const PackSink &sink,
+                   TSweepErrors errors = TSweepErrors::Print);
 
 int Run(TCliSession &session, const TCliOutput &out);
 

@@ -7,6 +7,7 @@
 namespace {
 
 constexpr int MaxQueueLimit = 1'000'000;
+constexpr int MaxOfflineAfter = 1000;
 
 bool fail(QString &error, const QString &text)
 {
@@ -47,12 +48,15 @@ void Declare(QCommandLineParser &p)
 {
     p.addOption({"broker", "mqtt: broker as HOST or HOST:PORT.", "host[:port]"});
     p.addOption({"topic-prefix", "mqtt: first topic level(s) (default velmora).", "prefix"});
-    p.addOption({"name", "mqtt: installation name (default: the pack's device code).", "name"});
+    p.addOption({"name", "mqtt: installation name (default: kept per port, first taken from a pack's device code).",
+                 "name"});
     p.addOption({"qos", "mqtt: 0 or 1 (default 1).", "qos"});
     p.addOption({"username", "mqtt: user name at the broker.", "user"});
     p.addOption({"password-file", "mqtt: file whose first line is the password.", "file"});
     p.addOption({"cafile", "mqtt: connect with TLS, trusting this CA certificate file.", "file"});
     p.addOption({"queue", "mqtt: samples kept while the broker is away (default 5000).", "n"});
+    p.addOption({"cells", "mqtt: one Home Assistant sensor per cell voltage."});
+    p.addOption({"offline-after", "mqtt: failed sweeps in a row before a pack shows as unavailable (default 3).", "n"});
 }
 
 bool ParseBroker(const QString &text, RMqttOptions &o, QString &error)
@@ -112,6 +116,13 @@ bool Parse(const QCommandLineParser &p, RMqttOptions &o, QString &error)
         if (!ok || o.QueueLimit < 1 || o.QueueLimit > MaxQueueLimit)
             return fail(error, QStringLiteral("--queue: from 1 to %1 samples").arg(MaxQueueLimit));
     }
+    if (p.isSet("offline-after")) {
+        bool ok = false;
+        o.OfflineAfter = p.value("offline-after").trimmed().toInt(&ok);
+        if (!ok || o.OfflineAfter < 1 || o.OfflineAfter > MaxOfflineAfter)
+            return fail(error, QStringLiteral("--offline-after: from 1 to %1 sweeps").arg(MaxOfflineAfter));
+    }
+    o.CellSensors = p.isSet("cells");
     o.Username = p.value("username");
     if (p.isSet("username") && o.Username.isEmpty())
         return fail(error, QStringLiteral("--username needs a name"));
@@ -146,17 +157,28 @@ QString CleanName(const QString &text)
     return out;
 }
 
+QString CredentialFile()
+{
+    const QString folder = qEnvironmentVariable("CREDENTIALS_DIRECTORY");
+    if (folder.isEmpty())
+        return {};
+    const QString path = folder + QLatin1Char('/') + QLatin1String(CredentialName);
+    return QFileInfo::exists(path) ? path : QString();
+}
+
 bool ReadPassword(const RMqttOptions &o, QString &password, QString &error)
 {
     password.clear();
-    if (o.PasswordFile.isEmpty()) {
-        if (!o.Username.isEmpty())
-            password = qEnvironmentVariable(PasswordVariable);
+    if (o.Username.isEmpty())
+        return true;
+    const QString file = o.PasswordFile.isEmpty() ? CredentialFile() : o.PasswordFile;
+    if (file.isEmpty()) {
+        password = qEnvironmentVariable(PasswordVariable);
         return true;
     }
-    QFile f(o.PasswordFile);
+    QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("cannot read the password file %1: %2").arg(o.PasswordFile, f.errorString()));
+        return fail(error, QStringLiteral("cannot read the password file %1: %2").arg(file, f.errorString()));
     const QByteArray first = f.readLine();
     password = QString::fromUtf8(first).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
     return true;

@@ -193,6 +193,12 @@ constexpr quint16 NegativeInsulation = 24603;
 // Published quantities of the command-line tool's MQTT mode.
 constexpr quint16 CellSpread = 24604;
 constexpr quint16 HottestSensor = 24605;
+constexpr quint16 PackPower = 24606;
+constexpr quint16 AnyAlarm = 24607;
+constexpr quint16 AnyProtection = 24608;
+constexpr quint16 BalancingCellCount = 24609;
+constexpr quint16 CellsBalancing = 24610;
+constexpr quint16 CellNumber = 24611;           // %1: the cell number
 
 // System configuration page.
 constexpr quint16 GroupDateTime = 28673;
@@ -387,7 +393,8 @@ inline constexpr auto AllLanguageTextIds = std::to_array<quint16>({
     AskReadRecords, AskStopReading,
     Balance, PackVoltage, PackCurrent, RemainCapacity, FullCapacity, ChargeCycles,
     MonitorItem, MonitorUnit, MonitorValue, OutsideVoltage, PositiveInsulation, NegativeInsulation,
-    CellSpread, HottestSensor,
+    CellSpread, HottestSensor, PackPower, AnyAlarm, AnyProtection, BalancingCellCount, CellsBalancing,
+    CellNumber,
     GroupDateTime, LabelDeviceTime, GroupStorage, LabelStartTime, LabelEndTime, LabelInterval,
     GroupCapacity, DesignCapacity, CycleCount, GroupPackQuantity, GroupManufacturer,
     LabelDeviceName, LabelManufacturerName, GroupCode, DeviceCode, SoftwareVersion,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks a built package the way Debian would, then unpacks it into a
-# temporary root and runs the installed programs: velmora-cli --help, and the
-# installed velmora-cli polling the installed velmora-sim.
+# temporary root, verifies the systemd unit, and runs the installed programs:
+# velmora-cli --help, and the installed velmora-cli polling the installed
+# velmora-sim.
 #   scripts/check-package.sh build/velmora_<version>_<arch>.deb
 set -euo pipefail
 deb=$(realpath "$1")
@@ -23,6 +24,23 @@ echo "== desktop-file-validate"
 desktop-file-validate "$root/usr/share/applications/velmora.desktop"
 echo "== appstreamcli validate"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+
+# The unit names /usr/bin/velmora-cli, which exists once the package is
+# installed but not on the machine that checks it: systemd-analyze checks a
+# copy whose ExecStart names the unpacked program instead, as an instance
+# (a template alone cannot be loaded). Its man page is checked in the package
+# (--man=no: the host's man database does not know it). A warning (an unknown
+# key, a bad value) fails the check as an error does.
+echo "== systemd-analyze verify"
+unit="$root/usr/lib/systemd/system/velmora-mqtt@.service"
+[ -f "$unit" ] || { echo "the package has no $unit" >&2; exit 1; }
+[ -f "$root/usr/share/man/man1/velmora-cli.1.gz" ] || { echo "the unit's man page is missing" >&2; exit 1; }
+mkdir -p "$root/verify"
+sed "s#/usr/bin/velmora-cli#$root/usr/bin/velmora-cli#g" "$unit" > "$root/verify/velmora-mqtt@check.service"
+verify_out=$(systemd-analyze verify --man=no "$root/verify/velmora-mqtt@check.service" 2>&1) \
+  || { echo "$verify_out" >&2; echo "systemd-analyze verify failed" >&2; exit 1; }
+[ -z "$verify_out" ] || { echo "$verify_out" >&2; echo "systemd-analyze verify warned" >&2; exit 1; }
+echo "velmora-mqtt@.service verified"
 
 # The installed programs, with settings and port numbers in the temporary root.
 export HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_DATA_HOME="$root/home/.local/share"

@@ -11,7 +11,7 @@ packages=(
   qt6-translations-l10n
   fonts-wqy-microhei xvfb xauth
   clang libclang-rt-14-dev
-  dpkg-dev lintian desktop-file-utils appstream gzip
+  dpkg-dev lintian desktop-file-utils appstream gzip systemd
   libmosquitto-dev mosquitto mosquitto-clients openssl
 )
 

@@ -61,6 +61,9 @@ struct TSimPackConfig
     TSimFaultRates FaultRates{};
     // Status flags held on from the start, whatever the live values say.
     std::array<quint8, Sim::StatusBytes> ForceOn{};
+    // Requests the pack leaves unanswered from the start, as a pack that is
+    // switched on late; it answers normally afterwards.
+    int SilentFirst = 0;
 };
 
 struct TSimFaultConfig

@@ -81,7 +81,10 @@ RSimReply TSimEngine::Handle(const QByteArray &request)
     std::lock_guard lock(Mutex);
     const RSimRequest req = SimCodec::ParseRequest(request);
     TSimPack *pack = req.HasAddress ? Find(req.Address) : nullptr;
-    if (!pack || !pack->Present) {
+    const bool stillSilent = pack && pack->Present && pack->SilentLeft > 0;
+    if (stillSilent)
+        --pack->SilentLeft;
+    if (!pack || !pack->Present || stillSilent) {
         ++Ignored;
         RSimReply silent;
         silent.Address = req.Address;

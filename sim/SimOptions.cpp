@@ -175,6 +175,7 @@ void declareOptions(QCommandLineParser &p)
     add("frame-version", "VER byte of each pack's answers (default 0x21).", "n[,n]");
     add("capacity", "Design capacity in Ah per pack (default 100).", "n[,n]");
     add("soc", "State of charge at the start in % per pack (default 60).", "n[,n]");
+    add("silent-first", "Requests each pack leaves unanswered from the start, then answers (default 0).", "n[,n]");
     add("link", "Keep a symbolic link to the device at this path.", "path");
     add("fast", "Send answers in one piece instead of at the 9600-baud pace.");
     add("baud", "Line speed used for pacing (default 9600).", "rate");
@@ -209,7 +210,8 @@ bool applyPackOptions(const QCommandLineParser &p, TSimConfig &e, QString &error
           && packOption("layout", 0, 255, [](TSimPackConfig &c, int v) { c.Layout = quint8(v); })
           && packOption("frame-version", 0, 255, [](TSimPackConfig &c, int v) { c.Version = quint8(v); })
           && packOption("capacity", 1, 655, [](TSimPackConfig &c, int v) { c.DesignCapacityAh = v; })
-          && packOption("soc", 0, 100, [](TSimPackConfig &c, int v) { c.InitialSoc = v; })))
+          && packOption("soc", 0, 100, [](TSimPackConfig &c, int v) { c.InitialSoc = v; })
+          && packOption("silent-first", 0, 1000000, [](TSimPackConfig &c, int v) { c.SilentFirst = v; })))
         return false;
     for (const QString &text : p.values("alarm"))
         if (!parseAlarm(text, e.Packs, error))

@@ -19,6 +19,7 @@ TSimPack::TSimPack(const TSimPackConfig &config) : Config(config)
 {
     Config.Cells = std::clamp(Config.Cells, 1, Sim::MaxCells);
     Config.Temperatures = std::clamp(Config.Temperatures, 0, Sim::MaxTemperatures);
+    SilentLeft = std::max(0, Config.SilentFirst);
     DesignAh = std::max(1.0, Config.DesignCapacityAh);
     FullAh = DesignAh * 0.98;
     RemainAh = FullAh * std::clamp(Config.InitialSoc, 0.0, 100.0) / 100.0;

@@ -62,6 +62,7 @@ public:
 
     TSimPackConfig Config;
     bool Present = true; // answers on the bus
+    int SilentLeft = 0;  // requests still to ignore (TSimPackConfig::SilentFirst)
 
     // ---- live values ----
     std::array<quint16, Sim::MaxCells> CellMv{};

@@ -1,8 +1,9 @@
 #pragma once
 // Runs the velmora-cli program as a child process for end-to-end tests and
 // collects its exit status, output and JSON lines. Port numbers of the
-// devices it registers go to a temporary configuration folder, never the
-// user's.
+// devices it registers go to a temporary configuration folder, and what it
+// keeps in its data folder (the MQTT gateway's record) to a temporary data
+// folder, never the user's; runs of one CliRunner share both.
 //
 // The program is found through the environment variable VELMORA_CLI when set,
 // else at the path the build compiled in (VELMORA_CLI_PATH).
@@ -65,12 +66,16 @@ public:
     {
         Env = QProcessEnvironment::systemEnvironment();
         Env.insert(QStringLiteral("XDG_CONFIG_HOME"), Config.path());
+        Env.insert(QStringLiteral("XDG_DATA_HOME"), Data.path());
+        Env.remove(QStringLiteral("CREDENTIALS_DIRECTORY"));
         Env.remove(QStringLiteral("VELMORA_PORTS"));
     }
 
     QProcessEnvironment &Environment() { return Env; }
     // The configuration folder the program is given (ports.ini lives below it).
     QString ConfigPath() const { return Config.path(); }
+    // The data folder the program is given.
+    QString DataPath() const { return Data.path(); }
 
     // Starts the program; the caller waits for it.
     void Start(QProcess &p, const QStringList &arguments) const
@@ -97,5 +102,6 @@ public:
 
 private:
     QTemporaryDir Config;
+    QTemporaryDir Data;
     QProcessEnvironment Env;
 };

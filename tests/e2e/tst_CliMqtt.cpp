@@ -3,9 +3,12 @@
 // configs stay retained and are valid, the last will shows when the tool is
 // killed, a broker away for 10 s mid-run costs no sample and no order, only
 // reads reach the packs, and a broker that cannot be used at the start is a
-// clear message.
+// clear message. Across restarts the gateway keeps its name and topics (a
+// silent first pack makes no second set), empties the configs of packs and
+// names it no longer serves, and a pack that misses one sweep stays available.
 
 #include "CliRunner.h"
+#include "cli/MqttMessages.h"
 #include "MosquittoBroker.h"
 #include "MqttSubscriber.h"
 #include "SimLauncher.h"
@@ -43,6 +46,34 @@ QList<int> samples(const MqttSubscriber &sub, const QByteArray &topic)
     return out;
 }
 
+// Topics holding a retained message now, as a subscriber that comes later sees
+// them; waits until `expected` have arrived (an empty payload is no message).
+QSet<QByteArray> retainedNow(quint16 port, const QString &filter, int expected)
+{
+    MqttSubscriber late;
+    if (!late.Start(port, filter))
+        return {};
+    QSet<QByteArray> topics;
+    const auto collect = [&] {
+        topics.clear();
+        for (const RReceived &m : late.Messages())
+            if (m.Retained)
+                topics << m.Topic;
+        return int(topics.size());
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(collect(), expected, Generous);
+    // Nothing more than that comes.
+    QTest::qWait(500);
+    collect();
+    return topics;
+}
+
+// Discovery configs of one pack as the gateway makes them.
+int configsPerPack(int cellSensors = 0)
+{
+    return int(MqttMessages::Discovery({"velmora", "x"}, RPackIdentity{1, "X", {}, {}, 1}, cellSensors).size());
+}
+
 QList<int> range(int first, int last)
 {
     QList<int> out;
@@ -74,6 +105,11 @@ private slots:
     void brokerAwayTenSecondsLosesNothing();
     void startProblems_data();
     void startProblems();
+    void nameKeptWhenTheFirstPackIsSilent();
+    void configsNoLongerServedAreEmptied();
+    void oneFailedSweepKeepsThePackAvailable_data();
+    void oneFailedSweepKeepsThePackAvailable();
+    void silentPackLogsOnceNotPerRead();
 
 private:
     CliRunner runner;
@@ -133,7 +169,7 @@ void tst_CliMqtt::publishesWhatThePacksAnswer()
     // Discovery configs are retained: a subscriber that comes later gets them all.
     MqttSubscriber late;
     QVERIFY(late.Start(broker.Port(), "homeassistant/#"));
-    QTRY_COMPARE_WITH_TIMEOUT(int(late.Messages().size()), 2 * (10 + 17), Generous);
+    QTRY_COMPARE_WITH_TIMEOUT(int(late.Messages().size()), 2 * configsPerPack(), Generous);
     QSet<QString> devices;
     for (const RReceived &m : late.Messages()) {
         QVERIFY(m.Retained);
@@ -146,6 +182,8 @@ void tst_CliMqtt::publishesWhatThePacksAnswer()
         QCOMPARE(device.value("manufacturer").toString(), QStringLiteral("Velmora Simulator"));
         QCOMPARE(device.value("sw_version").toString(), QStringLiteral("259"));
         QVERIFY(doc.object().value("state_topic").toString().startsWith(QString::fromUtf8(base)));
+        // Each pack's device is named after its own device code.
+        QCOMPARE(device.value("name").toString(), device.value("serial_number").toString());
     }
     QCOMPARE(devices, QSet<QString>({"VLM-SIM-P1-255S", "VLM-SIM-P2-16S"}));
     QCOMPARE(sim.Stop(), 0);
@@ -227,6 +265,8 @@ void tst_CliMqtt::startProblems_data()
     QTest::newRow("wrong password in the file") << "wrong-file" << 1 << "not authorised";
     QTest::newRow("right password in the file") << "right-file" << 0 << "1 samples delivered";
     QTest::newRow("right password in the environment") << "right-env" << 0 << "1 samples delivered";
+    QTest::newRow("right password as a systemd credential") << "right-credential" << 0 << "1 samples delivered";
+    QTest::newRow("credential beaten by the password file") << "wrong-file-right-credential" << 1 << "not authorised";
     QTest::newRow("no password at all") << "no-password" << 1 << "not authorised";
     QTest::newRow("no pack to name the installation") << "silent-pack" << 1 << "give --name";
 }
@@ -251,22 +291,175 @@ void tst_CliMqtt::startProblems()
         QVERIFY(broker.Start());
 
     QTemporaryDir dir;
-    QFile file(dir.filePath("mqtt-password"));
+    QFile file(dir.filePath("gateway-password"));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(kind == "wrong-file" ? "guess\n" : "s3cret\n");
+    file.write(kind.startsWith("wrong-file") ? "guess\n" : "s3cret\n");
     file.close();
+    QFile credential(dir.filePath("mqtt-password"));
+    QVERIFY(credential.open(QIODevice::WriteOnly));
+    credential.write("s3cret\n");
+    credential.close();
     QStringList args{"--port", sim.DevicePath(), "mqtt", "--count", "1", "--username", "gateway", "--broker",
                      kind == "unreachable" ? QStringLiteral("127.0.0.1:%1").arg(MosquittoBroker::FreePort()) : broker.HostPort()};
-    if (kind.endsWith("-file"))
+    if (kind.startsWith("wrong-file") || kind == "right-file")
         args << "--password-file" << file.fileName();
     CliRunner local;
     local.Environment().remove("VELMORA_MQTT_PASSWORD");
     if (kind == "right-env")
         local.Environment().insert("VELMORA_MQTT_PASSWORD", "s3cret");
+    if (kind.endsWith("credential"))
+        local.Environment().insert("CREDENTIALS_DIRECTORY", dir.path());
     const RCliRun r = local.Run(args, Generous);
     QVERIFY2(r.ExitCode == exitCode, r.Describe());
     QVERIFY2(r.Err.contains(fragment), r.Describe());
     QVERIFY2(!r.Err.contains("s3cret") && !r.Out.contains("s3cret"), r.Describe());
+    QCOMPARE(sim.Stop(), 0);
+}
+
+void tst_CliMqtt::nameKeptWhenTheFirstPackIsSilent()
+{
+    // The same port (a fixed link to the simulator) in both runs.
+    QTemporaryDir dir;
+    const QString bus = dir.filePath("bus");
+    MosquittoBroker broker;
+    QVERIFY(broker.Start());
+    CliRunner local;
+    const QStringList args{"--port", bus, "--address", "auto", "mqtt", "--broker", broker.HostPort(), "--count", "2",
+                           "--interval", "0"};
+    QSet<QByteArray> first;
+    {
+        SimLauncher sim;
+        QVERIFY2(sim.Start({"--fast", "--packs", "1,2", "--link", bus}), qPrintable(sim.ErrorOutput()));
+        const RCliRun r = local.Run(args, Generous);
+        QVERIFY2(r.ExitCode == 0 && r.Err.contains("as velmora/VLM-SIM-P1-16S"), r.Describe());
+        first = retainedNow(broker.Port(), "homeassistant/#", 2 * configsPerPack());
+        QCOMPARE(sim.Stop(), 0);
+    }
+    SimLauncher sim;
+    QVERIFY2(sim.Start({"--fast", "--packs", "1,2", "--link", bus, "--fault", "no-answer@1"}), qPrintable(sim.ErrorOutput()));
+    MqttSubscriber sub;
+    QVERIFY(sub.Start(broker.Port(), "homeassistant/#"));
+    QTRY_VERIFY_WITH_TIMEOUT(sub.Subscribed(), Generous);
+    const RCliRun r = local.Run(args, Generous);
+    // The name kept from the first run, not pack 2's device code.
+    QVERIFY2(r.ExitCode == 0 && r.Err.contains("as velmora/VLM-SIM-P1-16S"), r.Describe());
+    QCOMPARE(retainedNow(broker.Port(), "homeassistant/#", 2 * configsPerPack()), first);
+    // Pack 2 was announced again under the same topics, named after its own code.
+    QTRY_VERIFY_WITH_TIMEOUT(!sub.On("homeassistant/sensor/velmora_VLM-SIM-P1-16S_pack2/voltage/config").empty(), Generous);
+    const QJsonObject config =
+        json(sub.Last("homeassistant/sensor/velmora_VLM-SIM-P1-16S_pack2/voltage/config"));
+    QCOMPARE(config.value("device").toObject().value("name").toString(), QStringLiteral("VLM-SIM-P2-16S"));
+    QCOMPARE(config.value("default_entity_id").toString(), QStringLiteral("sensor.velmora_vlm_sim_p1_16s_pack2_voltage"));
+    QCOMPARE(sim.Stop(), 0);
+}
+
+void tst_CliMqtt::configsNoLongerServedAreEmptied()
+{
+    QTemporaryDir dir;
+    const QString bus = dir.filePath("bus");
+    SimLauncher sim;
+    QVERIFY2(sim.Start({"--fast", "--packs", "1,2", "--link", bus}), qPrintable(sim.ErrorOutput()));
+    MosquittoBroker broker;
+    QVERIFY(broker.Start());
+    CliRunner local;
+    const auto run = [&](const QStringList &extra) {
+        return local.Run(QStringList{"--port", bus, "--address", "auto"} + extra
+                             + QStringList{"--broker", broker.HostPort(), "--count", "1", "--name", "rack"},
+                         Generous);
+    };
+    RCliRun r = run({"--packs", "2", "mqtt", "--cells"});
+    QVERIFY2(r.ExitCode == 0, r.Describe());
+    QCOMPARE(retainedNow(broker.Port(), "homeassistant/#", 2 * configsPerPack(16)).size(), 2 * configsPerPack(16));
+
+    // One pack fewer, no cell sensors: pack 2's configs and availability and
+    // pack 1's cell sensors are emptied.
+    MqttSubscriber sub;
+    QVERIFY(sub.Start(broker.Port(), "#"));
+    QTRY_VERIFY_WITH_TIMEOUT(sub.Subscribed(), Generous);
+    r = run({"--packs", "1", "mqtt"});
+    QVERIFY2(r.ExitCode == 0 && r.Err.contains("removed"), r.Describe());
+    const QSet<QByteArray> left = retainedNow(broker.Port(), "homeassistant/#", configsPerPack());
+    for (const QByteArray &topic : left)
+        QVERIFY2(topic.contains("/velmora_rack_pack1/") && !topic.contains("/cell_"), topic.constData());
+    QTRY_VERIFY_WITH_TIMEOUT(!sub.On("velmora/rack/pack2/availability").empty()
+                                 && sub.Last("velmora/rack/pack2/availability").isEmpty(),
+                             Generous);
+    int emptied = 0;
+    for (const RReceived &m : sub.Messages())
+        emptied += m.Topic.startsWith("homeassistant/") && m.Payload.isEmpty();
+    QCOMPARE(emptied, configsPerPack(16) + 16);
+
+    // Another name: everything under the former one goes.
+    r = local.Run({"--port", bus, "mqtt", "--broker", broker.HostPort(), "--count", "1", "--name", "site2"}, Generous);
+    QVERIFY2(r.ExitCode == 0, r.Describe());
+    for (const QByteArray &topic : retainedNow(broker.Port(), "homeassistant/#", configsPerPack()))
+        QVERIFY2(topic.contains("/velmora_site2_pack1/"), topic.constData());
+    QVERIFY(retainedNow(broker.Port(), "velmora/rack/#", 0).isEmpty());
+    QCOMPARE(sim.Stop(), 0);
+}
+
+void tst_CliMqtt::oneFailedSweepKeepsThePackAvailable_data()
+{
+    QTest::addColumn<QString>("offlineAfter");
+    QTest::addColumn<QList<QByteArray>>("availability");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("default: several sweeps") << QString() << QList<QByteArray>{"online"} << QString();
+    QTest::newRow("--offline-after 1") << "1" << QList<QByteArray>{"offline", "online"}
+                                       << "Pack No. 01: answering again after 1 failed sweeps";
+}
+
+void tst_CliMqtt::oneFailedSweepKeepsThePackAvailable()
+{
+    QFETCH(QString, offlineAfter);
+    QFETCH(QList<QByteArray>, availability);
+    QFETCH(QString, logged);
+    // The device code read at the start and the first sweep's two reads go unanswered.
+    SimLauncher sim;
+    QVERIFY2(sim.Start({"--fast", "--packs", "1", "--silent-first", "3"}), qPrintable(sim.ErrorOutput()));
+    MosquittoBroker broker;
+    QVERIFY(broker.Start());
+    MqttSubscriber sub;
+    QVERIFY(sub.Start(broker.Port(), "#"));
+    QTRY_VERIFY_WITH_TIMEOUT(sub.Subscribed(), Generous);
+    QStringList args{"--port", sim.DevicePath(), "mqtt", "--broker", broker.HostPort(), "--count", "3", "--interval", "0",
+                     "--name", "rack"};
+    if (!offlineAfter.isEmpty())
+        args << "--offline-after" << offlineAfter;
+    const RCliRun r = CliRunner().Run(args, Generous);
+    QVERIFY2(r.ExitCode == 0, r.Describe());
+    QTRY_COMPARE_WITH_TIMEOUT(samples(sub, "velmora/rack/pack1/state"), range(1, 3), Generous);
+    QList<QByteArray> seen;
+    for (const RReceived &m : sub.On("velmora/rack/pack1/availability"))
+        seen << m.Payload;
+    QCOMPARE(seen, availability);
+    // The failed sweep carries no values, not the zeros of a cleared record.
+    const auto states = sub.On("velmora/rack/pack1/state");
+    QVERIFY(json(states.front().Payload).value("analog").isNull());
+    QVERIFY(json(states.front().Payload).value("alarm").isNull());
+    QCOMPARE(json(states.back().Payload).value("analog").toObject().value("cells").toArray().size(), 16);
+    // The pack got its device once it answered.
+    QVERIFY(!sub.On("homeassistant/sensor/velmora_rack_pack1/voltage/config").empty());
+    if (logged.isEmpty())
+        QVERIFY2(!r.Err.contains("Pack No. 01"), r.Describe());
+    else
+        QVERIFY2(r.Err.contains(logged), r.Describe());
+    QCOMPARE(sim.Stop(), 0);
+}
+
+void tst_CliMqtt::silentPackLogsOnceNotPerRead()
+{
+    SimLauncher sim;
+    QVERIFY2(sim.Start({"--fast", "--packs", "1"}), qPrintable(sim.ErrorOutput()));
+    MosquittoBroker broker;
+    QVERIFY(broker.Start());
+    const RCliRun r = CliRunner().Run({"--port", sim.DevicePath(), "--address", "auto", "mqtt", "--broker",
+                                       broker.HostPort(), "--count", "6", "--interval", "0"},
+                                      Generous);
+    QVERIFY2(r.ExitCode == 0, r.Describe());
+    // One line when pack 2 is given up on, and a count at the end: not twelve failed reads.
+    QCOMPARE(r.Err.count("Pack No. 02"), 1);
+    QVERIFY2(r.Err.contains("Pack No. 02: no answer in 3 sweeps since the start"), r.Describe());
+    QVERIFY2(r.Err.contains("failed sweeps in the last 0 min: pack 2 6 of 6"), r.Describe());
     QCOMPARE(sim.Stop(), 0);
 }
 
