@@ -21,7 +21,8 @@ public:
         Back,      // an answer after Lost or NeverSeen
     };
 
-    explicit TMqttPackHealth(int offlineAfter = 3) : OfflineAfter(offlineAfter < 1 ? 1 : offlineAfter) {}
+    TMqttPackHealth() = default;
+    explicit TMqttPackHealth(int offlineAfter) : OfflineAfter(offlineAfter < 1 ? 1 : offlineAfter) {}
 
     // After each sweep of the pack: whether both reads were answered.
     Change Take(bool answered);
@@ -39,7 +40,7 @@ public:
 private:
     enum class TState : quint8 { Unknown, Online, Offline };
 
-    int OfflineAfter;
+    int OfflineAfter = 3;
     TState State = TState::Unknown;
     bool EverAnswered = false;
     int InRow = 0;

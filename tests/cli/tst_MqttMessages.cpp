@@ -276,8 +276,9 @@ void tst_MqttMessages::cellSensorsOnRequest()
     QCOMPARE(last.value("device_class").toString(), QStringLiteral("voltage"));
     QVERIFY(last.value("value_template").toString().contains(QStringLiteral("value_json.analog.cells[15]")));
     QCOMPARE(last.value("name").toString(), QStringLiteral("Cell 16"));
+    const QRegularExpression cellTopic(QStringLiteral("/cell_\\d{3}/"));
     for (const RMqttMessage &m : without)
-        QVERIFY(!m.Topic.contains("/cell_"));
+        QVERIFY2(!cellTopic.match(QString::fromUtf8(m.Topic)).hasMatch(), m.Topic.constData());
 }
 
 void tst_MqttMessages::belongsToPack_data()

@@ -47,7 +47,8 @@ QList<int> samples(const MqttSubscriber &sub, const QByteArray &topic)
 }
 
 // Topics holding a retained message now, as a subscriber that comes later sees
-// them; waits until `expected` have arrived (an empty payload is no message).
+// them; waits until `expected` have arrived (an empty payload is no message),
+// and a little more for any beyond them.
 QSet<QByteArray> retainedNow(quint16 port, const QString &filter, int expected)
 {
     MqttSubscriber late;
@@ -61,7 +62,8 @@ QSet<QByteArray> retainedNow(quint16 port, const QString &filter, int expected)
                 topics << m.Topic;
         return int(topics.size());
     };
-    QTRY_COMPARE_WITH_TIMEOUT(collect(), expected, Generous);
+    if (!QTest::qWaitFor([&] { return collect() >= expected; }, Generous))
+        return topics; // the caller's comparison shows what is missing
     // Nothing more than that comes.
     QTest::qWait(500);
     collect();
@@ -333,6 +335,7 @@ void tst_CliMqtt::nameKeptWhenTheFirstPackIsSilent()
         const RCliRun r = local.Run(args, Generous);
         QVERIFY2(r.ExitCode == 0 && r.Err.contains("as velmora/VLM-SIM-P1-16S"), r.Describe());
         first = retainedNow(broker.Port(), "homeassistant/#", 2 * configsPerPack());
+        QCOMPARE(int(first.size()), 2 * configsPerPack());
         QCOMPARE(sim.Stop(), 0);
     }
     SimLauncher sim;
@@ -369,7 +372,7 @@ void tst_CliMqtt::configsNoLongerServedAreEmptied()
     };
     RCliRun r = run({"--packs", "2", "mqtt", "--cells"});
     QVERIFY2(r.ExitCode == 0, r.Describe());
-    QCOMPARE(retainedNow(broker.Port(), "homeassistant/#", 2 * configsPerPack(16)).size(), 2 * configsPerPack(16));
+    QCOMPARE(int(retainedNow(broker.Port(), "homeassistant/#", 2 * configsPerPack(16)).size()), 2 * configsPerPack(16));
 
     // One pack fewer, no cell sensors: pack 2's configs and availability and
     // pack 1's cell sensors are emptied.
@@ -379,8 +382,10 @@ void tst_CliMqtt::configsNoLongerServedAreEmptied()
     r = run({"--packs", "1", "mqtt"});
     QVERIFY2(r.ExitCode == 0 && r.Err.contains("removed"), r.Describe());
     const QSet<QByteArray> left = retainedNow(broker.Port(), "homeassistant/#", configsPerPack());
+    QCOMPARE(int(left.size()), configsPerPack());
     for (const QByteArray &topic : left)
-        QVERIFY2(topic.contains("/velmora_rack_pack1/") && !topic.contains("/cell_"), topic.constData());
+        QVERIFY2(topic.contains("/velmora_rack_pack1/") && !QRegularExpression("/cell_\\d{3}/").match(QString::fromUtf8(topic)).hasMatch(),
+                 topic.constData());
     QTRY_VERIFY_WITH_TIMEOUT(!sub.On("velmora/rack/pack2/availability").empty()
                                  && sub.Last("velmora/rack/pack2/availability").isEmpty(),
                              Generous);
@@ -392,7 +397,9 @@ void tst_CliMqtt::configsNoLongerServedAreEmptied()
     // Another name: everything under the former one goes.
     r = local.Run({"--port", bus, "mqtt", "--broker", broker.HostPort(), "--count", "1", "--name", "site2"}, Generous);
     QVERIFY2(r.ExitCode == 0, r.Describe());
-    for (const QByteArray &topic : retainedNow(broker.Port(), "homeassistant/#", configsPerPack()))
+    const QSet<QByteArray> renamed = retainedNow(broker.Port(), "homeassistant/#", configsPerPack());
+    QCOMPARE(int(renamed.size()), configsPerPack());
+    for (const QByteArray &topic : renamed)
         QVERIFY2(topic.contains("/velmora_site2_pack1/"), topic.constData());
     QVERIFY(retainedNow(broker.Port(), "velmora/rack/#", 0).isEmpty());
     QCOMPARE(sim.Stop(), 0);
@@ -459,7 +466,7 @@ void tst_CliMqtt::silentPackLogsOnceNotPerRead()
     // One line when pack 2 is given up on, and a count at the end: not twelve failed reads.
     QCOMPARE(r.Err.count("Pack No. 02"), 1);
     QVERIFY2(r.Err.contains("Pack No. 02: no answer in 3 sweeps since the start"), r.Describe());
-    QVERIFY2(r.Err.contains("failed sweeps in the last 0 min: pack 2 6 of 6"), r.Describe());
+    QVERIFY2(r.Err.contains(QRegularExpression("failed sweeps in the last \\d+ min: pack 2 6 of 6\n")), r.Describe());
     QCOMPARE(sim.Stop(), 0);
 }
 

@@ -45,6 +45,7 @@ private slots:
     void faultRatesFollowTheSeed();
     void queuedFaultsApplyToOneRequestEach();
     void aRackWithOneSilentPackAndOneInAlarm();
+    void aPackSilentForItsFirstRequests();
 };
 
 void TestSimEngine::answerCodes_data()
@@ -195,6 +196,19 @@ void TestSimEngine::aRackWithOneSilentPackAndOneInAlarm()
     engine.SetPackFaultRate(3, TSimFault::NoAnswer, 1.0);
     QVERIFY(engine.Handle(RequestText(3, 0x42, Bytes({3}))).Text.isEmpty());
     QVERIFY(!engine.Handle(RequestText(4, 0x42, Bytes({4}))).Text.isEmpty());
+}
+
+void TestSimEngine::aPackSilentForItsFirstRequests()
+{
+    TSimConfig c = twoPacks();
+    c.Packs[0].SilentFirst = 2;
+    TSimEngine engine(c);
+    // Pack 1 ignores its first two requests, whatever they are; pack 2 is not held up.
+    QVERIFY(engine.Handle(RequestText(1, 0x42, Bytes({1}))).Text.isEmpty());
+    QVERIFY(!engine.Handle(RequestText(2, 0x42, Bytes({2}))).Text.isEmpty());
+    QVERIFY(engine.Handle(RequestText(1, 0x44, Bytes({1}))).Text.isEmpty());
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(ReadAnswer(engine.Handle(RequestText(1, 0x42, Bytes({1}))).Text, 1).Code, quint8(0));
 }
 
 QTEST_GUILESS_MAIN(TestSimEngine)

@@ -87,6 +87,11 @@ void TestSimOptions::accepted_data()
             && p[2].FaultRates[checksum] == 0.5 && p[3].FaultRates[checksum] == 0.5
             && o.Engine.Faults.Rates[noAnswer] == 0.0 && o.Engine.Faults.Rates[checksum] == 0.0;
     });
+    QTest::newRow("one pack silent for its first requests")
+        << QStringList{"--packs", "1,2", "--silent-first", "1:3"} << OptionsCheck([](O o) {
+        const auto &p = o.Engine.Packs;
+        return p[0].SilentFirst == 3 && p[1].SilentFirst == 0;
+    });
     QTest::newRow("flags held on at one pack")
         << QStringList{"--packs", "1-16", "--alarm", "12", "--alarm", "12:7", "--alarm", "3:31"}
         << OptionsCheck([](O o) {
