@@ -4,7 +4,8 @@
 set -euo pipefail
 
 # qt6-charts-dev needs libqt6opengl6-dev for its CMake files, which Debian 12
-# does not pull in by itself.
+# does not pull in by itself. systemd gives check-package.sh systemd-analyze;
+# python3-jinja2 renders the MQTT gateway's Home Assistant templates in its tests.
 packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
@@ -13,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev lintian desktop-file-utils appstream gzip systemd
   libmosquitto-dev mosquitto mosquitto-clients openssl
+  python3-jinja2
 )
 
 missing=()
