@@ -72,6 +72,7 @@ QString summary(const RCliOptions &o)
                  .arg(o.Mqtt.Username, o.Mqtt.PasswordFile.isEmpty() ? QStringLiteral("-") : QStringLiteral("set"),
                       o.Mqtt.CaFile.isEmpty() ? QStringLiteral("-") : QStringLiteral("set"))
                  .arg(o.Mqtt.QueueLimit);
+        s += QStringLiteral(" cells=%1 offline=%2").arg(int(o.Mqtt.CellSensors)).arg(o.Mqtt.OfflineAfter);
         break;
     default: break;
     }
@@ -140,15 +141,15 @@ void tst_CliOptions::accepted_data()
     // A readable file for the password and CA options: this test program.
     const QString file = QCoreApplication::applicationFilePath();
     QTest::newRow("mqtt defaults: run until stopped") << "--port 1 --address auto mqtt --broker gw.local"
-        << "read port=1 a=255 p=1 lang=1 count=0 interval=1000 broker=gw.local:1883 prefix=velmora name= qos=1 user= pwfile=- ca=- queue=5000";
+        << "read port=1 a=255 p=1 lang=1 count=0 interval=1000 broker=gw.local:1883 prefix=velmora name= qos=1 user= pwfile=- ca=- queue=5000 cells=0 offline=3";
     QTest::newRow("mqtt everything") << QStringLiteral("--port 1 mqtt --broker 10.0.0.5:1884 --topic-prefix site/a "
                                                        "--name \"Rack 7/B\" --interval 500 --count 3 --qos 0 --username gw "
-                                                       "--password-file %1 --cafile %1 --queue 10").arg(file)
-        << "read port=1 a=1 p=1 lang=1 count=3 interval=500 broker=10.0.0.5:1884 prefix=site/a name=Rack_7_B qos=0 user=gw pwfile=set ca=set queue=10";
+                                                       "--password-file %1 --cafile %1 --queue 10 --cells --offline-after 5").arg(file)
+        << "read port=1 a=1 p=1 lang=1 count=3 interval=500 broker=10.0.0.5:1884 prefix=site/a name=Rack_7_B qos=0 user=gw pwfile=set ca=set queue=10 cells=1 offline=5";
     QTest::newRow("mqtt TLS port by default") << QStringLiteral("--port 1 mqtt --broker [::1] --cafile %1").arg(file)
-        << "read port=1 a=1 p=1 lang=1 count=0 interval=1000 broker=::1:8883 prefix=velmora name= qos=1 user= pwfile=- ca=set queue=5000";
+        << "read port=1 a=1 p=1 lang=1 count=0 interval=1000 broker=::1:8883 prefix=velmora name= qos=1 user= pwfile=- ca=set queue=5000 cells=0 offline=3";
     QTest::newRow("mqtt IPv6 with port") << "--port 1 mqtt --broker [fe80::1]:2000"
-        << "read port=1 a=1 p=1 lang=1 count=0 interval=1000 broker=fe80::1:2000 prefix=velmora name= qos=1 user= pwfile=- ca=- queue=5000";
+        << "read port=1 a=1 p=1 lang=1 count=0 interval=1000 broker=fe80::1:2000 prefix=velmora name= qos=1 user= pwfile=- ca=- queue=5000 cells=0 offline=3";
 }
 
 void tst_CliOptions::accepted()
@@ -219,6 +220,9 @@ void tst_CliOptions::refused_data()
     QTest::newRow("mqtt password file missing") << "--port 1 mqtt --broker h --username u --password-file /nonexistent/pw" << "cannot read";
     QTest::newRow("mqtt CA file missing") << "--port 1 mqtt --broker h --cafile /nonexistent/ca.crt" << "cannot read";
     QTest::newRow("mqtt queue 0") << "--port 1 mqtt --broker h --queue 0" << "--queue";
+    QTest::newRow("mqtt offline after 0 sweeps") << "--port 1 mqtt --broker h --offline-after 0" << "--offline-after";
+    QTest::newRow("mqtt offline after words") << "--port 1 mqtt --broker h --offline-after three" << "--offline-after";
+    QTest::newRow("cell sensors outside mqtt") << "--port 1 poll --cells" << "belongs to mqtt";
     QTest::newRow("mqtt with csv") << "--port 1 mqtt --broker h --csv a.csv" << "belongs to poll";
     QTest::newRow("broker outside mqtt") << "--port 1 poll --broker h" << "belongs to mqtt";
     QTest::newRow("password file outside mqtt") << "--port 1 info --password-file x" << "belongs to mqtt";
