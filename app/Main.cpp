@@ -16,6 +16,7 @@
 #include "model/TextOper.h"
 #include "model/UPSInterface.h"
 #include "model/UPSPublic.h"
+#include "platform/TcpEndpoint.h"
 #include "pages/PackAlarmDataInfo.h"
 #include "pages/PackConfig.h"
 #include "pages/PackParameter.h"
@@ -157,6 +158,8 @@ void TMainForm::FillPackList()
 
 void TMainForm::BtnComClick()
 {
+    if (!DevInfo->IsSerialOpen(Port) && !TakeTypedPort())
+        return;
     if (PortList.Count() == 0) {
         ShowInfo(this, text(TextId::NoSerialDevice));
         return;
@@ -187,6 +190,25 @@ void TMainForm::BtnComClick()
         if (!StartingUp || failure == ComOpenFailure::Permission)
             ShowInfo(this, PortNotOpenMessage(ComboBoxExt1->currentText(), failure));
     }
+}
+
+bool TMainForm::TakeTypedPort()
+{
+    const QString typed = ComboBoxExt1->currentText().trimmed();
+    if (!TcpEndpoint::IsTcpName(typed)) {
+        // Only addresses are typed; anything else shows the chosen item again.
+        if (ComboBoxExt1->currentIndex() >= 0)
+            ComboBoxExt1->setEditText(ComboBoxExt1->itemText(ComboBoxExt1->currentIndex()));
+        return true;
+    }
+    const quint8 port = COM_AddDevice(typed);
+    if (port == 0) {
+        ShowInfo(this, PortNotOpenMessage(typed, COM_AddressFailure(typed)));
+        return false;
+    }
+    DevInfo->FillSerialList(PortList, port);
+    ShowComboBox(*ComboBoxExt1, PortList);
+    return true;
 }
 
 void TMainForm::WaitForPageCommands()

@@ -197,6 +197,10 @@ QWidget *TMainForm::BuildPortStrip()
     Label4 = new QLabel(QStringLiteral("串口号"));
     ComboBoxExt1 = new QComboBox;
     ComboBoxExt1->setMinimumWidth(150);
+    // Editable: a serial device server's address (tcp://HOST:PORT) is typed
+    // here; the port button gives it its number and its item.
+    ComboBoxExt1->setEditable(true);
+    ComboBoxExt1->setInsertPolicy(QComboBox::NoInsert);
     Label1 = new QLabel(QStringLiteral("Pack号"));
     ComboBoxExt2 = new QComboBox;
     BtnCom = new QPushButton(QStringLiteral("打开串口"));
@@ -271,6 +275,8 @@ void TMainForm::BuildStatusBar()
 void TMainForm::ConnectHandlers()
 {
     connect(BtnCom, &QPushButton::clicked, this, &TMainForm::BtnComClick);
+    // Enter after typing an address opens it, as the port button does.
+    connect(ComboBoxExt1->lineEdit(), &QLineEdit::returnPressed, this, &TMainForm::BtnComClick);
     connect(BtnPack, &QPushButton::clicked, this, &TMainForm::BtnPackClick);
     connect(ComboBoxExt2, &QComboBox::activated, this, &TMainForm::ComboBoxExt2Change);
     connect(FramePackDataMonitor1, &TFramePackDataMonitor::PackChosen, this, &TMainForm::ShowPackOnLiveTab);
