@@ -532,12 +532,15 @@ void TMainForm::ShutDownNow()
 
 // The port button is the window's default button: Enter presses it, unless
 // a text field, list or grid has the focus and takes the key itself (Enter
-// after the password must not close the port).
+// after the password must not close the port). In the port field, where an
+// address is typed, Enter opens the port (and never closes it).
 void TMainForm::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const QWidget *focus = QApplication::focusWidget();
+    const bool portField = focus && (focus == ComboBoxExt1 || ComboBoxExt1->isAncestorOf(focus));
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
-        && !TakesEnterKey(QApplication::focusWidget())) {
+        && (!TakesEnterKey(focus) || (portField && !DevInfo->IsSerialOpen(Port)))) {
         BtnCom->click();
         event->accept();
         return;

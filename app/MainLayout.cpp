@@ -201,6 +201,8 @@ QWidget *TMainForm::BuildPortStrip()
     // here; the port button gives it its number and its item.
     ComboBoxExt1->setEditable(true);
     ComboBoxExt1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBoxExt1->setCompleter(nullptr); // what is typed is what opens
+
     Label1 = new QLabel(QStringLiteral("Pack号"));
     ComboBoxExt2 = new QComboBox;
     BtnCom = new QPushButton(QStringLiteral("打开串口"));
@@ -275,8 +277,6 @@ void TMainForm::BuildStatusBar()
 void TMainForm::ConnectHandlers()
 {
     connect(BtnCom, &QPushButton::clicked, this, &TMainForm::BtnComClick);
-    // Enter after typing an address opens it, as the port button does.
-    connect(ComboBoxExt1->lineEdit(), &QLineEdit::returnPressed, this, &TMainForm::BtnComClick);
     connect(BtnPack, &QPushButton::clicked, this, &TMainForm::BtnPackClick);
     connect(ComboBoxExt2, &QComboBox::activated, this, &TMainForm::ComboBoxExt2Change);
     connect(FramePackDataMonitor1, &TFramePackDataMonitor::PackChosen, this, &TMainForm::ShowPackOnLiveTab);

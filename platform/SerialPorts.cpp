@@ -480,6 +480,18 @@ bool validPort(int port)
     return port >= 1 && port <= SerialPorts::MaxPorts;
 }
 
+// An exchange with a device server (ports 17..32), in the I/O thread.
+int tcpExchange(int port, const char *tx, int txLen, char *rx, int capacity, int timeoutMs, QByteArray *received,
+                QByteArray *discarded, qint32 *settleUs)
+{
+    if (!tx || txLen <= 0 || !rx)
+        return -1;
+    const QByteArray request(tx, txLen);
+    return io().run([&] {
+        return io().tcp.Exchange(port, request, rx, capacity, timeoutMs, received, discarded, settleUs);
+    });
+}
+
 } // namespace
 
 namespace SerialPorts {
@@ -559,24 +571,22 @@ int COM_FindSerial(quint8 *buffer, qint32 *count)
 
 int COM_ReadWriteSerial(quint8 port, const char *tx, int txLen, char *rx, int capacity, int timeoutMs)
 {
+    if (TTcpPorts::Owns(port))
+        return tcpExchange(port, tx, txLen, rx, capacity, timeoutMs, nullptr, nullptr, nullptr);
     if (!validPort(port) || !tx || txLen <= 0 || !rx)
         return -1;
     const QByteArray request(tx, txLen);
-    if (TTcpPorts::Owns(port))
-        return io().run([&] { return io().tcp.Exchange(port, request, rx, capacity, timeoutMs, nullptr, nullptr, nullptr); });
     return io().run([&] { return io().service.exchange(port, request, rx, capacity, timeoutMs); });
 }
 
 int COM_ReadWriteSerialTraced(quint8 port, const char *tx, int txLen, char *rx, int capacity, int timeoutMs,
                               QByteArray *received, QByteArray *discarded, qint32 *settleUs)
 {
+    if (TTcpPorts::Owns(port))
+        return tcpExchange(port, tx, txLen, rx, capacity, timeoutMs, received, discarded, settleUs);
     if (!validPort(port) || !tx || txLen <= 0 || !rx)
         return -1;
     const QByteArray request(tx, txLen);
-    if (TTcpPorts::Owns(port))
-        return io().run([&] {
-            return io().tcp.Exchange(port, request, rx, capacity, timeoutMs, received, discarded, settleUs);
-        });
     return io().run([&] {
         return io().service.exchange(port, request, rx, capacity, timeoutMs, received, discarded, settleUs);
     });

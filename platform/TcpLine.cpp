@@ -26,15 +26,15 @@ void keep(QByteArray *kept, const QByteArray &bytes)
         kept->append(bytes.left(std::max<qsizetype>(0, TReplyCollector::HeldLimit - kept->size())));
 }
 
+// Refused and unknown host say what to fix; every other way a connection
+// fails (no route, no answer in time, a firewall, a reset) leaves the host
+// out of reach.
 int failureOf(QAbstractSocket::SocketError e)
 {
     switch (e) {
     case QAbstractSocket::ConnectionRefusedError: return ComOpenFailure::Refused;
     case QAbstractSocket::HostNotFoundError: return ComOpenFailure::HostNotFound;
-    case QAbstractSocket::NetworkError:
-    case QAbstractSocket::SocketTimeoutError:
-    case QAbstractSocket::RemoteHostClosedError: return ComOpenFailure::Unreachable;
-    default: return ComOpenFailure::Other;
+    default: return ComOpenFailure::Unreachable;
     }
 }
 
@@ -67,7 +67,7 @@ int TTcpLine::Connect(const RTcpEndpoint &endpoint)
         Socket.reset();
         if (lookingUp)
             return ComOpenFailure::HostNotFound; // no answer to the name in time
-        return e == QAbstractSocket::UnknownSocketError ? ComOpenFailure::Unreachable : failureOf(e);
+        return failureOf(e);
     }
     QObject::connect(Socket.get(), &QAbstractSocket::disconnected, Socket.get(), [this] { Connected = false; });
     Connected = true;

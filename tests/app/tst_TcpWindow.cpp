@@ -3,7 +3,9 @@
 // address typed into the port field. The window opens it, polls it and
 // keeps it for the next start; an address that is malformed or refused
 // leaves the port closed and says why. The polling loop's pauses go
-// through a LoopPacer, message boxes are answered by a hook.
+// through a LoopPacer, message boxes are answered by a hook. With
+// VELMORA_SCREENSHOTS=<folder> the live tab on the device server is saved
+// there in Chinese and English (tcp-live-zh.png, tcp-live-en.png).
 
 #include "LoopPacer.h"
 #include "app/Main.h"
@@ -18,6 +20,8 @@
 #include "widgets/MessageBox.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -99,11 +103,17 @@ void tst_TcpWindow::openWindow()
 
 void tst_TcpWindow::typeAndOpen(const QString &address)
 {
-    QLineEdit *field = form->ComboBoxExt1->lineEdit();
-    QVERIFY(field);
-    field->clear();
-    QTest::keyClicks(field, address);
-    QTest::keyClick(field, Qt::Key_Return); // Enter opens, as the port button does
+    // A serial port of this machine the window opened at its start is closed first.
+    if (DevInfo->IsSerialOpen(Port))
+        form->BtnCom->click();
+    QVERIFY(form->ComboBoxExt1->isEnabled());
+    // Typed as the user types: into the focused port field.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->ComboBoxExt1->setFocus();
+    form->ComboBoxExt1->lineEdit()->clear();
+    QTest::keyClicks(form->ComboBoxExt1, address);
+    QTest::keyClick(form->ComboBoxExt1, Qt::Key_Return); // Enter opens, as the port button does
 }
 
 bool tst_TcpWindow::messageHas(quint16 id) const
@@ -121,15 +131,25 @@ void tst_TcpWindow::typedAddressIsOpenedPolledAndKept()
 {
     openWindow();
     typeAndOpen(server->Address());
-    QVERIFY(Port >= ComPortRange::FirstNetwork);
-    QVERIFY(DevInfo->IsSerialOpen(Port));
+    QVERIFY2(Port >= ComPortRange::FirstNetwork, qPrintable(messages.join('\n')));
+    QCOMPARE(COM_OpenFailure(Port), ComOpenFailure::None);
     QVERIFY(!form->ComboBoxExt1->isEnabled());
     QCOMPARE(form->ComboBoxExt1->currentText(), server->Address());
     QCOMPARE(form->BtnCom->text(), TTextOper().GetText(TextId::ButtonClosePort));
     QCOMPARE(iniValue("Port").toInt(), int(Port));
     // Polled over TCP: the link comes up and the pack's values arrive.
     QTRY_VERIFY_WITH_TIMEOUT(form->LinkState() == LinkOk && DevInfo->GetAnalog(1).Voltage != Decimal4(), 30000);
+    QVERIFY(DevInfo->IsSerialOpen(Port));
     QVERIFY(server->AnswersSent() >= 2);
+    if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty()) {
+        pacer->HoldAtNext(TPollPause::Step);
+        QTRY_VERIFY_WITH_TIMEOUT(pacer->Held(), 30000);
+        QVERIFY(form->grab().save(QDir(folder).filePath("tcp-live-zh.png")));
+        form->RadioButton2->click();
+        QCoreApplication::processEvents();
+        QVERIFY(form->grab().save(QDir(folder).filePath("tcp-live-en.png")));
+        pacer->Release();
+    }
 
     // The next start opens the same address again and polls it.
     const quint8 saved = Port;
@@ -163,9 +183,11 @@ void tst_TcpWindow::addressThatFailsSaysWhy()
     QFETCH(quint16, reason);
     openWindow();
     form->RadioButton2->click(); // English
+    if (DevInfo->IsSerialOpen(Port))
+        form->BtnCom->click();
     messages.clear();
     typeAndOpen(address);
-    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.size() == 1, qPrintable(messages.join('\n')));
     QVERIFY2(messageHas(reason), qPrintable(messages.join('\n')));
     QVERIFY2(messages.front().contains(address), qPrintable(messages.front()));
     QVERIFY(form->ComboBoxExt1->isEnabled());

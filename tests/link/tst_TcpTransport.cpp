@@ -51,6 +51,18 @@ quint16 closedPort()
     return port;
 }
 
+// The addresses kept in ports.ini, by number.
+QMap<QString, QVariant> keptAddresses()
+{
+    QSettings store(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/velmora/ports.ini",
+                    QSettings::IniFormat);
+    store.beginGroup("Tcp");
+    QMap<QString, QVariant> kept;
+    for (const QString &key : store.childKeys())
+        kept[key] = store.value(key);
+    return kept;
+}
+
 } // namespace
 
 class tst_TcpTransport : public QObject
@@ -157,12 +169,16 @@ void tst_TcpTransport::addresses()
     QFETCH(QString, name);
     const std::optional<RTcpEndpoint> endpoint = TcpEndpoint::Parse(text);
     QCOMPARE(endpoint ? endpoint->Name() : QString(), name);
-    // What the port layer makes of it: a number for an address, else the reason.
+    // What the port layer makes of it: a number for an address, else the
+    // reason (any other text is a device path, not looked at here).
+    if (!TcpEndpoint::IsTcpName(text)) {
+        QCOMPARE(COM_AddressFailure(text), ComOpenFailure::None);
+        return;
+    }
     const quint8 number = COM_AddDevice(text);
     if (name.isEmpty()) {
         QCOMPARE(number, quint8(0));
-        QCOMPARE(COM_AddressFailure(text), TcpEndpoint::IsTcpName(text) ? ComOpenFailure::BadAddress
-                                                                         : ComOpenFailure::None);
+        QCOMPARE(COM_AddressFailure(text), ComOpenFailure::BadAddress);
     } else {
         QVERIFY(number >= ComPortRange::FirstNetwork && number <= ComPortRange::Last);
         QCOMPARE(COM_DeviceName(number), name);
@@ -257,39 +273,39 @@ void tst_TcpTransport::traceAndStatistics()
 void tst_TcpTransport::unreachableAddressesSayWhy_data()
 {
     QTest::addColumn<QString>("address");
-    QTest::addColumn<QList<int>>("reasons"); // what the system may say
+    QTest::addColumn<int>("reason");
     QTest::newRow("nothing listens")
-        << QStringLiteral("tcp://127.0.0.1:%1").arg(closedPort()) << QList<int>{ComOpenFailure::Refused};
-    // A documentation address (TEST-NET-1): no route, or no answer in time.
-    QTest::newRow("no such network") << "tcp://192.0.2.1:4001" << QList<int>{ComOpenFailure::Unreachable};
+        << QStringLiteral("tcp://127.0.0.1:%1").arg(closedPort()) << ComOpenFailure::Refused;
+    // An IPv6 documentation address, never routed: no route (at once), or
+    // no answer within the connection's limit where packets to it are dropped.
+    QTest::newRow("no route") << "tcp://[2001:db8::1]:4001" << ComOpenFailure::Unreachable;
     // The .invalid domain never resolves.
-    QTest::newRow("unknown host") << "tcp://no-such-host.invalid:4001" << QList<int>{ComOpenFailure::HostNotFound};
+    QTest::newRow("unknown host") << "tcp://no-such-host.invalid:4001" << ComOpenFailure::HostNotFound;
 }
 
 void tst_TcpTransport::unreachableAddressesSayWhy()
 {
     QFETCH(QString, address);
-    QFETCH(QList<int>, reasons);
+    QFETCH(int, reason);
     const quint8 other = COM_AddDevice(address);
     QVERIFY(other >= ComPortRange::FirstNetwork);
     QVERIFY(other != port);
+    const QMap<QString, QVariant> kept = keptAddresses();
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!op.OpenSerial(other));
     // Never longer than the connection's own limit (plus the machine's delay).
     QVERIFY2(clock.elapsed() < TTcpLine::ConnectMs + 5000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!op.IsSerialOpen(other));
-    QVERIFY2(reasons.contains(COM_OpenFailure(other)), qPrintable(QString::number(COM_OpenFailure(other))));
+    QCOMPARE(COM_OpenFailure(other), reason);
     // An exchange on it fails as on a closed serial port.
     const quint8 saved = Port;
     Port = other;
     RPackAnalog values{};
     QCOMPARE(readAnalog(1, values), ResultCode::NoResponse);
     Port = saved;
-    // The address that failed is not kept for the next start.
-    const QString ini = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                        + "/velmora/ports.ini";
-    QVERIFY(!QSettings(ini, QSettings::IniFormat).contains(QStringLiteral("Tcp/%1").arg(other)));
+    // The address that failed is not kept for the next start: ports.ini is as before.
+    QCOMPARE(keptAddresses(), kept);
 }
 
 void tst_TcpTransport::droppedConnectionFailsThenReconnects()
