@@ -16,6 +16,7 @@
 #include "model/TextOper.h"
 #include "model/UPSInterface.h"
 #include "model/UPSPublic.h"
+#include "platform/TcpEndpoint.h"
 #include "pages/PackAlarmDataInfo.h"
 #include "pages/PackConfig.h"
 #include "pages/PackParameter.h"
@@ -157,6 +158,8 @@ void TMainForm::FillPackList()
 
 void TMainForm::BtnComClick()
 {
+    if (!DevInfo->IsSerialOpen(Port) && !TakeTypedPort())
+        return;
     if (PortList.Count() == 0) {
         ShowInfo(this, text(TextId::NoSerialDevice));
         return;
@@ -187,6 +190,25 @@ void TMainForm::BtnComClick()
         if (!StartingUp || failure == ComOpenFailure::Permission)
             ShowInfo(this, PortNotOpenMessage(ComboBoxExt1->currentText(), failure));
     }
+}
+
+bool TMainForm::TakeTypedPort()
+{
+    const QString typed = ComboBoxExt1->currentText().trimmed();
+    if (!TcpEndpoint::IsTcpName(typed)) {
+        // Only addresses are typed; anything else shows the chosen item again.
+        if (ComboBoxExt1->currentIndex() >= 0)
+            ComboBoxExt1->setEditText(ComboBoxExt1->itemText(ComboBoxExt1->currentIndex()));
+        return true;
+    }
+    const quint8 port = COM_AddDevice(typed);
+    if (port == 0) {
+        ShowInfo(this, PortNotOpenMessage(typed, COM_AddressFailure(typed)));
+        return false;
+    }
+    DevInfo->FillSerialList(PortList, port);
+    ShowComboBox(*ComboBoxExt1, PortList);
+    return true;
 }
 
 void TMainForm::WaitForPageCommands()
@@ -510,12 +532,15 @@ void TMainForm::ShutDownNow()
 
 // The port button is the window's default button: Enter presses it, unless
 // a text field, list or grid has the focus and takes the key itself (Enter
-// after the password must not close the port).
+// after the password must not close the port). In the port field, where an
+// address is typed, Enter opens the port (and never closes it).
 void TMainForm::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const QWidget *focus = QApplication::focusWidget();
+    const bool portField = focus && (focus == ComboBoxExt1 || ComboBoxExt1->isAncestorOf(focus));
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
-        && !TakesEnterKey(QApplication::focusWidget())) {
+        && (!TakesEnterKey(focus) || (portField && !DevInfo->IsSerialOpen(Port)))) {
         BtnCom->click();
         event->accept();
         return;

@@ -172,6 +172,9 @@ private:
     void SetCaption();
     void ClearStatusPanels();
     void FillPortList();
+    // A device server's address typed into the port field: gives it its
+    // number and selects its item. False (after saying why) for a malformed one.
+    bool TakeTypedPort();
     void FillPackList();
     void ClosePort();
     // Waits for the command an on-demand page is running (the pages that

@@ -197,6 +197,12 @@ QWidget *TMainForm::BuildPortStrip()
     Label4 = new QLabel(QStringLiteral("串口号"));
     ComboBoxExt1 = new QComboBox;
     ComboBoxExt1->setMinimumWidth(150);
+    // Editable: a serial device server's address (tcp://HOST:PORT) is typed
+    // here; the port button gives it its number and its item.
+    ComboBoxExt1->setEditable(true);
+    ComboBoxExt1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBoxExt1->setCompleter(nullptr); // what is typed is what opens
+
     Label1 = new QLabel(QStringLiteral("Pack号"));
     ComboBoxExt2 = new QComboBox;
     BtnCom = new QPushButton(QStringLiteral("打开串口"));

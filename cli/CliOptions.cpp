@@ -40,7 +40,7 @@ void declareOptions(QCommandLineParser &p)
 {
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     p.addOption({{"h", "help"}, "Show this help."});
-    p.addOption({"port", "Serial port number (1-16) or device path.", "port"});
+    p.addOption({"port", "Serial port number (1-16), device path or tcp://HOST:PORT.", "port"});
     p.addOption({"address", "Bus address 1-255; 255 or auto polls packs 1 to N in turn.", "address"});
     p.addOption({"packs", "With the address auto: poll packs 1 to N, N from 1 to 16 (default 2).", "n"});
     p.addOption({"pack", "Pack number 1 to 16 (default: the pack of the address).", "pack"});
@@ -79,7 +79,7 @@ bool parsePort(const QString &text, RCliOptions &o, QString &error)
     text.trimmed().toLongLong(&isNumber, 10);
     if (!isNumber) {
         if (text.trimmed().isEmpty())
-            return fail(error, QStringLiteral("--port needs a port number or a device path"));
+            return fail(error, QStringLiteral("--port needs a port number, a device path or tcp://HOST:PORT"));
         o.PortPath = text;
         return true;
     }
@@ -448,7 +448,7 @@ RCliParse Parse(const QStringList &arguments)
 
 QString UsageLine()
 {
-    return QStringLiteral("usage: velmora-cli [--port N|PATH] [--address A|auto [--packs N]] [--pack P] "
+    return QStringLiteral("usage: velmora-cli [--port N|PATH|tcp://HOST:PORT] [--address A|auto [--packs N]] [--pack P] "
                           "[--lang zh|en|tw] [--json] [--trace FILE] COMMAND [ARGS] (see --help)");
 }
 
@@ -459,7 +459,10 @@ QString HelpText()
 Talks to the battery pack controllers on a serial bus.
 
 Options:
-  --port N|PATH       serial port number 1-16, or a device path such as /dev/ttyUSB0
+  --port N|PATH|tcp://HOST:PORT
+                      serial port number 1-16, a device path such as /dev/ttyUSB0,
+                      or a serial device server's raw TCP port, such as
+                      tcp://192.168.1.20:4001 (same frames and time-outs)
   --address A|auto    bus address (default 1); auto polls packs 1 to N in turn
                       (poll and mqtt)
   --packs N           with --address auto: the packs polled, 1 to N (1-16, default 2)

@@ -22,7 +22,7 @@ bool TCliSession::Open(const TCliOutput &out)
     if (!Opts.PortPath.isEmpty()) {
         PortNo = COM_AddDevice(Opts.PortPath);
         if (PortNo == 0) {
-            out.ErrorLine(QStringLiteral("%1 (%2)").arg(TTextOper().GetText(TextId::PortNotOpen), Opts.PortPath));
+            out.ErrorLine(PortNotOpenMessage(Opts.PortPath, COM_AddressFailure(Opts.PortPath)));
             return false;
         }
     }

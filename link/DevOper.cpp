@@ -489,6 +489,11 @@ void TDevOper::FillSerialList(TComboBoxExt &combo, quint8 portToSelect)
     count = std::clamp<qint32>(count, 0, qint32(ports.size()));
     for (qint32 i = 0; i < count; ++i) {
         QString text = QStringLiteral("COM%1").arg(ports[i]);
+        if (ports[i] >= ComPortRange::FirstNetwork) {
+            // A device server is shown by its address, the way it was typed.
+            combo.AddItem(COM_DeviceName(ports[i]), QString::number(ports[i]));
+            continue;
+        }
 #ifndef Q_OS_WIN
         // Off Windows the number is ours; the device name tells which port it is.
         const QString device = COM_DeviceName(ports[i]);

@@ -11,6 +11,10 @@ QString PortFailureText(int failure)
     case ComOpenFailure::NotSerial: return TTextOper().GetText(TextId::PortNotSerial);
     case ComOpenFailure::Permission: return TTextOper().GetText(TextId::PortNoPermission);
     case ComOpenFailure::InUse: return TTextOper().GetText(TextId::PortInUse);
+    case ComOpenFailure::Refused: return TTextOper().GetText(TextId::PortRefused);
+    case ComOpenFailure::Unreachable: return TTextOper().GetText(TextId::PortUnreachable);
+    case ComOpenFailure::HostNotFound: return TTextOper().GetText(TextId::PortHostNotFound);
+    case ComOpenFailure::BadAddress: return TTextOper().GetText(TextId::PortBadAddress);
     default: return {};
     }
 }

@@ -267,6 +267,11 @@ constexpr quint16 PortNoDevice = 28991;
 constexpr quint16 PortNotSerial = 28992;
 constexpr quint16 PortNoPermission = 28993;
 constexpr quint16 PortInUse = 28994;
+// Why a serial device server (tcp://HOST:PORT) could not be reached.
+constexpr quint16 PortRefused = 28995;
+constexpr quint16 PortUnreachable = 28996;
+constexpr quint16 PortHostNotFound = 28997;
+constexpr quint16 PortBadAddress = 28998;
 
 // Racks: the rack summary above the parallel monitor and the column of a
 // pack that did not answer.
@@ -409,6 +414,7 @@ inline constexpr auto AllLanguageTextIds = std::to_array<quint16>({
     RestoreDefaults, GroupFunctionControl, GroupAlarmControl, GroupProtectControl,
     GroupOtherControl, LabelBalanceMode, LabelShortCircuit,
     RecordsRead, PortNoDevice, PortNotSerial, PortNoPermission, PortInUse,
+    PortRefused, PortUnreachable, PortHostNotFound, PortBadAddress,
     UnlockHint, PollingPaused, StaleValues, RecordsProgress,
     ReadingParameters, WritingParameters, CommandReading, CommandWriting, CommandDeleting,
     RackSummary, ActiveAlarms, ActiveProtections, LastAnswer, LinkOk, NotPolled,

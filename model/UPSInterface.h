@@ -9,7 +9,15 @@
 #include <QtGlobal>
 
 // ---- Serial ports (platform/SerialPorts.cpp) -------------------------------
-// Ports are named by number 1..16. Every function may be called from any thread.
+// Ports are named by number: 1..16 are serial ports, 17..32 serial device
+// servers reached over TCP ("tcp://HOST:PORT", numbered by COM_AddDevice),
+// which every function below serves the same way. Every function may be
+// called from any thread.
+namespace ComPortRange {
+constexpr int LastSerial = 16;
+constexpr int FirstNetwork = 17;
+constexpr int Last = 32;
+}
 
 // Prepares the port's settings for the next open. Always returns 0.
 int COM_InitSerialSimplify(quint8 port, qint32 baud, quint8 dataBits, quint8 stopBits,
@@ -21,7 +29,8 @@ int COM_CloseSerial(quint8 port);
 // 0 when the port is open, another value when it is not (or its device vanished).
 int COM_IsOpen(quint8 port);
 // Writes the numbers of the present ports into buffer (one per byte, at most 16)
-// and their count into *count.
+// and their count into *count: the serial ports, then the device servers'
+// addresses that have connected before (or were added since the start).
 int COM_FindSerial(quint8 *buffer, qint32 *count);
 // Writes the request, then collects the reply into rx (at most capacity characters)
 // and returns the number stored. Returns as soon as a whole reply frame ("~" .. CR)
@@ -51,12 +60,22 @@ constexpr int NotSerial = 2;  // a file, a directory or a device that is no seri
 constexpr int Permission = 3; // the user may not open it
 constexpr int InUse = 4;      // another program (or another port number) holds it
 constexpr int Other = 5;
+// A device server's address (tcp://HOST:PORT):
+constexpr int Refused = 6;      // the host refused the connection (nothing listens on that port)
+constexpr int Unreachable = 7;  // no connection within the time allowed, or no route to the host
+constexpr int HostNotFound = 8; // the host name is unknown
+constexpr int BadAddress = 9;   // not of the form tcp://HOST:PORT
 }
 int COM_OpenFailure(quint8 port);
 // Gives a device path that the system does not list (a pseudo-terminal, a
 // Bluetooth serial device) a port number; 0 when all 16 are taken. The number
 // is remembered in ports.ini once the device has opened as a serial port.
+// A device server's address "tcp://HOST:PORT" gets a number from 17 to 32;
+// 0 when the address is malformed (COM_AddressFailure tells).
 quint8 COM_AddDevice(const QString &devicePath);
+// Why COM_AddDevice gives the path no number: BadAddress for a tcp:// text
+// that is no valid address, None when the path is well-formed.
+int COM_AddressFailure(const QString &devicePath);
 
 // ---- Texts and password (platform/Texts.cpp, platform/PasswordStore.cpp) ----
 // Texts are UTF-8. Each text function writes a NUL-terminated text into the

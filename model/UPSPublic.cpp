@@ -124,7 +124,8 @@ quint8 ClampPackRead(qint64 value, quint8 packCount)
 quint8 ClampPort(qint64 value)
 {
     const quint8 low = quint8(value & 0xFF);
-    return low == 0 ? 1 : std::min<quint8>(low, 16);
+    // 17..32 are device servers' addresses (tcp://), kept in ports.ini.
+    return low == 0 ? 1 : std::min<quint8>(low, ComPortRange::Last);
 }
 
 QString FolderProblem(const QString &folder)

@@ -2,6 +2,8 @@
 
 #include "model/UPSInterface.h"
 #include "platform/SerialReceive.h"
+#include "platform/TcpEndpoint.h"
+#include "platform/TcpPorts.h"
 #include "platform/ThreadCall.h"
 
 #include <QCoreApplication>
@@ -434,7 +436,11 @@ public:
     {
         if (!thread.isRunning())
             return;
-        run([this] { service.closeAll(); return 0; });
+        run([this] {
+            service.closeAll();
+            tcp.CloseAll();
+            return 0;
+        });
         thread.quit();
         thread.wait();
     }
@@ -451,6 +457,8 @@ public:
     }
 
     PortService service;
+    // The device servers' connections; used in the I/O thread only, like the service.
+    TTcpPorts tcp;
     TThreadCallQueue *calls = nullptr; // owned by service
     QThread thread;
 };
@@ -470,6 +478,18 @@ IoThread &io()
 bool validPort(int port)
 {
     return port >= 1 && port <= SerialPorts::MaxPorts;
+}
+
+// An exchange with a device server (ports 17..32), in the I/O thread.
+int tcpExchange(int port, const char *tx, int txLen, char *rx, int capacity, int timeoutMs, QByteArray *received,
+                QByteArray *discarded, qint32 *settleUs)
+{
+    if (!tx || txLen <= 0 || !rx)
+        return -1;
+    const QByteArray request(tx, txLen);
+    return io().run([&] {
+        return io().tcp.Exchange(port, request, rx, capacity, timeoutMs, received, discarded, settleUs);
+    });
 }
 
 } // namespace
@@ -515,6 +535,8 @@ int COM_InitSerialSimplify(quint8 port, qint32 baud, quint8 dataBits, quint8 sto
 
 int COM_OpenSerial(quint8 port)
 {
+    if (TTcpPorts::Owns(port))
+        return io().run([=] { return io().tcp.Open(port); });
     if (!validPort(port))
         return 1;
     return io().run([=] { return io().service.open(port); });
@@ -522,6 +544,8 @@ int COM_OpenSerial(quint8 port)
 
 int COM_CloseSerial(quint8 port)
 {
+    if (TTcpPorts::Owns(port))
+        return io().run([=] { io().tcp.Close(port); return 0; });
     if (!validPort(port))
         return 0;
     return io().run([=] { io().service.close(port); return 0; });
@@ -530,12 +554,14 @@ int COM_CloseSerial(quint8 port)
 int COM_IsOpen(quint8 port)
 {
     // Answered without the I/O thread, so it never waits behind a running exchange.
+    if (TTcpPorts::Owns(port))
+        return io().tcp.IsOpen(port) ? 0 : 1;
     return validPort(port) && io().service.openFlags[port] ? 0 : 1;
 }
 
 int COM_FindSerial(quint8 *buffer, qint32 *count)
 {
-    const QList<int> present = io().run([] { return io().service.refreshRegistry(); });
+    const QList<int> present = io().run([] { return io().service.refreshRegistry() + io().tcp.Known(); });
     const int n = int(std::min<qsizetype>(present.size(), SerialPorts::MaxPorts));
     for (int i = 0; i < n; ++i)
         buffer[i] = quint8(present[i]);
@@ -545,6 +571,8 @@ int COM_FindSerial(quint8 *buffer, qint32 *count)
 
 int COM_ReadWriteSerial(quint8 port, const char *tx, int txLen, char *rx, int capacity, int timeoutMs)
 {
+    if (TTcpPorts::Owns(port))
+        return tcpExchange(port, tx, txLen, rx, capacity, timeoutMs, nullptr, nullptr, nullptr);
     if (!validPort(port) || !tx || txLen <= 0 || !rx)
         return -1;
     const QByteArray request(tx, txLen);
@@ -554,6 +582,8 @@ int COM_ReadWriteSerial(quint8 port, const char *tx, int txLen, char *rx, int ca
 int COM_ReadWriteSerialTraced(quint8 port, const char *tx, int txLen, char *rx, int capacity, int timeoutMs,
                               QByteArray *received, QByteArray *discarded, qint32 *settleUs)
 {
+    if (TTcpPorts::Owns(port))
+        return tcpExchange(port, tx, txLen, rx, capacity, timeoutMs, received, discarded, settleUs);
     if (!validPort(port) || !tx || txLen <= 0 || !rx)
         return -1;
     const QByteArray request(tx, txLen);
@@ -564,6 +594,8 @@ int COM_ReadWriteSerialTraced(quint8 port, const char *tx, int txLen, char *rx, 
 
 QString COM_DeviceName(quint8 port)
 {
+    if (TTcpPorts::Owns(port))
+        return io().tcp.Name(port);
     if (!validPort(port))
         return {};
     const QString path = io().service.devicePath(port);
@@ -572,6 +604,8 @@ QString COM_DeviceName(quint8 port)
 
 int COM_OpenFailure(quint8 port)
 {
+    if (TTcpPorts::Owns(port))
+        return io().run([=] { return io().tcp.Failure(port); });
     if (!validPort(port))
         return ComOpenFailure::NoDevice;
     return io().run([=] { return io().service.failures[port]; });
@@ -581,5 +615,13 @@ quint8 COM_AddDevice(const QString &devicePath)
 {
     if (devicePath.isEmpty())
         return 0;
+    if (TcpEndpoint::IsTcpName(devicePath))
+        return quint8(io().run([&] { return io().tcp.Add(devicePath); }));
     return io().run([&] { return io().service.addDevice(devicePath); });
+}
+
+int COM_AddressFailure(const QString &devicePath)
+{
+    return TcpEndpoint::IsTcpName(devicePath) && !TcpEndpoint::Parse(devicePath) ? ComOpenFailure::BadAddress
+                                                                                : ComOpenFailure::None;
 }

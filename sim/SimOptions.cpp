@@ -177,6 +177,8 @@ void declareOptions(QCommandLineParser &p)
     add("soc", "State of charge at the start in % per pack (default 60).", "n[,n]");
     add("silent-first", "Requests each pack leaves unanswered from the start, then answers (default 0).", "n[,n]");
     add("link", "Keep a symbolic link to the device at this path.", "path");
+    add("tcp", "Serve over TCP on HOST:PORT instead of a pseudo-terminal, as a serial device server "
+               "does (PORT 0: a free port); prints the address as tcp://HOST:PORT.", "host:port");
     add("fast", "Send answers in one piece instead of at the 9600-baud pace.");
     add("baud", "Line speed used for pacing (default 9600).", "rate");
     add("turnaround", "Milliseconds between a request and its answer (default 5).", "ms");
@@ -272,6 +274,27 @@ bool applyServerOptions(const QCommandLineParser &p, RSimServerOptions &s, QStri
     return true;
 }
 
+// HOST:PORT, the host an IPv4 address, a name or an IPv6 address in brackets.
+bool applyTcpOption(const QCommandLineParser &p, RSimOptions &o, QString &error)
+{
+    o.UseTcp = p.isSet("tcp");
+    if (!o.UseTcp)
+        return true;
+    const QString text = p.value("tcp").trimmed();
+    const qsizetype colon = text.lastIndexOf(':');
+    bool ok = false;
+    const int port = colon > 0 ? text.mid(colon + 1).toInt(&ok) : 0;
+    QString host = text.left(colon);
+    if (host.startsWith('[') && host.endsWith(']'))
+        host = host.mid(1, host.size() - 2);
+    if (!ok || port < 0 || port > 65535 || host.isEmpty())
+        return fail(error, QStringLiteral("--tcp: write HOST:PORT, such as 127.0.0.1:0"));
+    o.Tcp.Host = host;
+    o.Tcp.Port = quint16(port);
+    o.Tcp.TurnaroundMs = o.Server.TurnaroundMs;
+    return true;
+}
+
 } // namespace
 
 namespace SimOptions {
@@ -294,7 +317,8 @@ bool Parse(const QStringList &arguments, RSimOptions &o, QString &message, QStri
         return false;
     }
     if (!applyPackOptions(p, o.Engine, error) || !applyFaultOptions(p, o.Engine, error)
-        || !applyModelOptions(p, o.Engine, error) || !applyServerOptions(p, o.Server, error))
+        || !applyModelOptions(p, o.Engine, error) || !applyServerOptions(p, o.Server, error)
+        || !applyTcpOption(p, o, error))
         return false;
     o.Verbose = p.isSet("verbose");
     return true;

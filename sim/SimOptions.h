@@ -3,6 +3,7 @@
 
 #include "sim/SimConfig.h"
 #include "sim/SimPtyServer.h"
+#include "sim/SimTcpServer.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,8 @@ struct RSimOptions
 {
     TSimConfig Engine;
     RSimServerOptions Server;
+    bool UseTcp = false;  // --tcp: served over TCP instead of a pseudo-terminal
+    RSimTcpOptions Tcp;
     bool Verbose = false;
 };
 

@@ -5,6 +5,7 @@
 #include "sim/SimFaults.h"
 #include "sim/SimOptions.h"
 #include "sim/SimPtyServer.h"
+#include "sim/SimTcpServer.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -56,6 +57,25 @@ void logExchange(const QByteArray &request, const RSimReply &reply)
     std::fputs(line.constData(), stderr);
 }
 
+// Serves over TCP until SIGINT or SIGTERM; prints the address the tool's --port takes.
+int serveTcp(TSimEngine &engine, const RSimOptions &options, const sigset_t &stopSignals)
+{
+    TSimTcpServer server(engine, options.Tcp);
+    if (options.Verbose)
+        server.SetLogger(logExchange);
+    QString error;
+    if (!server.Start(&error)) {
+        printLine(stderr, QStringLiteral("velmora-sim: %1").arg(error));
+        return 1;
+    }
+    printLine(stdout, server.Address());
+    printLine(stderr, describe(options).section(';', 0, 0) + QStringLiteral("; over TCP on %1").arg(server.Address()));
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.Stop();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -82,6 +102,8 @@ int main(int argc, char **argv)
     }
 
     TSimEngine engine(options.Engine);
+    if (options.UseTcp)
+        return serveTcp(engine, options, stopSignals);
     TSimPtyServer server(engine, options.Server);
     if (options.Verbose)
         server.SetLogger(logExchange);

@@ -73,7 +73,8 @@ void tst_UPSPublic::settingsClamps_data()
     QTest::newRow("PackCount 257") << "PackCount" << "257" << 1;
     QTest::newRow("PackCount text") << "PackCount" << "two" << 1;
     QTest::newRow("Port 0") << "Port" << "0" << 1;
-    QTest::newRow("Port 20") << "Port" << "20" << 16;
+    QTest::newRow("Port 20, a device server's") << "Port" << "20" << 20;
+    QTest::newRow("Port 40") << "Port" << "40" << 32;
     QTest::newRow("Port 7") << "Port" << "7" << 7;
     QTest::newRow("Port fraction") << "Port" << "3.5" << 1;
     QTest::newRow("TextKind 7") << "TextKind" << "7" << 0;
