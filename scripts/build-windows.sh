@@ -6,8 +6,8 @@
 #     --package        also the installer velmora-<version>-setup.exe and the
 #                      portable velmora-<version>-win64.zip in build-windows/
 #     --programs-only  the two programs only, no test programs
-# Qt for Windows: the prebuilt SDK in ../shared/qt6-mingw beside the clone when
-# there is one, else built from Debian's sources by scripts/windows-sdk/build-sdk.sh
+# Qt for Windows: the prebuilt SDK in ../shared/qt6-mingw beside the clone (or
+# in $VELMORA_QT_MINGW_DIR) when there is one, else built from Debian's sources by scripts/windows-sdk/build-sdk.sh
 # (about an hour, once). libmosquitto for Windows: built from Debian's source by
 # scripts/windows-sdk/build-mosquitto.sh (once); without it velmora-cli.exe
 # builds without MQTT. Both are kept in the cache folder $VELMORA_CACHE
@@ -29,7 +29,7 @@ done
 mkdir -p "$cache"
 
 # Qt for Windows.
-shared=$repo/../shared/qt6-mingw
+shared=${VELMORA_QT_MINGW_DIR:-$repo/../shared/qt6-mingw}
 if [[ -f $shared/sdk.sh ]]; then
   sdk=$(VELMORA_QT_MINGW_CACHE="$cache/qt6-mingw-6.4.2" bash "$shared/sdk.sh")
 else

@@ -24,7 +24,8 @@ if [[ ! -f $work/src/.fetched ]]; then
   rm -rf "$work/src"
   mkdir -p "$work/src" "$work/apt/lists/partial"
   uris=$(grep -h -E '^(URIs:|deb )' /etc/apt/sources.list.d/*.sources /etc/apt/sources.list 2>/dev/null |
-         grep -o -E 'https?://[^ ]*/debian/?$' | head -1)
+         grep -o -E 'https?://[^ ]*/debian/?$' | head -1 || true)
+  [[ -n $uris ]] || { echo "$0: no Debian archive entry in /etc/apt/sources.list*" >&2; exit 1; }
   echo "deb-src ${uris%/} bookworm main" >"$work/apt/sources.list"
   apt_opts=(-o Dir::Etc::SourceList="$work/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
             -o Dir::State::Lists="$work/apt/lists")
