@@ -5,9 +5,10 @@
 # velmora-sim and for the reference output of velmora-cli.
 #   1. the widget-free test programs (build-windows/tests/*.exe) pass;
 #   2. velmora-cli.exe of the portable zip: --help (and --version); a poll of
-#      COM3 gives the values the Linux velmora-cli reads from the same
-#      simulator; a download writes the same CSV bytes;
-#   3. velmora.exe of the portable zip starts, polls COM3 and logs; its live
+#      COM1 gives the values the Linux velmora-cli reads from the same
+#      simulator; a download writes the same CSV bytes; mqtt publishes to a
+#      local broker (or says that the build has no MQTT);
+#   3. velmora.exe of the portable zip starts, polls COM1 and logs; its live
 #      tab is captured in Chinese and English; a killed window does not block
 #      the next start;
 #   4. the installer installs silently (/S) into the Wine prefix, the installed
@@ -66,7 +67,7 @@ wineserver -p # stays up: the COM link set below is not made anew by a restart
 wine cmd /c exit >/dev/null 2>&1
 winpath() { winepath -w "$1" 2>/dev/null; }
 
-# The simulator on a pseudo-terminal, seen by Wine as COM3. Held values and
+# The simulator on a pseudo-terminal, seen by Wine as COM1. Held values and
 # no new records: two reads of it give the same answers.
 sim_out=$work/sim.out
 "$sim_program" --packs 1,2 --hold --fast --prefill-data 12 --prefill-alarms 4 --record-interval 0 \
@@ -75,11 +76,12 @@ pids+=($!)
 for _ in $(seq 100); do [[ -s $sim_out ]] && break; sleep 0.1; done
 pty=$(head -1 "$sim_out")
 [[ -c $pty ]] || { echo "test-windows: the simulator did not start" >&2; cat "$work/sim.err" >&2; exit 1; }
-ln -sfn "$pty" "$WINEPREFIX/dosdevices/com3"
+ln -sfn "$pty" "$WINEPREFIX/dosdevices/com1"
 
 # ---- 1. test programs ------------------------------------------------------
 step "test programs under Wine"
-export WINEPATH="$(winpath "$sdk/bin");$(winpath "$portable")"
+WINEPATH="$(winpath "$sdk/bin");$(winpath "$portable")"
+export WINEPATH
 for t in "$build"/tests/*.exe; do
   name=$(basename "$t" .exe)
   if VELMORA_TEST=1 QT_QPA_PLATFORM=offscreen wine "$t" >"$work/$name.log" 2>&1; then
@@ -115,11 +117,11 @@ for line in sys.stdin:
     if line:
         o = json.loads(line); o.pop("time", None); print(json.dumps(o, sort_keys=True))' ; }
 "$cli_linux" --port "$pty" --json poll --count 2 2>"$work/poll-linux.err" | values >"$work/poll-linux.json"
-wine "$cli" --port COM3 --json poll --count 2 2>"$work/poll-windows.err" | tr -d '\r' | values >"$work/poll-windows.json"
+wine "$cli" --port COM1 --json poll --count 2 2>"$work/poll-windows.err" | tr -d '\r' | values >"$work/poll-windows.json"
 if [[ -s $work/poll-linux.json ]] && cmp -s "$work/poll-linux.json" "$work/poll-windows.json"; then
-  pass "poll over COM3: the values the Linux tool reads ($(wc -l <"$work/poll-windows.json") records)"
+  pass "poll over COM1: the values the Linux tool reads ($(wc -l <"$work/poll-windows.json") records)"
 else
-  fail "poll over COM3 differs from Linux"; diff "$work/poll-linux.json" "$work/poll-windows.json" >&2 || true
+  fail "poll over COM1 differs from Linux"; diff "$work/poll-linux.json" "$work/poll-windows.json" >&2 || true
   cat "$work/poll-windows.err" >&2
 fi
 
@@ -139,9 +141,32 @@ if "$sim_program" --help 2>&1 | grep -q -- "--tcp"; then
   fi
 fi
 
+# MQTT: publishes to a broker on this machine, or says that this build has none.
+mqtt_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+printf 'listener %s 127.0.0.1\nallow_anonymous true\n' "$mqtt_port" >"$work/mosquitto.conf"
+mosquitto -c "$work/mosquitto.conf" >"$work/mosquitto.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  python3 -c "import socket; socket.create_connection(('127.0.0.1', $mqtt_port), 1)" 2>/dev/null && break
+  sleep 0.1
+done
+mosquitto_sub -h 127.0.0.1 -p "$mqtt_port" -t 'velmora/+/pack1/state' -C 1 -W 120 >"$work/mqtt.txt" 2>&1 &
+sub=$!
+pids+=("$sub")
+sleep 1
+wine "$cli" --port COM1 --address 1 mqtt --broker "127.0.0.1:$mqtt_port" --count 1 >"$work/mqtt-cli.txt" 2>&1 || true
+wait "$sub" || true
+if grep -q '"voltage"' "$work/mqtt.txt"; then
+  pass "mqtt publishes a pack's state to a broker"
+elif grep -q "no MQTT" "$work/mqtt-cli.txt"; then
+  pass "mqtt says that this build has no MQTT"
+else
+  fail "mqtt: nothing published"; cat "$work/mqtt-cli.txt" "$work/mqtt.txt" >&2
+fi
+
 for kind in data alarms; do
   "$cli_linux" --port "$pty" download "$kind" "$work/$kind-linux.csv" >/dev/null 2>&1
-  (cd "$work" && wine "$cli" --port COM3 download "$kind" "$kind-windows.csv" >/dev/null 2>&1)
+  (cd "$work" && wine "$cli" --port COM1 download "$kind" "$kind-windows.csv" >/dev/null 2>&1)
   if [[ -s $work/$kind-linux.csv ]] && cmp -s "$work/$kind-linux.csv" "$work/$kind-windows.csv"; then
     pass "download $kind: the same CSV bytes as on Linux"
   else
@@ -151,9 +176,9 @@ done
 
 # ---- 3. the window ---------------------------------------------------------
 step "velmora.exe"
-# Settings beside the program, as a user's copy has them: COM3, one pack.
+# Settings beside the program, as a user's copy has them: COM1, one pack.
 settings() {
-  printf '[General]\r\nTextKind=%s\r\nPackCount=1\r\nPackRead=1\r\nPort=3\r\n' "$1" >"$portable/BMS.ini"
+  printf '[General]\r\nTextKind=%s\r\nPackCount=1\r\nPackRead=1\r\nPort=1\r\n' "$1" >"$portable/BMS.ini"
 }
 rows() { cat "$portable"/Data/1_*.csv 2>/dev/null | grep -c '^01,' || true; }
 # Starts the window and waits until it has logged more rows than `since`.
@@ -177,7 +202,7 @@ stop_window() {
 }
 capture() {
   local out=$1 id
-  id=$(xwininfo -root -tree | grep -i 'velmora\|VELMORA\|BMS' | grep -v '"Wine' | awk '{print $1}' | head -1 || true)
+  id=$(xwininfo -root -tree | grep '"VELMORA' | awk '{print $1}' | head -1 || true)
   if [[ -n $id ]]; then
     xwd -silent -id "$id" | xwdtopnm 2>/dev/null | pnmtopng >"$out"
   else
@@ -189,7 +214,7 @@ for lang in zh en; do
   settings "$([[ $lang == zh ]] && echo 0 || echo 1)"
   before=$(rows)
   if start_window "$((before + 2))"; then
-    pass "window ($lang) polls COM3 and logs ($(rows) rows)"
+    pass "window ($lang) polls COM1 and logs ($(rows) rows)"
     sleep 2 # the live panels repaint after the last read
     capture "$build/screenshots/windows-$lang.png"
   else
@@ -224,8 +249,8 @@ if [[ -f "$menu/Velmora BMS Monitor.lnk" && -f "$menu/Velmora 电池管理监控
 else
   fail "Start-menu entries missing in $menu"; ls -la "$menu" >&2 || true
 fi
-if wine "$installed/velmora-cli.exe" --port COM3 --json poll --count 1 2>/dev/null | grep -q '"analogResult":0'; then
-  pass "the installed velmora-cli.exe polls COM3"
+if wine "$installed/velmora-cli.exe" --port COM1 --json poll --count 1 2>/dev/null | grep -q '"analogResult":0'; then
+  pass "the installed velmora-cli.exe polls COM1"
 else
   fail "the installed velmora-cli.exe does not poll"
 fi
