@@ -75,7 +75,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name=velmora-$version-win64
 stage=$build/stage/$name
 rm -rf "$build/stage"
-cmake --install "$build" --prefix "$stage" >/dev/null
+cmake --install "$build" --prefix "$stage" --strip >/dev/null
 test -f "$stage/velmora.exe" -a -f "$stage/velmora-cli.exe" -a -f "$stage/platforms/qwindows.dll"
 
 zip=$build/$name.zip

@@ -63,6 +63,7 @@ sim_program=$linux/sim/velmora-sim cli_linux=$linux/cli/velmora-cli
 # ---- Wine ------------------------------------------------------------------
 step "Wine prefix $WINEPREFIX"
 [[ -f $WINEPREFIX/system.reg ]] || wineboot -i >/dev/null 2>&1
+wineserver -k 2>/dev/null || true # this prefix's server only
 wineserver -p # stays up: the COM link set below is not made anew by a restart
 wine cmd /c exit >/dev/null 2>&1
 winpath() { winepath -w "$1" 2>/dev/null; }

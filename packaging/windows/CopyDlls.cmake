@@ -2,7 +2,7 @@
 # found by name in DLL_DIRS (any case: Windows names are case-blind, the
 # build machine's files are not), and the DLLs those load in turn. Names not
 # found there (KERNEL32.dll, ...) are Windows' own.
-# Variables: OBJDUMP, DLL_DIRS (list), PREFIX (the install folder).
+# Variables: OBJDUMP, STRIP, DLL_DIRS (list), PREFIX (the install folder).
 foreach(dir ${DLL_DIRS})
   file(GLOB dlls ${dir}/*.dll)
   foreach(dll ${dlls})
@@ -35,6 +35,10 @@ while(queue)
     if(NOT EXISTS ${PREFIX}/${file})
       message(STATUS "Installing: ${PREFIX}/${file}")
       file(COPY ${path_${key}} DESTINATION ${PREFIX})
+      # The compiler's runtime comes with its symbols (libstdc++ 23 MB, 2 MB without).
+      if(STRIP)
+        execute_process(COMMAND ${STRIP} --strip-unneeded ${PREFIX}/${file})
+      endif()
     endif()
     list(APPEND queue ${PREFIX}/${file})
   endforeach()
