@@ -179,7 +179,7 @@ done
 step "velmora.exe"
 # Settings beside the program, as a user's copy has them: COM1, one pack.
 settings() {
-  printf '[General]\r\nTextKind=%s\r\nPackCount=1\r\nPackRead=1\r\nPort=1\r\n' "$1" >"$portable/BMS.ini"
+  printf '[BMS]\r\nTextKind=%s\r\nPackCount=1\r\nPackRead=1\r\nPort=1\r\n' "$1" >"$portable/BMS.ini"
 }
 rows() { cat "$portable"/Data/1_*.csv 2>/dev/null | grep -c '^01,' || true; }
 # Starts the window and waits until it has logged more rows than `since`.
