@@ -17,7 +17,7 @@ packages=(
   libmosquitto-dev mosquitto mosquitto-clients openssl
 )
 if [[ ${1:-} == --windows ]]; then
-  packages+=(g++-mingw-w64-x86-64-posix nsis zip wine wine64 dpkg-dev)
+  packages+=(g++-mingw-w64-x86-64-posix nsis zip unzip wine wine64 dpkg-dev x11-apps x11-utils netpbm xdotool)
 fi
 
 missing=()

@@ -216,7 +216,13 @@ for lang in zh en; do
   before=$(rows)
   if start_window "$((before + 2))"; then
     pass "window ($lang) polls COM1 and logs ($(rows) rows)"
-    sleep 2 # the live panels repaint after the last read
+    if [[ $lang == en ]]; then
+      # The window always starts in Chinese: its "英文版" button switches.
+      geo=$(xwininfo -root -tree | grep '"VELMORA' | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' | head -1)
+      x=${geo#*+} && y=${x#*+} && x=${x%%+*}
+      xdotool mousemove $((x + 665)) $((y + 655)) click 1
+    fi
+    sleep 3 # the live panels repaint after the last read
     capture "$build/screenshots/windows-$lang.png"
   else
     fail "window ($lang) did not poll"; tail -20 "$work/window.log" >&2
