@@ -263,7 +263,7 @@ else
 fi
 wine "$installed/uninstall.exe" /S /AllUsers >/dev/null 2>&1 || true
 # The uninstaller copies itself away and runs from there: wait until it is done.
-for _ in $(seq 150); do [[ -e $installed ]] || break; sleep 0.2; done
+for _ in $(seq 150); do [[ -e $installed || -e $menu ]] || break; sleep 0.2; done
 if [[ ! -e $installed && ! -e $menu ]]; then
   pass "the uninstaller removes the programs and the menu entries"
 else
