@@ -3,19 +3,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
-TSingleInstance::TSingleInstance(const QString &title)
-    : Path(LockPathFor(title)), Lock(Path)
-{
-    // Never stale by age: a lock is taken over only when its owner process has gone.
-    Lock.setStaleLockTime(0);
-}
-
-bool TSingleInstance::TryLock()
-{
-    if (Lock.isLocked())
-        return true;
-    return Lock.tryLock(0);
-}
+TSingleInstance::TSingleInstance(const QString &title) : Path(LockPathFor(title)), Lock(Path) {}
 
 QString TSingleInstance::LockPathFor(const QString &title)
 {

@@ -1,11 +1,12 @@
 #pragma once
 // TSingleInstance: the lock that lets only one copy of the program run. It is
-// a lock file named after the program title in the user's runtime folder (the
-// temporary folder when there is none). The file records the owner's process,
-// so a lock left behind by a run that crashed is recognised as stale and
-// taken over instead of blocking every later start.
+// named after the program title: a lock file in the user's runtime folder (the
+// temporary folder when there is none), or on Windows a mutex of that name.
+// The system drops the lock when its holder ends, however it ends, so a run
+// that crashed or was killed never blocks a later start (TInstanceLock).
 
-#include <QLockFile>
+#include "platform/InstanceLock.h"
+
 #include <QString>
 
 class TSingleInstance
@@ -17,8 +18,8 @@ public:
 
     // True when this object now holds the lock; false while another running
     // process (or another holder in this process) has it.
-    bool TryLock();
-    bool IsLocked() const { return Lock.isLocked(); }
+    bool TryLock() { return Lock.TryLock(); }
+    bool IsLocked() const { return Lock.IsLocked(); }
     QString LockPath() const { return Path; }
 
     // Lock file path for a title: unsafe characters of the title become '_'.
@@ -26,5 +27,5 @@ public:
 
 private:
     QString Path;
-    QLockFile Lock;
+    TInstanceLock Lock;
 };

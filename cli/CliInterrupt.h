@@ -1,5 +1,6 @@
 #pragma once
-// Ctrl-C (SIGINT) and SIGTERM end a long run cleanly: polling stops after the
+// Ctrl-C (SIGINT) and SIGTERM (on Windows the console's Ctrl+C and close)
+// end a long run cleanly: polling stops after the
 // current command, a download sends its stop step and keeps what it fetched.
 
 namespace CliInterrupt {

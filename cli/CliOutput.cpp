@@ -2,11 +2,11 @@
 
 #include "model/TextIds.h"
 #include "model/TextOper.h"
+#include "platform/Terminal.h"
 
 #include <QJsonDocument>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -81,7 +81,7 @@ int TCliOutput::Done() const
 
 bool TCliOutput::ErrorIsTerminal()
 {
-    return ::isatty(STDERR_FILENO) == 1;
+    return Terminal::StandardErrorIsTerminal();
 }
 
 void TCliOutput::Progress(const QString &text)

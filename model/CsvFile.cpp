@@ -1,12 +1,10 @@
 #include "model/CsvFile.h"
 
+#include "platform/FileSync.h"
+
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QDir>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -253,9 +251,7 @@ QString TCsvAppender::Write(const QByteArray &bytes)
 void TCsvAppender::Sync()
 {
     LastSync = QDateTime::currentMSecsSinceEpoch();
-#ifdef Q_OS_UNIX
-    ::fdatasync(File->handle());
-#endif
+    FileSync::SyncData(*File);
 }
 
 bool TCsvAppender::Close()

@@ -225,8 +225,12 @@ public:
     quint8 addDevice(const QString &path)
     {
 #ifdef Q_OS_WIN
+        // "COM3", "com3" or the device name "\\.\COM3".
+        QString name = path.trimmed();
+        if (name.startsWith(QLatin1String("\\\\.\\")))
+            name.remove(0, 4);
         bool ok = false;
-        const int n = path.startsWith(QLatin1String("COM")) ? path.mid(3).toInt(&ok) : 0;
+        const int n = name.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) ? name.mid(3).toInt(&ok) : 0;
         return ok && n >= 1 && n <= SerialPorts::MaxPorts ? quint8(n) : 0;
 #else
         const QString device = QFileInfo(path).absoluteFilePath();

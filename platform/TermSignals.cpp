@@ -2,8 +2,9 @@
 
 #include <QSocketNotifier>
 
-#ifdef Q_OS_UNIX
 #include <csignal>
+
+#ifdef Q_OS_UNIX
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,8 +61,50 @@ void TTermSignals::Read()
 
 #else
 
-TTermSignals::TTermSignals(QObject *parent) : QObject(parent) {}
-TTermSignals::~TTermSignals() = default;
+#include <QMetaObject>
+#include <QPointer>
+
+#include <windows.h>
+
+// The console's control events (Ctrl+C, Ctrl+Break, its window closed, logoff,
+// shutdown) arrive on a thread of the system's; they are passed to the
+// object's thread as SIGINT (the keys) or SIGTERM (the others).
+namespace {
+
+QPointer<TTermSignals> Target;
+LONG Seen = 0;
+
+BOOL WINAPI onControl(DWORD event)
+{
+    // After the first event the default action is back: the process ends.
+    if (::InterlockedExchange(&Seen, 1) != 0)
+        return FALSE;
+    const int signal = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? SIGINT : SIGTERM;
+    QMetaObject::invokeMethod(Target.data(), [signal] {
+        if (Target)
+            emit Target->Received(signal);
+    }, Qt::QueuedConnection);
+    // For a closed console, logoff and shutdown the system ends the process
+    // once this returns: give the program a moment to close as confirmed.
+    if (signal == SIGTERM)
+        ::Sleep(4000);
+    return TRUE;
+}
+
+} // namespace
+
+TTermSignals::TTermSignals(QObject *parent) : QObject(parent)
+{
+    Target = this;
+    ::SetConsoleCtrlHandler(onControl, TRUE);
+}
+
+TTermSignals::~TTermSignals()
+{
+    ::SetConsoleCtrlHandler(onControl, FALSE);
+    Target = nullptr;
+}
+
 void TTermSignals::Read() {}
 
 #endif

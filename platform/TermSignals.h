@@ -1,6 +1,7 @@
 #pragma once
 // SIGTERM and SIGINT (logout, a service stop, Ctrl+C in the terminal that
-// started the program) as a Qt signal on the thread that made the object, so
+// started the program; on Windows the console's Ctrl+C, Ctrl+Break, close,
+// logoff and shutdown events) as a Qt signal on the thread that made the object, so
 // the program can shut down as it does on a confirmed close. The signal
 // handler itself only writes one byte to a socket pair. After the first
 // signal the system's default action is back: a second one ends the program

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the screenshots need,
 # when they are missing. Uses sudo when not run as root.
+#   --windows: also the Windows cross build, its installer and its tests under
+#   Wine (scripts/build-windows.sh, scripts/test-windows.sh).
 set -euo pipefail
 
 # qt6-charts-dev needs libqt6opengl6-dev for its CMake files, which Debian 12
@@ -16,6 +18,9 @@ packages=(
   libmosquitto-dev mosquitto mosquitto-clients openssl
   python3-jinja2
 )
+if [[ ${1:-} == --windows ]]; then
+  packages+=(g++-mingw-w64-x86-64-posix nsis zip unzip wine wine64 dpkg-dev x11-apps x11-utils netpbm xdotool)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

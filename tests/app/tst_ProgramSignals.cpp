@@ -1,6 +1,6 @@
 // The window program run as the user runs it, against the simulator: its
 // real-time log survives a kill (every row that reached the screen is in the
-// file), and SIGTERM or SIGINT end it as a confirmed close does (logs
+// file) and the killed run does not block the next start, and SIGTERM or SIGINT end it as a confirmed close does (logs
 // complete in the Data folder, normal exit).
 
 #include "SimLauncher.h"
@@ -133,6 +133,23 @@ void tst_ProgramSignals::killedProgramKeepsItsLoggedRows()
         QCOMPARE(cells.size(), 318);
         QCOMPARE(cells[0], QStringLiteral("01"));
     }
+
+    // The killed run's single-instance lock does not stop the next start:
+    // the new run polls and logs again.
+    const QDir data(QFileInfo(path).path());
+    const auto rowsLogged = [&data] {
+        qsizetype rows = 0;
+        for (const QString &file : data.entryList({QStringLiteral("1_*.csv")}, QDir::Files))
+            rows += readLog(data.filePath(file)).Lines.size();
+        return rows;
+    };
+    const qsizetype before = rowsLogged();
+    QProcess next;
+    startProgram(next, home);
+    QTRY_VERIFY_WITH_TIMEOUT(rowsLogged() > before, 120000);
+    QCOMPARE(next.state(), QProcess::Running);
+    next.kill();
+    QVERIFY(next.waitForFinished(30000));
 }
 
 void tst_ProgramSignals::terminationClosesAsConfirmed_data()

@@ -1,6 +1,6 @@
 // The single-instance lock: a second holder is refused while the first runs,
-// the lock is free again once released, and a lock left behind by a process
-// that has ended is taken over.
+// the lock is free again once released, a lock file left behind is taken
+// over whatever it holds, and a killed holder does not block the next start.
 
 #include "app/SingleInstance.h"
 
@@ -17,7 +17,9 @@ private slots:
     void initTestCase();
     void secondHolderRefused();
     void lockNamedAfterTitle();
+    void staleLockTakenOver_data();
     void staleLockTakenOver();
+    void killedHolderDoesNotBlock();
 
 private:
     QTemporaryDir runtime;
@@ -55,31 +57,45 @@ void tst_SingleInstance::lockNamedAfterTitle()
     QCOMPARE(QFileInfo(path).fileName(), QString("VELMORA__256_x_48_.lock"));
 }
 
+void tst_SingleInstance::staleLockTakenOver_data()
+{
+    // Lock files as earlier runs leave them. A process number in the file
+    // means nothing: it may belong to any process by now (Wine reuses small
+    // numbers at once), here even to this one.
+    QTest::addColumn<QByteArray>("contents");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("live process number")
+        << QByteArray::number(QCoreApplication::applicationPid()) + "\nvelmora\nhost\n";
+    QTest::newRow("ended process number") << QByteArray("999999\nvelmora\nhost\n");
+}
+
 void tst_SingleInstance::staleLockTakenOver()
 {
-    // A lock file as a run that crashed leaves it: our own lock's contents
-    // with the number of a process that has ended.
-    QByteArray contents;
-    {
-        TSingleInstance crashed(title);
-        QVERIFY(crashed.TryLock());
-        QFile file(crashed.LockPath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        contents = file.readAll();
-    }
-    QProcess ended;
-    ended.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
-    QVERIFY(ended.waitForStarted());
-    const qint64 deadPid = ended.processId();
-    QVERIFY(ended.waitForFinished());
-    const qsizetype eol = contents.indexOf('\n');
-    QVERIFY(eol > 0);
-    contents = QByteArray::number(deadPid) + contents.mid(eol);
-
+    QFETCH(QByteArray, contents);
     QFile left(TSingleInstance::LockPathFor(title));
-    QVERIFY(left.open(QIODevice::WriteOnly));
+    QVERIFY(left.open(QIODevice::WriteOnly | QIODevice::Truncate));
     left.write(contents);
     left.close();
+
+    TSingleInstance next(title);
+    QVERIFY(next.TryLock());
+}
+
+void tst_SingleInstance::killedHolderDoesNotBlock()
+{
+    // Another process holds the lock (flock(1) takes the lock the program
+    // takes; -o keeps it in flock itself, not in the shell it starts) and is
+    // killed, as a crash or the task manager ends it.
+    const QString path = TSingleInstance::LockPathFor(title);
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), path, QStringLiteral("sh"), QStringLiteral("-c"),
+                                           QStringLiteral("read line")});
+    QVERIFY(holder.waitForStarted());
+    // Until flock has it, a probe may take the lock for a moment; it lets go at once.
+    QTRY_VERIFY_WITH_TIMEOUT(!TSingleInstance(title).TryLock(), 60000);
+    holder.kill();
+    QVERIFY(holder.waitForFinished(30000));
+    holder.closeWriteChannel(); // ends the shell left behind
 
     TSingleInstance next(title);
     QVERIFY(next.TryLock());
