@@ -16,6 +16,7 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
+#include "pages/ServiceReportButton.h"
 #include "pages/TrendsPage.h"
 #include "widgets/CellOverview.h"
 
@@ -241,6 +242,8 @@ QWidget *TMainForm::BuildPasswordBar()
     layout->addWidget(RadioButton3);
     layout->addSpacing(12);
     layout->addWidget(BtnTrace);
+    ReportButton1 = new TServiceReportButton;
+    layout->addWidget(ReportButton1);
     layout->addStretch(1);
     layout->addWidget(LabelPassword);
     layout->addWidget(Edit1);
@@ -299,6 +302,7 @@ void TMainForm::ApplyTexts()
     LabelPassword->setText(text(TextId::LabelEnterPassword));
     BtnChange->setText(text(TextId::ButtonChange));
     BtnTrace->setText(text(TextId::ButtonTrace));
+    ReportButton1->ApplyTexts();
     if (TraceWindow1)
         TraceWindow1->ApplyTexts();
     GroupCommunication->setTitle(text(TextId::GroupCommunication));
