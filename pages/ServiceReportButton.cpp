@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 QString stepText(ServiceReport::Step step, int records)
@@ -103,7 +105,7 @@ void TServiceReportButton::ReportClick()
         report->Events = ServiceReport::EventsOfPack(Events(), report->Pack);
     takePolled(*DevInfo, *report);
 
-    TDevInfo *dev = DevInfo;
+    TDevInfo *dev = DevInfo.get();
     const QPointer<QLabel> line = ProgressLine;
     const auto progress = [line](ServiceReport::Step step, int records) {
         const QString text = stepText(step, records);

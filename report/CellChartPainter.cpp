@@ -1,10 +1,12 @@
 #include "report/CellChartPainter.h"
 
 #include <QColor>
+#include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace CellChartPainter {

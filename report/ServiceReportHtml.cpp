@@ -1,5 +1,6 @@
 #include "report/ServiceReportHtml.h"
 
+#include "model/CellChartLayout.h"
 #include "model/CellSummary.h"
 #include "model/DevInfo.h"
 #include "model/ParameterInfo.h"
@@ -8,6 +9,8 @@
 #include "model/UPSPublic.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace ServiceReportHtml {
 
@@ -22,9 +25,13 @@ QString text(quint16 id)
     return TTextOper().GetText(id);
 }
 
+// Escaped for rich text. "℃" is written "°C": its glyph in the CJK font
+// does not survive the font subset embedded in the PDF (readers show a blank).
 QString esc(const QString &s)
 {
-    return s.toHtmlEscaped();
+    QString text = s.toHtmlEscaped();
+    text.replace(QStringLiteral("℃"), QStringLiteral("°C"));
+    return text;
 }
 
 QString timeText(const QDateTime &t)

@@ -16,6 +16,8 @@
 #include <QTextDocument>
 #include <QTextObjectInterface>
 
+#include <utility>
+
 namespace ServiceReportPdf {
 
 namespace {
@@ -27,8 +29,8 @@ constexpr int ChartObjectType = QTextFormat::UserObject + 1;
 
 const QString StyleSheet = QStringLiteral(
     "h1 { font-size: 20pt; } "
-    "h2 { font-size: 12pt; color: #000080; margin-top: 14px; margin-bottom: 2px; } "
-    "p.note { color: #555555; margin-top: 0px; } "
+    "h2 { font-size: 12pt; color: #000080; margin-top: 70px; margin-bottom: 6px; } "
+    "p.note { color: #555555; margin-top: 0px; margin-bottom: 12px; } "
     "p.failed, span.failed { color: #B00000; } "
     "p.subtitle { font-size: 13pt; } "
     "p.spacer { font-size: 60pt; } "

@@ -25,9 +25,10 @@ quint16 flagIndex(QStringView name)
     return quint16(FindStatusFlag(name) - StatusFlags.data());
 }
 
+// The event's item as the report names it.
 QString flagText(QStringView name)
 {
-    return Text(quint16(FindStatusFlag(name)->TextId));
+    return PackEvents::ItemText(RPackEvent{QDateTime(), 1, EventItem::Flag, flagIndex(name), 0, 1});
 }
 
 QString pdfText(const QString &fileName)
@@ -61,14 +62,15 @@ private:
     std::unique_ptr<SimBus> Bus;
     std::unique_ptr<MessageLog> Log;
     std::unique_ptr<TServiceReportButton> Button;
-    QTemporaryDir Dir;
+    std::unique_ptr<QTemporaryDir> Folder;
 };
 
 void tst_ServiceReportButton::init()
 {
     Log = std::make_unique<MessageLog>();
+    Folder = std::make_unique<QTemporaryDir>();
     Button = std::make_unique<TServiceReportButton>();
-    Button->SetFolder(Dir.path());
+    Button->SetFolder(Folder->path());
     Button->ApplyTexts();
 }
 
@@ -118,7 +120,7 @@ void tst_ServiceReportButton::reportOfPolledPack()
     Bus->Engine().ResetCounts();
 
     ModalAnswerer answerer;
-    const QString file = Dir.filePath(QStringLiteral("pack1.pdf"));
+    const QString file = Folder->filePath(QStringLiteral("pack1.pdf"));
     answerer.FileName = file;
     Button->Button->click();
     QVERIFY(Button->Busy());
@@ -151,7 +153,7 @@ void tst_ServiceReportButton::cancelledDialogWritesNothing()
     Button->WaitForCommand();
     QCOMPARE(answerer.FileDialogs, 1);
     QVERIFY(Log->Texts().isEmpty());
-    QVERIFY(QDir(Dir.path()).entryList(QDir::Files).isEmpty());
+    QVERIFY(QDir(Folder->path()).entryList(QDir::Files).isEmpty());
 }
 
 QTEST_MAIN(tst_ServiceReportButton)

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int Cells = 255;
@@ -189,6 +191,7 @@ void tst_ServiceReport::unreadSectionsSayWhy()
 {
     setLanguage(Language::English);
     RServiceReport silent;
+    silent.EventsKept = true;
     silent.Created = QDateTime::currentDateTime();
     for (RReportRead *read : {&silent.DeviceRead, &silent.CodeRead, &silent.ClockRead, &silent.AnalogRead,
                               &silent.AlarmRead, &silent.ParametersRead, &silent.CapacityRead, &silent.DischargeRead})
