@@ -242,8 +242,6 @@ QWidget *TMainForm::BuildPasswordBar()
     layout->addWidget(RadioButton3);
     layout->addSpacing(12);
     layout->addWidget(BtnTrace);
-    ReportButton1 = new TServiceReportButton;
-    layout->addWidget(ReportButton1);
     layout->addStretch(1);
     layout->addWidget(LabelPassword);
     layout->addWidget(Edit1);
@@ -269,6 +267,10 @@ void TMainForm::BuildStatusBar()
     StatePanel = new QLabel;
     StatePanel->setObjectName(QStringLiteral("StatePanel"));
     statusBar()->addPermanentWidget(StatePanel);
+    // The service report of the pack shown, with its progress line; the
+    // password bar has no room left for it in the window's narrowest size.
+    ReportButton1 = new TServiceReportButton;
+    statusBar()->addPermanentWidget(ReportButton1);
 }
 
 void TMainForm::ConnectHandlers()
