@@ -269,7 +269,9 @@ void TMainForm::BuildStatusBar()
     statusBar()->addPermanentWidget(StatePanel);
     // The service report of the pack shown, with its progress line; the
     // password bar has no room left for it in the window's narrowest size.
+    // It keeps the bar's height: the window's size stays what it was.
     ReportButton1 = new TServiceReportButton;
+    ReportButton1->setFixedHeight(StatusPanel[0]->sizeHint().height());
     statusBar()->addPermanentWidget(ReportButton1);
 }
 
