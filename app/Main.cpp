@@ -21,6 +21,7 @@
 #include "pages/PackConfig.h"
 #include "pages/PackParameter.h"
 #include "pages/PackWorkDataInfo.h"
+#include "pages/ServiceReportButton.h"
 #include "pages/TrendsPage.h"
 #include "widgets/CellOverview.h"
 #include "widgets/ComboBoxView.h"
@@ -86,6 +87,8 @@ void TMainForm::FormCreate()
     // come after the process-wide objects exist.
     FrameCellOverview1->LoadSpreadLimit();
     FrameTrends1 = new TFrameTrends(DataPath, Pages[TFrameTrends::Tab]);
+    ReportButton1->SetFolder(AppPath);
+    ReportButton1->SetEventSource([this] { return FrameTrends1->EventModel->All(); });
     HostPage(TFrameTrends::Tab, FrameTrends1);
     FramePackParameter1 = HostPage<TFramePackParameter>(TFramePackParameter::Tab);
     FramePackConfig1 = HostPage<TFramePackConfig>(TFramePackConfig::Tab);
@@ -221,6 +224,8 @@ void TMainForm::WaitForPageCommands()
         FramePackWorkDataInfo1->WaitForCommand();
     if (FramePackAlarmDataInfo1)
         FramePackAlarmDataInfo1->WaitForCommand();
+    if (ReportButton1)
+        ReportButton1->WaitForCommand();
 }
 
 void TMainForm::ClosePort()

@@ -46,6 +46,7 @@ class TFramePackTemperature;
 class TFrameRealTimeData;
 class TTraceWindow;
 class TFrameTrends;
+class TServiceReportButton;
 
 class TMainForm : public QMainWindow, public TPollWindow
 {
@@ -143,6 +144,7 @@ public:
     QLineEdit *Edit1 = nullptr;
     QPushButton *BtnChange = nullptr;
     QPushButton *BtnTrace = nullptr;
+    TServiceReportButton *ReportButton1 = nullptr; // the service report of the pack shown
     TTraceWindow *TraceWindow1 = nullptr; // made on the first click of BtnTrace
     std::array<QLabel *, StatusPanels> StatusPanel{};
     QLabel *StatePanel = nullptr; // live or not: stale values, paused polling

@@ -16,6 +16,7 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
+#include "pages/ServiceReportButton.h"
 #include "pages/TrendsPage.h"
 #include "widgets/CellOverview.h"
 
@@ -272,6 +273,12 @@ void TMainForm::BuildStatusBar()
     StatePanel = new QLabel;
     StatePanel->setObjectName(QStringLiteral("StatePanel"));
     statusBar()->addPermanentWidget(StatePanel);
+    // The service report of the pack shown, with its progress line; the
+    // password bar has no room left for it in the window's narrowest size.
+    // It keeps the bar's height: the window's size stays what it was.
+    ReportButton1 = new TServiceReportButton;
+    ReportButton1->setFixedHeight(StatusPanel[0]->sizeHint().height());
+    statusBar()->addPermanentWidget(ReportButton1);
 }
 
 void TMainForm::ConnectHandlers()
@@ -305,6 +312,7 @@ void TMainForm::ApplyTexts()
     LabelPassword->setText(text(TextId::LabelEnterPassword));
     BtnChange->setText(text(TextId::ButtonChange));
     BtnTrace->setText(text(TextId::ButtonTrace));
+    ReportButton1->ApplyTexts();
     if (TraceWindow1)
         TraceWindow1->ApplyTexts();
     GroupCommunication->setTitle(text(TextId::GroupCommunication));

@@ -10,6 +10,7 @@
 #include "cli/CliParameters.h"
 #include "cli/CliPoll.h"
 #include "cli/CliPorts.h"
+#include "cli/CliReport.h"
 #include "cli/CliSession.h"
 #include "cli/CliTrace.h"
 #include "link/LinkTrace.h"
@@ -37,6 +38,7 @@ int runCommand(TCliSession &session, TCliOutput &out)
     case TCliCommand::Download: return CliHistory::Download(session, out);
     case TCliCommand::Delete: return CliConfig::Delete(session, out);
     case TCliCommand::Mqtt: return CliMqtt::Run(session, out);
+    case TCliCommand::Report: return CliReport::Run(session, out);
     case TCliCommand::Ports: break;
     }
     return CliPorts::Run(out);
@@ -46,7 +48,8 @@ int runCommand(TCliSession &session, TCliOutput &out)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // A report needs the GUI application (offscreen); everything else the core one.
+    const std::unique_ptr<QCoreApplication> app = CliReport::MakeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-cli"));
 
     const RCliParse parsed = CliOptions::Parse(QCoreApplication::arguments());

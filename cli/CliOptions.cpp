@@ -18,7 +18,7 @@ struct RCommandName
     TCliCommand Command;
 };
 
-constexpr std::array<RCommandName, 13> CommandNames{{
+constexpr std::array<RCommandName, 14> CommandNames{{
     {"ports", TCliCommand::Ports},
     {"poll", TCliCommand::Poll},
     {"params", TCliCommand::Params},
@@ -32,6 +32,7 @@ constexpr std::array<RCommandName, 13> CommandNames{{
     {"download", TCliCommand::Download},
     {"delete", TCliCommand::Delete},
     {"mqtt", TCliCommand::Mqtt},
+    {"report", TCliCommand::Report},
 }};
 
 const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
@@ -54,6 +55,7 @@ void declareOptions(QCommandLineParser &p)
     p.addOption({"csv", "poll: append a row per analog read to this CSV file.", "file"});
     p.addOption({"restore", "params write: set the restore flag (skips the limit check)."});
     p.addOption({"now", "clock set: use the PC's time."});
+    p.addOption({"with-records", "report: download the stored alarm records and summarise them."});
     MqttOptions::Declare(p);
 }
 
@@ -170,6 +172,7 @@ bool parseGlobal(const QCommandLineParser &p, RCliOptions &o, QString &error)
     o.Restore = p.isSet("restore");
     o.Now = p.isSet("now");
     o.Stats = p.isSet("stats");
+    o.WithRecords = p.isSet("with-records");
     if (p.isSet("trace")) {
         o.TraceFile = p.value("trace");
         if (o.TraceFile.isEmpty())
@@ -357,6 +360,11 @@ bool parseArguments(const QStringList &args, RCliOptions &o, QString &error)
             || !parseRecordKind(args[0], o, error))
             return false;
         return o.Yes || fail(error, QStringLiteral("delete: add --yes to delete the stored records"));
+    case TCliCommand::Report:
+        if (!expectCount(args, 1, QStringLiteral("report FILE.pdf [--with-records]"), error))
+            return false;
+        o.File = args[0];
+        return true;
     }
     return false;
 }
@@ -381,6 +389,8 @@ bool optionsFit(const QCommandLineParser &p, const RCliOptions &o, QString &erro
         return fail(error, QStringLiteral("--restore belongs to params write"));
     if (o.Now && o.Command != TCliCommand::Clock)
         return fail(error, QStringLiteral("--now belongs to clock set"));
+    if (p.isSet("with-records") && o.Command != TCliCommand::Report)
+        return fail(error, QStringLiteral("--with-records belongs to report"));
     if (o.Command != TCliCommand::Ports && o.PortNumber == 0 && o.PortPath.isEmpty())
         return fail(error, QStringLiteral("--port is needed"));
     if (o.Address == AutoAddress && !poll && !mqtt && o.Command != TCliCommand::Ports)
@@ -499,6 +509,11 @@ Commands:
   discharge | discharge set AH KWH        accumulated discharge totals
   download data|alarms FILE.csv           stored records into a CSV file
   delete data|alarms --yes                erase the stored records
+  report FILE.pdf [--with-records]        a service report of the pack as a PDF:
+                                          identity, live values, cell chart,
+                                          flags, parameters, configuration;
+                                          --with-records adds a summary of the
+                                          stored alarm records
   mqtt --broker HOST[:PORT] [--topic-prefix P] [--name NAME] [--interval MS]
        [--count N] [--qos 0|1] [--username U --password-file F] [--cafile F]
        [--queue N] [--cells] [--offline-after N]

@@ -14,7 +14,7 @@
 #include <vector>
 
 enum class TCliCommand : quint8 {
-    Ports, Poll, Params, Clock, Info, Code, Capacity, Cycles, RecordTime, Discharge, Download, Delete, Mqtt,
+    Ports, Poll, Params, Clock, Info, Code, Capacity, Cycles, RecordTime, Discharge, Download, Delete, Mqtt, Report,
 };
 
 // What a subcommand does with its subject.
@@ -74,6 +74,7 @@ struct RCliOptions
     Decimal4 CapacityAh;   // discharge set
     Decimal4 EnergyKWh;
     HistoryColumns::Kind Records = HistoryColumns::Kind::Data; // download, delete
+    bool WithRecords = false; // report: download the stored alarm records too
 };
 
 // One pack a command or sweep talks to.

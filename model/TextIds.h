@@ -361,6 +361,53 @@ constexpr quint16 TraceShown = 33333;
 constexpr quint16 TracePackN = 33334;
 constexpr quint16 TracePortLost = 33335;
 
+// Service report (button, PDF sections, progress).
+constexpr quint16 ButtonReport = 33600;
+constexpr quint16 ReportTitle = 33601;
+constexpr quint16 ReportCreated = 33602;
+constexpr quint16 ReportPageOf = 33603;
+constexpr quint16 ReportIdentity = 33604;
+constexpr quint16 ReportPcTime = 33605;
+constexpr quint16 ReportPackClock = 33606;
+constexpr quint16 ReportReadAt = 33607;
+constexpr quint16 ReportNotRead = 33608;
+constexpr quint16 ReportLiveValues = 33609;
+constexpr quint16 ReportCellOverview = 33610;
+constexpr quint16 ReportCellVoltages = 33611;
+constexpr quint16 ReportTemperatures = 33612;
+constexpr quint16 ReportFlags = 33613;
+constexpr quint16 ReportNoFlags = 33614;
+constexpr quint16 ReportParameters = 33615;
+constexpr quint16 ReportDefault = 33616;
+constexpr quint16 ReportDiffers = 33617;
+constexpr quint16 ReportConfiguration = 33618;
+constexpr quint16 ReportRecordInterval = 33619;
+constexpr quint16 ReportIntervalWriteOnly = 33620;
+constexpr quint16 ReportEvents = 33621;
+constexpr quint16 ReportNoEvents = 33622;
+constexpr quint16 ReportNoSession = 33623;
+constexpr quint16 ReportAlarmRecords = 33624;
+constexpr quint16 ReportRecordsNotDownloaded = 33625;
+constexpr quint16 ReportRecordCount = 33626;
+constexpr quint16 ReportCount = 33627;
+constexpr quint16 ReportFirst = 33628;
+constexpr quint16 ReportLast = 33629;
+constexpr quint16 ReportWithRecords = 33630;
+constexpr quint16 ReportReading = 33631;
+constexpr quint16 ReportFileFilter = 33632;
+constexpr quint16 ReportKindAlarm = 33633;
+constexpr quint16 ReportKindProtection = 33634;
+constexpr quint16 ReportKindState = 33635;
+constexpr quint16 ReportBalancingMark = 33636;
+constexpr quint16 ReportRecordsEnded = 33637;
+constexpr quint16 ReportPackAddress = 33638;
+constexpr quint16 ReportNoSensors = 33639;
+constexpr quint16 ReportNoCells = 33640;
+constexpr quint16 ReportWriteFailed = 33641;
+constexpr quint16 ReportKind = 33642;
+constexpr quint16 ReportState = 33643;
+constexpr quint16 ReportNoRecords = 33644;
+
 // Every language text number the program asks for. Built by std::to_array:
 // the deduction guide of a std::array list folds over every element, which
 // clang stops at 256.
@@ -434,6 +481,15 @@ inline constexpr auto AllLanguageTextIds = std::to_array<quint16>({
     TraceFollow, TraceResetStats, TraceStatsTitle, StatsRequests, StatsSuccesses, StatsFailures,
     StatsMean, StatsWorst, StatsLastFailure, StatsItem, StatsTotal, TraceFileFilter,
     TraceSaveFailed, TraceDiscarded, TraceShown, TracePackN, TracePortLost,
+    ButtonReport, ReportTitle, ReportCreated, ReportPageOf, ReportIdentity, ReportPcTime,
+    ReportPackClock, ReportReadAt, ReportNotRead, ReportLiveValues, ReportCellOverview,
+    ReportCellVoltages, ReportTemperatures, ReportFlags, ReportNoFlags, ReportParameters,
+    ReportDefault, ReportDiffers, ReportConfiguration, ReportRecordInterval,
+    ReportIntervalWriteOnly, ReportEvents, ReportNoEvents, ReportNoSession, ReportAlarmRecords,
+    ReportRecordsNotDownloaded, ReportRecordCount, ReportCount, ReportFirst, ReportLast,
+    ReportWithRecords, ReportReading, ReportFileFilter, ReportKindAlarm, ReportKindProtection,
+    ReportKindState, ReportBalancingMark, ReportRecordsEnded, ReportPackAddress, ReportNoSensors,
+    ReportNoCells, ReportWriteFailed, ReportKind, ReportState, ReportNoRecords,
 });
 
 } // namespace TextId

@@ -3,21 +3,23 @@
 # layer order below: a folder may include its own files, the folders it lists
 # and the shared base files, nothing else. Prints each wrong include and fails.
 #
-#   app -> pages -> widgets -> model -> link -> platform
-#   cli, sim, fuzz: the widget-free layers only
+#   app -> pages -> widgets -> report -> model -> link -> platform
+#   cli, sim, fuzz: the widget-free layers only (cli: report too, Qt Gui
+#   without widgets)
 #
 # tests/ and bench/ may include anything and are not checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A allowed=(
-  [app]="pages widgets model link platform"
-  [pages]="widgets model link platform"
-  [widgets]="model link platform"
+  [app]="pages widgets report model link platform"
+  [pages]="widgets report model link platform"
+  [widgets]="report model link platform"
+  [report]="model link platform"
   [model]="link platform"
   [link]="platform"
   [platform]=""
-  [cli]="model link platform"
+  [cli]="report model link platform"
   [sim]="link platform"
   [fuzz]="sim model link platform"
 )
@@ -56,7 +58,7 @@ for folder in "${!allowed[@]}"; do
 done
 
 if ((wrong)); then
-  echo "check-layers: wrong includes found (order: app -> pages -> widgets -> model -> link -> platform)"
+  echo "check-layers: wrong includes found (order: app -> pages -> widgets -> report -> model -> link -> platform)"
   exit 1
 fi
 echo "check-layers: every include follows the layer order"

@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   qt6-translations-l10n
   fonts-wqy-microhei xvfb xauth
+  poppler-utils
   clang libclang-rt-14-dev
   dpkg-dev lintian desktop-file-utils appstream gzip systemd
   libmosquitto-dev mosquitto mosquitto-clients openssl

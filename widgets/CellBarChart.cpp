@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double HalfBar = 0.4;
+constexpr double HalfBar = RCellChartLayout::HalfBar;
 
 // Four corners of cell n's bar, from the baseline up and back down.
 void addBar(QList<QPointF> &points, int cell, double base, double top)
@@ -23,15 +23,6 @@ void addBar(QList<QPointF> &points, int cell, double base, double top)
 QList<QPointF> flatLine(double from, double to, double y)
 {
     return {QPointF(from, y), QPointF(to, y)};
-}
-
-// A tick step that leaves about six labelled ticks.
-double tickStep(int bars)
-{
-    for (const int step : {1, 2, 4, 8, 16, 32, 64})
-        if (bars / step <= 8)
-            return step;
-    return 64;
 }
 
 } // namespace
@@ -115,7 +106,7 @@ void TCellBarChart::Clear()
         s->clear();
     Balancing->clear();
     AxisX->setRange(0.5, 16.5);
-    AxisX->setTickInterval(tickStep(16));
+    AxisX->setTickInterval(CellTickStep(16));
     AxisY->setRange(0, 1);
     // No cells: no voltage scale either (its ticks would read 0, 0, 0, 1).
     AxisY->setLabelsVisible(false);
@@ -126,52 +117,33 @@ void TCellBarChart::Clear()
 
 void TCellBarChart::ShowCells(const RPackAnalog &analog, const RCellSummary &summary)
 {
-    if (!summary.HasCells()) {
+    const RCellChartLayout layout = LayOutCellChart(analog, summary, Levels);
+    if (layout.Cells == 0) {
         Clear();
         return;
     }
-    Bars = summary.Cells;
+    Bars = layout.Cells;
     Voltages = analog.CellVoltage;
-    // The range holds the cells and the pack's levels, with room above and below.
-    double low = summary.Lowest;
-    double high = summary.Highest;
-    for (const int level : {Levels.HighAlarm, Levels.LowAlarm, Levels.OverProtect, Levels.UnderProtect})
-        if (level > 0) {
-            low = std::min<double>(low, level);
-            high = std::max<double>(high, level);
-        }
-    const double pad = std::max(5.0, (high - low) / 8);
-    Baseline = std::max(0.0, std::floor(low - pad));
-    Top = std::ceil(high + pad);
+    Baseline = layout.YMin;
+    Top = layout.YMax;
 
-    QList<QPointF> all, highest, lowest, balancing;
-    all.reserve(Bars * 4);
-    for (int i = 0; i < Bars; ++i) {
-        const quint16 mv = analog.CellVoltage[size_t(i)];
-        const int cell = i + 1;
-        if (mv == 0)
-            continue;
-        // Lowest wins over highest when all cells are equal, as in the grid.
-        if (mv == summary.Lowest)
-            addBar(lowest, cell, Baseline, mv);
-        else if (mv == summary.Highest)
-            addBar(highest, cell, Baseline, mv);
-        else
-            addBar(all, cell, Baseline, mv);
-        if (analog.CellBalance[size_t(i)] != 0)
-            balancing << QPointF(cell, mv + pad / 3);
+    std::array<QList<QPointF>, RCellChartLayout::BarKinds> bars;
+    for (size_t kind = 0; kind < bars.size(); ++kind) {
+        bars[kind].reserve(qsizetype(layout.Bars[kind].size()) * 4);
+        for (const RCellBar &bar : layout.Bars[kind])
+            addBar(bars[kind], bar.Cell, Baseline, bar.Mv);
     }
-    AllUpper->replace(all);
-    HighUpper->replace(highest);
-    LowUpper->replace(lowest);
+    AllUpper->replace(bars[RCellChartLayout::Plain]);
+    HighUpper->replace(bars[RCellChartLayout::Highest]);
+    LowUpper->replace(bars[RCellChartLayout::Lowest]);
     const QList<QPointF> base = flatLine(0, Bars + 1, Baseline);
     AllLower->replace(base);
     HighLower->replace(base);
     LowLower->replace(base);
-    Balancing->replace(balancing);
-    Average->replace(flatLine(0.5, Bars + 0.5, summary.Average));
-    AxisX->setRange(0.5, Bars + 0.5);
-    AxisX->setTickInterval(tickStep(Bars));
+    Balancing->replace(QList<QPointF>(layout.Balancing.begin(), layout.Balancing.end()));
+    Average->replace(flatLine(layout.XMin, layout.XMax, layout.Average));
+    AxisX->setRange(layout.XMin, layout.XMax);
+    AxisX->setTickInterval(layout.TickStep);
     AxisY->setRange(Baseline, Top);
     AxisY->setLabelsVisible(true);
     UpdateLevels();

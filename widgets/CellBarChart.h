@@ -6,7 +6,10 @@
 //
 // The bars are filled areas of one path each, not one graphics item per bar,
 // so a 255-cell update costs one path rebuild. Hovering shows the cell.
+// What is drawn where comes from LayOutCellChart (model/CellChartLayout.h),
+// which the service report paints too.
 
+#include "model/CellChartLayout.h"
 #include "model/CellSummary.h"
 
 #include <QtCharts/QChartView>
@@ -22,13 +25,13 @@ class TCellBarChart : public QChartView
 {
     Q_OBJECT
 public:
-    inline static const QColor BarColour{0x5B, 0x8D, 0xB8};
-    inline static const QColor HighestColour{0xFF, 0x00, 0x00};
-    inline static const QColor LowestColour{0x00, 0x80, 0x00};
-    inline static const QColor BalanceColour{0xFF, 0x8C, 0x00};
-    inline static const QColor AverageColour{0x00, 0x00, 0x80};
-    inline static const QColor AlarmLevelColour{0x00, 0x80, 0x80};
-    inline static const QColor ProtectLevelColour{0xFF, 0x00, 0x00};
+    inline static const QColor BarColour = QColor::fromRgb(CellChartColour::Bar);
+    inline static const QColor HighestColour = QColor::fromRgb(CellChartColour::Highest);
+    inline static const QColor LowestColour = QColor::fromRgb(CellChartColour::Lowest);
+    inline static const QColor BalanceColour = QColor::fromRgb(CellChartColour::Balance);
+    inline static const QColor AverageColour = QColor::fromRgb(CellChartColour::Average);
+    inline static const QColor AlarmLevelColour = QColor::fromRgb(CellChartColour::AlarmLevel);
+    inline static const QColor ProtectLevelColour = QColor::fromRgb(CellChartColour::ProtectLevel);
 
     explicit TCellBarChart(QWidget *parent = nullptr);
 

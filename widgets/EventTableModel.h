@@ -23,6 +23,8 @@ public:
     void Add(const std::vector<RPackEvent> &events);
     void Clear();
     const RPackEvent &At(int row) const { return Events[size_t(row)]; }
+    // Every event kept, oldest first (the service report's events).
+    std::vector<RPackEvent> All() const { return {Events.rbegin(), Events.rend()}; }
 
     // The captions follow the language.
     void ApplyTexts();

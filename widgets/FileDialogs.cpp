@@ -88,3 +88,17 @@ void ExportGrid(QWidget *parent, const QAbstractItemModel &grid, const QString &
     case RGridWrite::Failed: ShowInfo(parent, written.Error); break;
     }
 }
+
+QString ChooseReportFile(QWidget *parent, const QString &folder, const QString &suggested)
+{
+    QFileDialog dialog(parent, QString(), QDir(folder).exists() ? folder : QString(),
+                       TTextOper().GetText(TextId::ReportFileFilter) + QStringLiteral(" (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(suggested);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}

@@ -27,3 +27,7 @@ bool ImportParameters(QWidget *parent, RParameter &set, const QString &folder);
 // .csv file, starting in the folder "Excel" under `folder`, writes the table
 // there and reports success with the file name, or the error.
 void ExportGrid(QWidget *parent, const QAbstractItemModel &grid, const QString &folder);
+
+// Asks where to save a service report (.pdf), starting in `folder` with the
+// name `suggested`; empty text when the user cancels.
+QString ChooseReportFile(QWidget *parent, const QString &folder, const QString &suggested);

@@ -65,6 +65,9 @@ QString summary(const RCliOptions &o)
         if (o.Command == TCliCommand::Download)
             s += QStringLiteral(" file=%1").arg(o.File);
         break;
+    case TCliCommand::Report:
+        s += QStringLiteral(" file=%1 records=%2").arg(o.File).arg(o.WithRecords);
+        break;
     case TCliCommand::Mqtt:
         s += QStringLiteral(" count=%1 interval=%2 broker=%3:%4 prefix=%5 name=%6 qos=%7 user=%8 pwfile=%9 ca=%10 queue=%11")
                  .arg(o.Count).arg(o.IntervalMs).arg(o.Mqtt.Host).arg(o.Mqtt.EffectivePort())
@@ -150,6 +153,8 @@ void tst_CliOptions::accepted_data()
         << "read port=1 a=1 p=1 lang=1 count=0 interval=1000 broker=::1:8883 prefix=velmora name= qos=1 user= pwfile=- ca=set queue=5000 cells=0 offline=3";
     QTest::newRow("mqtt IPv6 with port") << "--port 1 mqtt --broker [fe80::1]:2000"
         << "read port=1 a=1 p=1 lang=1 count=0 interval=1000 broker=fe80::1:2000 prefix=velmora name= qos=1 user= pwfile=- ca=- queue=5000 cells=0 offline=3";
+    QTest::newRow("report") << "--port 1 --address 2 --lang zh report pack2.pdf" << "read port=1 a=2 p=2 lang=0 file=pack2.pdf records=0";
+    QTest::newRow("report with records") << "--port 1 report r.pdf --with-records" << "read port=1 a=1 p=1 lang=1 file=r.pdf records=1";
 }
 
 void tst_CliOptions::accepted()
@@ -226,6 +231,10 @@ void tst_CliOptions::refused_data()
     QTest::newRow("mqtt with csv") << "--port 1 mqtt --broker h --csv a.csv" << "belongs to poll";
     QTest::newRow("broker outside mqtt") << "--port 1 poll --broker h" << "belongs to mqtt";
     QTest::newRow("password file outside mqtt") << "--port 1 info --password-file x" << "belongs to mqtt";
+    QTest::newRow("report without file") << "--port 1 report" << "report FILE.pdf";
+    QTest::newRow("report with two files") << "--port 1 report a.pdf b.pdf" << "report FILE.pdf";
+    QTest::newRow("records outside report") << "--port 1 poll --with-records" << "--with-records belongs to report";
+    QTest::newRow("report of auto") << "--port 1 --address auto report a.pdf" << "name one pack";
 }
 
 void tst_CliOptions::refused()

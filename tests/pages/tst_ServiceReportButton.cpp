@@ -1,0 +1,160 @@
+// The window's Report button against the simulated controller over a
+// pseudo-terminal: with the port closed it says so and reads nothing; with
+// it open the reads run off the window thread (button disabled, progress
+// shown), the save dialog follows, and the PDF holds the pack, the values the
+// polling thread had, and the session's events of that pack only. Cancelling
+// the dialog writes nothing.
+
+#include "PageTestSupport.h"
+#include "SimBus.h"
+#include "model/ServiceReport.h"
+#include "pages/ServiceReportButton.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+quint16 flagIndex(QStringView name)
+{
+    return quint16(FindStatusFlag(name) - StatusFlags.data());
+}
+
+// The event's item as the report names it.
+QString flagText(QStringView name)
+{
+    return PackEvents::ItemText(RPackEvent{QDateTime(), 1, EventItem::Flag, flagIndex(name), 0, 1});
+}
+
+QString pdfText(const QString &fileName)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fileName, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class tst_ServiceReportButton : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Globals = std::make_unique<PageGlobals>(Language::English); }
+    void cleanupTestCase() { Globals.reset(); }
+    void init();
+    void cleanup();
+
+    void captionsFollowLanguage();
+    void portClosed();
+    void reportOfPolledPack();
+    void cancelledDialogWritesNothing();
+
+private:
+    std::unique_ptr<PageGlobals> Globals;
+    std::unique_ptr<SimBus> Bus;
+    std::unique_ptr<MessageLog> Log;
+    std::unique_ptr<TServiceReportButton> Button;
+    std::unique_ptr<QTemporaryDir> Folder;
+};
+
+void tst_ServiceReportButton::init()
+{
+    Log = std::make_unique<MessageLog>();
+    Folder = std::make_unique<QTemporaryDir>();
+    Button = std::make_unique<TServiceReportButton>();
+    Button->SetFolder(Folder->path());
+    Button->ApplyTexts();
+}
+
+void tst_ServiceReportButton::cleanup()
+{
+    Button.reset();
+    Log.reset();
+    Bus.reset();
+    PageGlobals::SetLanguage(Language::English);
+}
+
+void tst_ServiceReportButton::captionsFollowLanguage()
+{
+    QCOMPARE(Button->Button->text(), QStringLiteral("Report"));
+    PageGlobals::SetLanguage(Language::Simplified);
+    Button->ApplyTexts();
+    QCOMPARE(Button->Button->text(), QStringLiteral("报告"));
+    QCOMPARE(Button->WithRecords->text(), QStringLiteral("含报警记录"));
+    PageGlobals::SetLanguage(Language::Traditional);
+    Button->ApplyTexts();
+    QCOMPARE(Button->Button->text(), QStringLiteral("報告"));
+}
+
+void tst_ServiceReportButton::portClosed()
+{
+    Port = 0;
+    ModalAnswerer answerer;
+    Button->Button->click();
+    QVERIFY(!Button->Busy());
+    QCOMPARE(Log->Texts(), QStringList{Text(TextId::PortNotOpen)});
+    QCOMPARE(answerer.FileDialogs, 0);
+}
+
+void tst_ServiceReportButton::reportOfPolledPack()
+{
+    QString error;
+    Bus = OpenHeldBus(&error);
+    QVERIFY2(Bus, qPrintable(error));
+    // What the polling thread would have stored and the events it saw.
+    QCOMPARE(DevInfo->PollAnalog(1, 1), ResultCode::Success);
+    QCOMPARE(DevInfo->PollAlarm(1, 1), ResultCode::Success);
+    const QDateTime t = QDateTime::currentDateTime();
+    Button->SetEventSource([t] {
+        return std::vector<RPackEvent>{{t, 2, EventItem::Flag, flagIndex(u"GprsEnabled"), 0, 1},
+                                       {t, 1, EventItem::Flag, flagIndex(u"ShortCircuitProtect"), 0, 1}};
+    });
+    Bus->Engine().ResetCounts();
+
+    ModalAnswerer answerer;
+    const QString file = Folder->filePath(QStringLiteral("pack1.pdf"));
+    answerer.FileName = file;
+    Button->Button->click();
+    QVERIFY(Button->Busy());
+    QVERIFY(!Button->Button->isEnabled());
+    QVERIFY(!Button->ProgressLine->text().isEmpty());
+    Button->WaitForCommand();
+    QVERIFY(Button->Button->isEnabled());
+    QCOMPARE(answerer.FileDialogs, 1);
+    QCOMPARE(Log->Texts().size(), 1);
+    QVERIFY2(Log->Last().endsWith(QDir::toNativeSeparators(file)), qPrintable(Log->Last()));
+
+    // The polled live values were taken, not read again: identity (2),
+    // clock, parameters, capacity and discharge totals only.
+    QCOMPARE(Bus->Engine().TotalRequests(), 6);
+    const QString text = pdfText(file);
+    QVERIFY(text.contains(QStringLiteral("Pack 1, address 1")));
+    QVERIFY(text.contains(QStringLiteral("Pack voltage")));
+    QVERIFY(text.contains(flagText(u"ShortCircuitProtect"))); // the event of pack 1
+    QVERIFY(!text.contains(flagText(u"GprsEnabled")));        // pack 2's is left out
+    QVERIFY(text.contains(QStringLiteral("Not downloaded")));
+}
+
+void tst_ServiceReportButton::cancelledDialogWritesNothing()
+{
+    QString error;
+    Bus = OpenHeldBus(&error);
+    QVERIFY2(Bus, qPrintable(error));
+    ModalAnswerer answerer; // no file name: the dialog is cancelled
+    Button->Button->click();
+    Button->WaitForCommand();
+    QCOMPARE(answerer.FileDialogs, 1);
+    QVERIFY(Log->Texts().isEmpty());
+    QVERIFY(QDir(Folder->path()).entryList(QDir::Files).isEmpty());
+}
+
+QTEST_MAIN(tst_ServiceReportButton)
+#include "tst_ServiceReportButton.moc"
