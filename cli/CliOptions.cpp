@@ -511,8 +511,10 @@ Commands:
                                           The password comes from --password-file or
                                           the environment variable VELMORA_MQTT_PASSWORD.
 
-Exit status: 0 done, 1 a command failed (its result code on standard error),
-2 bad usage.)");
+Exit status: 0 done (a download that finds no stored records says "0 records
+read" and is done too), 1 a command failed (its result code on standard error),
+2 bad usage, 130 a poll or download ended by Ctrl+C or SIGTERM (what was read
+is kept).)");
 }
 
 } // namespace CliOptions
