@@ -4,6 +4,7 @@
 // gives; every field the table marks "always" must be printed wherever its
 // parent object is (a parent printed as null, or an empty array, needs no
 // children); times marked "ISO 8601 with offset" must carry their UTC offset.
+// The man page's JSON section names every field of the tables as well.
 
 #include "CliRunner.h"
 #include "SimLauncher.h"
@@ -193,6 +194,7 @@ private slots:
     void fieldsAsDocumented_data();
     void fieldsAsDocumented();
     void failedReadAsDocumented();
+    void manPageNamesEveryField();
 };
 
 void tst_JsonDoc::initTestCase()
@@ -271,6 +273,29 @@ void tst_JsonDoc::failedReadAsDocumented()
         printed.Add(o);
     const QStringList problems = compare(Tables[QStringLiteral("failed-read")], printed);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+}
+
+void tst_JsonDoc::manPageNamesEveryField()
+{
+    QFile file(QFINDTESTDATA("../../docs/man/velmora-cli.1"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString page = QString::fromUtf8(file.readAll());
+    page.replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    const qsizetype start = page.indexOf(QStringLiteral("\n.SH JSON OUTPUT"));
+    QVERIFY(start >= 0);
+    const QString section = page.mid(start, page.indexOf(QStringLiteral("\n.SH "), start + 1) - start);
+    QStringList missing;
+    for (const auto &[name, table] : Tables) {
+        for (const auto &[path, field] : table) {
+            QString last = path.section(QLatin1Char('.'), -1);
+            last.remove(QStringLiteral("[]"));
+            if (last != QLatin1String("<n>")
+                && !section.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(last)))))
+                missing << QStringLiteral("%1 (%2)").arg(last, name);
+        }
+    }
+    missing.removeDuplicates();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(' ')));
 }
 
 QTEST_GUILESS_MAIN(tst_JsonDoc)
