@@ -1,9 +1,10 @@
-// The program's entry: takes the single-instance lock, creates the main
-// window (whose creation does all start-up work) and runs the event loop
-// until the window ends the application.
+// The program's entry: reads the command line, takes the single-instance
+// lock, creates the main window (whose creation does all start-up work) and
+// runs the event loop until the window ends the application.
 
 #include "app/Main.h"
 #include "app/SingleInstance.h"
+#include "app/StartOptions.h"
 #include "model/UPSPublic.h"
 #include "platform/TermSignals.h"
 #include "widgets/MessageBox.h"
@@ -14,6 +15,15 @@
 
 int main(int argc, char *argv[])
 {
+    // --help, --version and a wrong option are answered before QApplication
+    // needs a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const RStartOptions start = StartOptions::Parse(arguments);
+    if (start.Result != RStartOptions::Run)
+        return StartOptions::Report(start);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
 

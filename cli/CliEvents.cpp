@@ -1,5 +1,6 @@
 #include "cli/CliEvents.h"
 
+#include "model/JsonTime.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 
@@ -9,7 +10,7 @@ QJsonObject ToJson(const RPackEvent &e, quint8 address)
 {
     return {{"event",
              QJsonObject{
-                 {"time", e.Time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
+                 {"time", JsonTime::Text(e.Time)},
                  {"pack", e.PackNo},
                  {"address", address},
                  {"item", PackEvents::ItemName(e)},

@@ -81,8 +81,9 @@ void report(const TCliOutput &out, const QString &fileName, size_t count, const 
     const TTextOper texts;
     if (complete)
         out.Line(texts.GetText(TextId::ReadingFinished));
+    // No stored records is an answer, not a failure: "0 records read", and no file.
     if (path.isEmpty())
-        out.ErrorLine(texts.GetText(TextId::NoDataToExport));
+        out.Line(texts.GetText(TextId::RecordsProgress).arg(count));
     else
         out.Line(QStringLiteral("%1: %2").arg(count).arg(path));
 }
@@ -137,7 +138,7 @@ int Download(TCliSession &session, TCliOutput &out)
     if (fetch.Failed())
         return out.Fail(fetch.LastResult());
     if (interrupted)
-        return out.Fail(QStringLiteral("Interrupted"));
+        return out.Interrupted();
     return 0;
 }
 

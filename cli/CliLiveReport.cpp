@@ -2,6 +2,7 @@
 
 #include "model/CellSummary.h"
 #include "model/DevInfo.h"
+#include "model/JsonTime.h"
 #include "model/PackFigures.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
@@ -201,7 +202,7 @@ QJsonObject ToJson(const RLivePoll &p)
     return {
         {"pack", p.Analog.PackNo},
         {"address", p.Address},
-        {"time", p.Analog.UpdateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
+        {"time", JsonTime::Text(p.Analog.UpdateTime)},
         {"analogResult", p.AnalogResult},
         {"alarmResult", p.AlarmResult},
         {"analogError", errorJson(p.AnalogResult)},

@@ -14,6 +14,7 @@
 #include "cli/CliSession.h"
 #include "cli/CliTrace.h"
 #include "link/LinkTrace.h"
+#include "model/ProgramVersion.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
 
@@ -56,6 +57,10 @@ int main(int argc, char **argv)
     TCliOutput out(parsed.Options.Json);
     if (parsed.Result == RCliParse::Help) {
         out.Line(CliOptions::HelpText());
+        return 0;
+    }
+    if (parsed.Result == RCliParse::Version) {
+        out.Line(ProgramVersion::Line(QStringLiteral("velmora-cli")));
         return 0;
     }
     if (parsed.Result == RCliParse::Usage) {

@@ -41,6 +41,7 @@ void declareOptions(QCommandLineParser &p)
 {
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     p.addOption({{"h", "help"}, "Show this help."});
+    p.addOption({"version", "Show the version."});
     p.addOption({"port", "Serial port number (1-16), device path or tcp://HOST:PORT.", "port"});
     p.addOption({"address", "Bus address 1-255; 255 or auto polls packs 1 to N in turn.", "address"});
     p.addOption({"packs", "With the address auto: poll packs 1 to N, N from 1 to 16 (default 2).", "n"});
@@ -431,6 +432,10 @@ RCliParse Parse(const QStringList &arguments)
         r.Result = RCliParse::Help;
         return r;
     }
+    if (p.isSet("version")) {
+        r.Result = RCliParse::Version;
+        return r;
+    }
     RCliOptions &o = r.Options;
     QString error;
     if (!parseGlobal(p, o, error))
@@ -484,6 +489,8 @@ Options:
   --trace FILE        append one JSON line per exchange to FILE: time, sender,
                       request and received text as sent and as arrived, the
                       answer's header, result code and text, round trip in ms
+  --help              print this help and exit
+  --version           print the version and exit
 
 Commands:
   ports                                   list the serial ports
@@ -529,8 +536,10 @@ Commands:
                                           the systemd credential mqtt-password or
                                           the environment variable VELMORA_MQTT_PASSWORD.
 
-Exit status: 0 done, 1 a command failed (its result code on standard error),
-2 bad usage.)");
+Exit status: 0 done (a download that finds no stored records says "0 records
+read" and is done too), 1 a command failed (its result code on standard error),
+2 bad usage, 130 a poll or download ended by Ctrl+C or SIGTERM (what was read
+is kept).)");
 }
 
 } // namespace CliOptions

@@ -88,7 +88,7 @@ struct RPackTarget
 
 struct RCliParse
 {
-    enum Outcome : quint8 { Run, Help, Usage };
+    enum Outcome : quint8 { Run, Help, Version, Usage };
     Outcome Result = Usage;
     QString Error; // for Usage: what was wrong
     RCliOptions Options;

@@ -70,6 +70,12 @@ int TCliOutput::Fail(const QString &text) const
     return 1;
 }
 
+int TCliOutput::Interrupted() const
+{
+    ErrorLine(QStringLiteral("Interrupted"));
+    return ExitInterrupted;
+}
+
 int TCliOutput::Done() const
 {
     if (AsJson)

@@ -26,6 +26,10 @@ public:
     int Fail(quint8 code) const;
     // A failure that has no result code; returns exit status 1.
     int Fail(const QString &text) const;
+    // A poll or download ended by Ctrl+C or SIGTERM: "Interrupted" on standard
+    // error; returns exit status 130, the shell's status of a run ended by Ctrl+C.
+    int Interrupted() const;
+    static constexpr int ExitInterrupted = 130;
     // A write or delete that succeeded: the success text, or {"ok": true}; returns 0.
     int Done() const;
 

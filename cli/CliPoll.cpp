@@ -123,6 +123,8 @@ int Run(TCliSession &session, const TCliOutput &out)
         PrintStats(out, LinkTrace().Stats());
     if (!logError.isEmpty())
         return out.Fail(logError);
+    if (CliInterrupt::Requested())
+        return out.Interrupted();
     return r.AnyFailed ? 1 : 0;
 }
 

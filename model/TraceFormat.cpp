@@ -1,5 +1,6 @@
 #include "model/TraceFormat.h"
 
+#include "model/JsonTime.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 
@@ -43,7 +44,7 @@ QJsonObject countsJson(const RTraceCounts &c)
         {"failures", failures},
         {"mean_ms", qRound(c.MeanMs() * 10) / 10.0},
         {"worst_ms", qRound(c.WorstMs() * 10) / 10.0},
-        {"last_failure", c.LastFailureMs ? QJsonValue(TraceFormat::TimeText(c.LastFailureMs)) : QJsonValue()},
+        {"last_failure", c.LastFailureMs ? QJsonValue(JsonTime::TextMs(c.LastFailureMs)) : QJsonValue()},
     };
 }
 
@@ -196,7 +197,7 @@ QJsonObject Json(const RTraceEntry &e)
 {
     QJsonObject o{
         {"seq", qint64(e.Sequence)},
-        {"time", QDateTime::fromMSecsSinceEpoch(e.TimeMs).toString(Qt::ISODateWithMs)},
+        {"time", JsonTime::TextMs(e.TimeMs)},
         {"source", SourceKey(e.Source)},
         {"address", e.Address},
         {"cid2", QStringLiteral("%1").arg(e.Cid2, 2, 16, QLatin1Char('0')).toUpper()},
@@ -266,7 +267,7 @@ QJsonObject StatsJson(const RTraceStats &stats)
         packs.append(o);
     }
     return {
-        {"since", TimeText(stats.SinceMs)},
+        {"since", JsonTime::TextMs(stats.SinceMs)},
         {"commands", commands},
         {"packs", packs},
         {"total", countsJson(stats.Total)},

@@ -12,7 +12,7 @@
 # scripts/windows-sdk/build-mosquitto.sh (once); without it velmora-cli.exe
 # builds without MQTT. Both are kept in the cache folder $VELMORA_CACHE
 # (default ${XDG_CACHE_HOME:-~/.cache}/velmora), outside the source tree.
-# Needs: scripts/install-deps.sh --windows.
+# Needs: scripts/install-deps.sh windows.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$repo/build-windows

@@ -10,9 +10,16 @@ deb=$(realpath "$1")
 echo "== contents"
 dpkg-deb --contents "$deb" | awk '{print $6}'
 
-echo "== lintian"
-# Errors fail the check; warnings are printed for the reader.
-lintian --tag-display-limit 0 --fail-on error "$deb" || { echo "lintian found errors" >&2; exit 1; }
+echo "== lintian --pedantic --info"
+# Errors fail the check, and so do the tags of Debian's build flags and
+# stripping; other warnings are printed for the reader.
+tags=$(lintian --pedantic --info --tag-display-limit 0 --fail-on error "$deb") \
+  || { printf '%s\n' "$tags"; echo "lintian found errors" >&2; exit 1; }
+printf '%s\n' "$tags"
+if printf '%s\n' "$tags" | grep -E '^[EWIPX]: .*(hardening-|binary-has-unneeded-section)'; then
+  echo "the programs lack Debian's build flags or carry unneeded sections" >&2
+  exit 1
+fi
 
 root=$(mktemp -d)
 sim_pid=""
@@ -47,6 +54,13 @@ export HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_DATA_HOME="$ro
 mkdir -p "$HOME"
 echo "== installed velmora-cli --help"
 "$root/usr/bin/velmora-cli" --help | head -3
+echo "== installed programs' --version against the package's version"
+version=$(dpkg-deb -f "$deb" Version)
+for program in velmora velmora-cli velmora-sim; do
+  shown=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/$program" --version)
+  echo "$shown"
+  [ "$shown" = "$program ${version%-*}" ] || { echo "$program --version does not say ${version%-*}" >&2; exit 1; }
+done
 echo "== installed velmora-sim against installed velmora-cli poll"
 "$root/usr/bin/velmora-sim" --packs 1,2 --fast --link "$root/sim" > "$root/sim.out" &
 sim_pid=$!

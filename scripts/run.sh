@@ -3,11 +3,12 @@
 # the pack simulator on a pseudo-terminal and points the program at it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run build
 if [ ! -d build ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build build
+# Only the programs; scripts/test.sh builds the tests.
+cmake --build build --target velmora velmora-cli velmora-sim
 
 link="${XDG_RUNTIME_DIR:-/tmp}/velmora-sim"
 sim_pid=""

@@ -1,5 +1,6 @@
 #include "sim/SimOptions.h"
 
+#include "model/ProgramVersion.h"
 #include "sim/SimAlarms.h"
 #include "sim/SimFaults.h"
 
@@ -303,6 +304,8 @@ bool Parse(const QStringList &arguments, RSimOptions &o, QString &message, QStri
 {
     QCommandLineParser p;
     const QCommandLineOption help = p.addHelpOption();
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Displays version information."));
+    p.addOption(version);
     declareOptions(p);
     if (!p.parse(arguments)) {
         error = p.errorText();
@@ -310,6 +313,10 @@ bool Parse(const QStringList &arguments, RSimOptions &o, QString &message, QStri
     }
     if (p.isSet(help)) {
         message = p.helpText();
+        return false;
+    }
+    if (p.isSet(version)) {
+        message = ProgramVersion::Line(QStringLiteral("velmora-sim"));
         return false;
     }
     if (!p.positionalArguments().isEmpty()) {

@@ -25,7 +25,8 @@ void tst_CliEvents::formats()
     const std::vector<RPackEvent> events = PackEvents::Changes(before, after, at);
     QCOMPARE(events.size(), size_t(2));
     const QJsonObject json = CliEvents::ToJson(events[0], 7).value("event").toObject();
-    QCOMPARE(json.value("time").toString(), QStringLiteral("2026-03-05 14:07:09"));
+    QCOMPARE(QDateTime::fromString(json.value("time").toString(), Qt::ISODate), at);
+    QVERIFY(json.value("time").toString().startsWith(QStringLiteral("2026-03-05T14:07:09")));
     QCOMPARE(json.value("pack").toInt(), 2);
     QCOMPARE(json.value("address").toInt(), 7);
     QCOMPARE(json.value("item").toString(), QStringLiteral("ShortCircuitProtect"));

@@ -256,7 +256,8 @@ void tst_CliCommands::downloadAndDelete()
     const QString empty = dir.filePath("none.csv");
     const RCliRun none = cli({"download", "alarms", empty});
     QVERIFY2(none.ExitCode == 0, none.Describe());
-    QVERIFY(none.Err.contains("There is no data to export!"));
+    QVERIFY2(none.Out.contains("0 records read"), none.Describe());
+    QVERIFY(none.Err.isEmpty());
     QVERIFY(!QFile::exists(empty));
     // The data records were not touched.
     QCOMPARE(cli({"download", "data", data, "--json"}).FirstJson().value("records").toInt(), 4);

@@ -5,6 +5,7 @@
 
 #include "CliRunner.h"
 #include "SimLauncher.h"
+#include "cli/CliOutput.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -157,7 +158,7 @@ void tst_CliDownload::interruptSendsTheStopStep()
     ::kill(pid_t(p.processId()), SIGINT);
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(p.exitCode(), TCliOutput::ExitInterrupted);
     QVERIFY(p.readAllStandardError().contains("Interrupted"));
 
     const QStringList rows = recordLines(file);

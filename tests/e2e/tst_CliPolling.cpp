@@ -6,6 +6,7 @@
 
 #include "CliRunner.h"
 #include "SimLauncher.h"
+#include "cli/CliOutput.h"
 #include "model/TextOper.h"
 
 #include <QFile>
@@ -243,7 +244,9 @@ void tst_CliPolling::interruptEndsAnEndlessRun()
     ::kill(pid_t(p.processId()), SIGINT);
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p.exitCode(), 0);
+    // The same status as an interrupted download.
+    QCOMPARE(p.exitCode(), TCliOutput::ExitInterrupted);
+    QVERIFY(p.readAllStandardError().contains("Interrupted"));
     out += p.readAllStandardOutput();
     // Every line that came out is whole.
     for (const QByteArray &line : out.split('\n')) {

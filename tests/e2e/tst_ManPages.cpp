@@ -7,6 +7,9 @@
 #include <QSet>
 #include <QtTest>
 
+#ifndef VELMORA_PATH
+#define VELMORA_PATH "velmora"
+#endif
 #ifndef VELMORA_SIM_PATH
 #define VELMORA_SIM_PATH "velmora-sim"
 #endif
@@ -63,6 +66,7 @@ void tst_ManPages::optionsMatchHelp_data()
     QTest::addColumn<QString>("page");
     QTest::newRow("velmora-cli") << QStringLiteral(VELMORA_CLI_PATH) << QFINDTESTDATA("../../docs/man/velmora-cli.1");
     QTest::newRow("velmora-sim") << QStringLiteral(VELMORA_SIM_PATH) << QFINDTESTDATA("../../docs/man/velmora-sim.1");
+    QTest::newRow("velmora") << QStringLiteral(VELMORA_PATH) << QFINDTESTDATA("../../docs/man/velmora.1");
 }
 
 void tst_ManPages::optionsMatchHelp()
