@@ -266,6 +266,13 @@ void TMainForm::BuildStatusBar()
     StatePanel = new QLabel;
     StatePanel->setObjectName(QStringLiteral("StatePanel"));
     statusBar()->addPermanentWidget(StatePanel);
+    // A real-time log whose file cannot be written (a full disk): said here
+    // while it lasts, with the system's reason.
+    LogFilePanel = new QLabel;
+    LogFilePanel->setObjectName(QStringLiteral("LogFilePanel"));
+    LogFilePanel->setWordWrap(true);
+    LogFilePanel->hide();
+    statusBar()->addPermanentWidget(LogFilePanel, 1);
 }
 
 void TMainForm::ConnectHandlers()

@@ -1,12 +1,11 @@
 #include "model/CsvFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QDir>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -45,10 +44,13 @@ QStringList GridRowTexts(const QAbstractItemModel &grid, int row)
 
 QString CsvField(const QString &field)
 {
-    // Control characters (escape, bell, ...) that a controller's texts may
-    // carry do not go into a cell; line breaks stay, quoted.
+    // Control characters (escape, bell, the C1 controls 0x80-0x9F, ...) that
+    // a controller's texts may carry do not go into a cell; line breaks stay,
+    // quoted.
     QString text = field;
-    text.removeIf([](QChar c) { return (c.unicode() < 0x20 && c != u'\r' && c != u'\n') || c.unicode() == 0x7F; });
+    text.removeIf([](QChar c) {
+        return (c.unicode() < 0x20 && c != u'\r' && c != u'\n') || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+    });
     if (!needsQuotes(text))
         return text;
     QString quoted = text;
@@ -96,6 +98,11 @@ QString CsvRecord(const QStringList &fields)
 
 TCsvWriter::TCsvWriter(const QString &fileName, bool byteOrderMark) : File(fileName)
 {
+    // A FIFO or device of that name is not replaced by a file nor written to.
+    if (const QString problem = RegularFile::Problem(fileName); !problem.isEmpty()) {
+        Error = QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), problem);
+        return;
+    }
     if (!File.open(QIODevice::WriteOnly)) {
         Error = ErrorText(QStringLiteral("Cannot create file"));
         return;
@@ -174,9 +181,8 @@ bool TCsvAppender::Open(const QString &fileName)
 {
     Close();
     WriteFailed = false;
-    Growing = false;
     File = std::make_unique<QFile>(fileName);
-    if (!File->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    if (!RegularFile::Open(*File, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered).isEmpty()) {
         File.reset();
         return false;
     }
@@ -189,11 +195,10 @@ QString TCsvAppender::OpenToGrow(const QString &fileName, const QStringList &hea
 {
     Close();
     WriteFailed = false;
-    Growing = true;
     File = std::make_unique<QFile>(fileName);
-    if (!File->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        const QString error = QStringLiteral("Cannot open file \"%1\". %2")
-                                  .arg(QDir::toNativeSeparators(fileName), File->errorString());
+    if (const QString reason = RegularFile::Open(*File, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+        !reason.isEmpty()) {
+        const QString error = QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), reason);
         File.reset();
         return error;
     }
@@ -217,9 +222,6 @@ QString TCsvAppender::Append(const QStringList &fields)
 {
     if (!File)
         return QStringLiteral("Cannot write file: not open");
-    if (WriteFailed && !Growing)
-        return QStringLiteral("Cannot write file \"%1\". An earlier record failed")
-            .arg(QDir::toNativeSeparators(File->fileName()));
     const QString error = Write(CsvRecord(fields).toUtf8());
     if (QDateTime::currentMSecsSinceEpoch() - LastSync >= SyncIntervalMs)
         Sync();
@@ -253,9 +255,7 @@ QString TCsvAppender::Write(const QByteArray &bytes)
 void TCsvAppender::Sync()
 {
     LastSync = QDateTime::currentMSecsSinceEpoch();
-#ifdef Q_OS_UNIX
-    ::fdatasync(File->handle());
-#endif
+    RegularFile::Sync(*File);
 }
 
 bool TCsvAppender::Close()
