@@ -14,6 +14,7 @@
 #include "pages/TrendsPage.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTabWidget>
 
 void TMainForm::PageControl1Change(int index)

@@ -19,10 +19,10 @@ QString TCliTraceFile::Open(const QString &path)
     if (const QString reason = RegularFile::Open(File, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
         !reason.isEmpty())
         return QStringLiteral("--trace: cannot write %1 (%2)").arg(path, reason);
-    LinkTrace().SetListener([this](const RTraceEntry &entry) {
+    LinkTrace().SetListener([this, path](const RTraceEntry &entry) {
         const QByteArray line = QJsonDocument(TraceFormat::Json(entry)).toJson(QJsonDocument::Compact) + '\n';
         if ((File.write(line) != line.size() || !File.flush()) && WriteError.isEmpty())
-            WriteError = QStringLiteral("--trace: writing %1 failed (%2)").arg(File.fileName(), File.errorString());
+            WriteError = QStringLiteral("--trace: writing %1 failed (%2)").arg(path, File.errorString());
     });
     return {};
 }

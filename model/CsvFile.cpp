@@ -182,6 +182,7 @@ bool TCsvAppender::Open(const QString &fileName)
     Close();
     WriteFailed = false;
     File = std::make_unique<QFile>(fileName);
+    Name = fileName;
     if (!RegularFile::Open(*File, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered).isEmpty()) {
         File.reset();
         return false;
@@ -196,6 +197,7 @@ QString TCsvAppender::OpenToGrow(const QString &fileName, const QStringList &hea
     Close();
     WriteFailed = false;
     File = std::make_unique<QFile>(fileName);
+    Name = fileName;
     if (const QString reason = RegularFile::Open(*File, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
         !reason.isEmpty()) {
         const QString error = QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), reason);
@@ -215,7 +217,7 @@ bool TCsvAppender::IsOpen() const
 
 QString TCsvAppender::FileName() const
 {
-    return File ? File->fileName() : QString();
+    return File ? Name : QString();
 }
 
 QString TCsvAppender::Append(const QStringList &fields)
@@ -249,7 +251,7 @@ QString TCsvAppender::Write(const QByteArray &bytes)
     const QString reason = File->errorString();
     if (written > 0 || File->size() > whole)
         File->resize(whole);
-    return QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(File->fileName()), reason);
+    return QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(Name), reason);
 }
 
 void TCsvAppender::Sync()

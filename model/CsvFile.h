@@ -94,6 +94,7 @@ private:
     void Sync();
 
     std::unique_ptr<QFile> File;
+    QString Name;
     bool WriteFailed = false;
     qint64 LastSync = 0;
 };

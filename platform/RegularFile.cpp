@@ -7,9 +7,6 @@
 
 #ifdef Q_OS_WIN
 #include <QRegularExpression>
-#endif
-
-#ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
 #else
@@ -41,14 +38,16 @@ QString folderText()
 
 int openFlags(QIODevice::OpenMode mode)
 {
-    const bool reads = mode & QIODevice::ReadOnly;
-    const bool writes = mode & (QIODevice::WriteOnly | QIODevice::Append);
+    // As QFile: writing without reading or appending truncates.
+    const bool reads = mode.testFlag(QIODevice::ReadOnly);
+    const bool appends = mode.testFlag(QIODevice::Append);
+    const bool writes = mode.testFlag(QIODevice::WriteOnly) || appends;
     int flags = reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
     if (writes)
         flags |= O_CREAT;
-    if (mode & QIODevice::Append)
+    if (appends)
         flags |= O_APPEND;
-    else if (writes && (mode & QIODevice::Truncate || !(mode & QIODevice::ReadOnly)))
+    else if (writes && (mode.testFlag(QIODevice::Truncate) || !reads))
         flags |= O_TRUNC;
     return flags | O_CLOEXEC;
 }

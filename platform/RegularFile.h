@@ -20,7 +20,8 @@ QString Problem(const QString &path);
 // Opens `file` (its name set) in `mode` without ever waiting on a FIFO or a
 // device: anything but a regular file is refused. A write mode creates a
 // missing file. Empty text when open, else the reason (the system's or "It
-// is not a regular file."), as QFile::errorString() would give it.
+// is not a regular file."), as QFile::errorString() would give it. The file
+// is opened through its handle, so QFile forgets its name: keep it yourself.
 QString Open(QFile &file, QIODevice::OpenMode mode);
 
 // Checks before a long run that `path` can be written later: not a folder or

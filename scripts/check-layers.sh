@@ -4,7 +4,7 @@
 # and the shared base files, nothing else. Prints each wrong include and fails.
 #
 #   app -> pages -> widgets -> model -> link -> platform
-#   cli, sim, fuzz: the widget-free layers only
+#   cli, sim, fuzz: the widget-free layers only (fuzz also the widget-free cli)
 #
 # tests/ and bench/ may include anything and are not checked.
 set -euo pipefail
@@ -19,7 +19,7 @@ declare -A allowed=(
   [platform]=""
   [cli]="model link platform"
   [sim]="link platform"
-  [fuzz]="sim model link platform"
+  [fuzz]="cli sim model link platform"
 )
 
 # Records and declarations every layer shares, wherever their files live: the

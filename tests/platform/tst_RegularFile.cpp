@@ -73,8 +73,6 @@ void tst_RegularFile::open()
     QCOMPARE(RegularFile::Open(f, mode), reason);
     QCOMPARE(f.isOpen(), reason.isEmpty());
     QCOMPARE(RegularFile::Problem(file).isEmpty(), reason.isEmpty() || !QFileInfo::exists(file));
-    if (f.isOpen())
-        QCOMPARE(f.fileName(), file);
 }
 
 void tst_RegularFile::openKeepsOrTruncatesAsAsked()
