@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -349,7 +350,7 @@ void tst_CliCommands::parameters()
     // A value on a step is not mentioned.
     writeFile({"header", QStringLiteral("055,%1.000").arg(v55)});
     const RCliRun json = cli({"params", "write", file, "--json"});
-    QCOMPARE(json.FirstJson().value("rounded"), QJsonValue());
+    QVERIFY2(!json.FirstJson().contains("rounded"), json.Describe());
 }
 
 // A file with only some lines, or one cut short, changes those parameters
@@ -395,14 +396,26 @@ void tst_CliCommands::partialParameterFile()
     QCOMPARE(parameter(cli({"params", "--json"}).FirstJson(), 30), parameter(after, 30));
 }
 
-// A log on a full disk gives the system's reason and no half row.
+// A log on a full disk (a small filesystem of its own, filled up) gives the
+// system's reason and no half row.
 void tst_CliCommands::csvLogOnFullDisk()
 {
-    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-        QSKIP("no /dev/full here");
-    const RCliRun r = cli({"poll", "--csv", "/dev/full"});
+    QTemporaryDir small;
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", small.path()}) != 0)
+        QSKIP("a small filesystem cannot be mounted here (needs root)");
+    const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {small.path()}); });
+    const QString log = small.filePath("log.csv");
+    {
+        QFile filler(small.filePath("filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    const RCliRun r = cli({"poll", "--csv", log});
     QCOMPARE(r.ExitCode, 1);
     QVERIFY2(r.Err.contains("No space left on device"), r.Describe());
+    QCOMPARE(QFileInfo(log).size(), 0);
 }
 
 // A file named on the command line that cannot serve (a folder, a FIFO, a
