@@ -107,6 +107,7 @@ void TFrameRealTimeData::ApplyTexts()
         return;
     N1->setText(TextOper->GetText(TextId::ButtonExport));
     GridModel->ApplyTexts();
+    ShowFileProblem();
     FitTitledColumns();
 }
 
@@ -206,13 +207,20 @@ void TFrameRealTimeData::KeepWithinLimit()
 
 void TFrameRealTimeData::SetProblem(const QString &error)
 {
+    ProblemError = error;
+    ShowFileProblem();
+}
+
+// The problem's text in the current language, said when it changes.
+void TFrameRealTimeData::ShowFileProblem()
+{
     QString text;
-    if (!error.isEmpty()) {
-        text = TextOper ? TextOper->GetText(TextId::LogFileNotWritten) : QStringLiteral("实时数据日志无法写入文件，记录暂存在内存中：");
-        text += QLatin1Char(' ') + error;
+    if (!ProblemError.isEmpty()) {
+        text = TextOper ? TextOper->GetText(TextId::LogFileNotWritten) : QStringLiteral("实时数据日志无法写入文件，记录暂存在内存中，可写入时补写：");
+        text += QLatin1Char(' ') + ProblemError;
     }
     if (Lost > 0) {
-        const QString lost = TextOper ? TextOper->GetText(TextId::LogRowsLost) : QStringLiteral("%1 条记录已丢失");
+        const QString lost = TextOper ? TextOper->GetText(TextId::LogRowsLost) : QStringLiteral("%1 条实时数据记录已丢失（日志已满时文件仍无法写入）。");
         text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + lost.arg(Lost);
     }
     if (text == ProblemText)

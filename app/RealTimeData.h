@@ -77,6 +77,9 @@ public:
     // Why the log's file is not being written (with the system's reason);
     // empty while every record reaches it.
     QString FileProblemText() const { return ProblemText; }
+    // Makes the problem's text again in the current language (after a
+    // language switch); FileProblem tells when it changed.
+    void ShowFileProblem();
     // Records that never reached a file because the disk stayed full past
     // LogRowLimit held records.
     qint64 LostRows() const { return Lost; }
@@ -103,5 +106,6 @@ private:
     TCsvAppender Appender;
     int FileRows = 0; // records of the grid already in the file, from the first
     qint64 Lost = 0;
+    QString ProblemError; // the file's error with the system's reason
     QString ProblemText;
 };
