@@ -8,6 +8,7 @@
 #include "app/PackTemperature.h"
 #include "app/PwdModify.h"
 #include "app/QtTranslations.h"
+#include "app/RealTimeData.h"
 #include "app/StartPort.h"
 #include "model/CellSummary.h"
 #include "model/DevInfo.h"
@@ -341,6 +342,8 @@ void TMainForm::SwitchLanguage(int kind)
     QtTranslations::Apply(kind);
     MakeSoftInfo();
     ApplyTexts();
+    for (TFrameRealTimeData *view : std::as_const(Logs))
+        view->ShowFileProblem();
     WriteTextKind();
 }
 

@@ -148,6 +148,7 @@ public:
     TTraceWindow *TraceWindow1 = nullptr; // made on the first click of BtnTrace
     std::array<QLabel *, StatusPanels> StatusPanel{};
     QLabel *StatePanel = nullptr; // live or not: stale values, paused polling
+    QLabel *LogFilePanel = nullptr; // a real-time log that is not reaching its file
 
     // Contents of the two lists (items and values).
     TComboBoxExt PortList;
@@ -187,6 +188,7 @@ private:
     // ---- places where the frames of the other tab pages are hosted ----
     void RebuildLogPages();
     TFrameRealTimeData *CreateLogView(int pack);
+    void ShowLogFileProblem();
     void ApplyLogTexts();
     void AppendToLog(const RPackAnalog &record);
     void SaveLogs();

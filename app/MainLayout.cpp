@@ -273,6 +273,13 @@ void TMainForm::BuildStatusBar()
     StatePanel = new QLabel;
     StatePanel->setObjectName(QStringLiteral("StatePanel"));
     statusBar()->addPermanentWidget(StatePanel);
+    // A real-time log whose file cannot be written (a full disk): said here
+    // while it lasts, with the system's reason.
+    LogFilePanel = new QLabel;
+    LogFilePanel->setObjectName(QStringLiteral("LogFilePanel"));
+    LogFilePanel->setWordWrap(true);
+    LogFilePanel->hide();
+    statusBar()->addPermanentWidget(LogFilePanel, 1);
     // The service report of the pack shown, with its progress line; the
     // password bar has no room left for it in the window's narrowest size.
     // It keeps the bar's height: the window's size stays what it was.

@@ -14,6 +14,7 @@
 #include "pages/TrendsPage.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTabWidget>
 
 void TMainForm::PageControl1Change(int index)
@@ -89,7 +90,23 @@ TFrameRealTimeData *TMainForm::CreateLogView(int pack)
 {
     auto *view = new TFrameRealTimeData(quint8(pack));
     view->ResetGrid();
+    connect(view, &TFrameRealTimeData::FileProblem, this, &TMainForm::ShowLogFileProblem);
     return view;
+}
+
+// The first log page whose file is not being written, or nothing.
+void TMainForm::ShowLogFileProblem()
+{
+    QString text;
+    for (const TFrameRealTimeData *view : std::as_const(Logs)) {
+        if (text.isEmpty())
+            text = view->FileProblemText();
+    }
+    if (auto *view = qobject_cast<TFrameRealTimeData *>(sender()); text.isEmpty() && view)
+        text = view->FileProblemText(); // a page not yet in the list
+    LogFilePanel->setText(text);
+    LogFilePanel->setToolTip(text);
+    LogFilePanel->setVisible(!text.isEmpty());
 }
 
 void TMainForm::ApplyLogTexts()

@@ -89,6 +89,9 @@ TFrameRealTimeData::~TFrameRealTimeData()
 void TFrameRealTimeData::ResetGrid()
 {
     Appender.Close();
+    FileRows = 0;
+    Lost = 0;
+    SetProblem({});
     LastPackNo = 0;
     GridModel->Reset();
     QHeaderView *header = StringGrid1->horizontalHeader();
@@ -104,6 +107,7 @@ void TFrameRealTimeData::ApplyTexts()
         return;
     N1->setText(TextOper->GetText(TextId::ButtonExport));
     GridModel->ApplyTexts();
+    ShowFileProblem();
     FitTitledColumns();
 }
 
@@ -131,32 +135,98 @@ void TFrameRealTimeData::AppendRecord(const RPackAnalog &record)
         // The grid has gained an empty row for this record before it finds
         // the limit; that row goes to the file too.
         GridModel->SetBlankRow(true);
-        // A log that could not be written stays in the grid and is tried
-        // again with the next record, so nothing logged is lost.
-        if (!SaveLog())
+        // A log whose file cannot be completed stays in the grid and is
+        // tried again with the next record, within the row limit.
+        if (!SaveLog()) {
             GridModel->SetBlankRow(false);
+            KeepWithinLimit();
+        }
     }
     LastPackNo = record.PackNo;
     GridModel->Append(record);
     FollowNewestRow();
-    LogNewestRow();
+    WriteHeldRows();
 }
 
 // Each record goes to the log's file as it arrives, so a crash or a power
 // loss costs at most the last few seconds. The file is opened with the first
-// record and then holds every record of the grid; when it cannot be made
-// (no Data folder), the next record tries again and the grid keeps all.
-void TFrameRealTimeData::LogNewestRow()
+// record; when it cannot be made or written, the rows wait in the grid and
+// the next record tries again, from the first row not yet in the file.
+// True when every record of the grid is in the file.
+bool TFrameRealTimeData::WriteHeldRows()
 {
-    if (Appender.IsOpen()) {
-        Appender.Append(GridRowTexts(*GridModel, GridModel->RecordCount() - 1));
-        return;
+    if (!Appender.IsOpen() && !OpenFile())
+        return false;
+    while (FileRows < GridModel->RecordCount()) {
+        if (const QString error = Appender.Append(GridRowTexts(*GridModel, FileRows)); !error.isEmpty()) {
+            SetProblem(error);
+            return false;
+        }
+        ++FileRows;
     }
-    if (!QDir().mkpath(DataPath) || !Appender.Open(LogFileName(DataPath, LastPackNo, QDateTime::currentDateTime())))
+    SetProblem({});
+    return true;
+}
+
+bool TFrameRealTimeData::OpenFile()
+{
+    const QString name = LogFileName(DataPath, LastPackNo, QDateTime::currentDateTime());
+    if (!QDir().mkpath(DataPath)) {
+        SetProblem(QStringLiteral("Cannot create folder \"%1\".").arg(QDir::toNativeSeparators(DataPath)));
+        return false;
+    }
+    if (!Appender.Open(name)) {
+        SetProblem(QStringLiteral("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(name)));
+        return false;
+    }
+    // A file without its header is no log: it goes and is made again later.
+    if (const QString error = Appender.Append(GridHeaderTexts(*GridModel)); !error.isEmpty() || Appender.Failed()) {
+        Appender.Close();
+        QFile::remove(name);
+        SetProblem(error.isEmpty() ? QStringLiteral("Cannot write file \"%1\".").arg(QDir::toNativeSeparators(name)) : error);
+        return false;
+    }
+    FileRows = 0;
+    return true;
+}
+
+// At the row limit with a file that cannot be completed: the oldest rows
+// leave the grid so it never holds more than LogRowLimit records. Rows that
+// are in the file already go first; a row that is in no file is lost, and
+// counted.
+void TFrameRealTimeData::KeepWithinLimit()
+{
+    const int excess = GridModel->RecordCount() - LogRowLimit + 1;
+    if (excess <= 0)
         return;
-    Appender.Append(GridHeaderTexts(*GridModel));
-    for (int row = 0; row < GridModel->RecordCount(); ++row)
-        Appender.Append(GridRowTexts(*GridModel, row));
+    const int written = std::min(excess, FileRows);
+    FileRows -= written;
+    Lost += excess - written;
+    GridModel->RemoveFirst(excess);
+}
+
+void TFrameRealTimeData::SetProblem(const QString &error)
+{
+    ProblemError = error;
+    ShowFileProblem();
+}
+
+// The problem's text in the current language, said when it changes.
+void TFrameRealTimeData::ShowFileProblem()
+{
+    QString text;
+    if (!ProblemError.isEmpty()) {
+        text = TextOper ? TextOper->GetText(TextId::LogFileNotWritten) : QStringLiteral("实时数据日志无法写入文件，记录暂存在内存中，可写入时补写：");
+        text += QLatin1Char(' ') + ProblemError;
+    }
+    if (Lost > 0) {
+        const QString lost = TextOper ? TextOper->GetText(TextId::LogRowsLost) : QStringLiteral("%1 条实时数据记录已丢失（日志已满时文件仍无法写入）。");
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + lost.arg(Lost);
+    }
+    if (text == ProblemText)
+        return;
+    ProblemText = text;
+    emit FileProblem(text);
 }
 
 bool TFrameRealTimeData::SaveLog()
@@ -174,30 +244,26 @@ bool TFrameRealTimeData::SaveLogAt(const QDateTime &now)
     return true;
 }
 
-// Completes the log's file: the grid's blank row (at the row limit) is added,
-// the file is closed and takes the name of the moment it was completed. A
-// file that missed a write is written again whole from the grid; a log that
-// never got a file is written now.
+// Completes the log's file: the held rows and the grid's blank row (at the
+// row limit) are added, the file is closed and takes the name of the moment
+// it was completed. False, with the file left open and the rows held, when
+// the file does not take them all.
 bool TFrameRealTimeData::FinishFile(const QDateTime &now)
 {
-    if (!Appender.IsOpen())
-        return WriteLog(now);
-    for (int row = GridModel->RecordCount(); row < GridModel->rowCount(); ++row)
-        Appender.Append(GridRowTexts(*GridModel, row));
-    const QString written = Appender.FileName();
-    const bool whole = Appender.Close();
-    if (!whole && SaveGrid(*GridModel, written).Result != RGridWrite::Written)
+    if (!WriteHeldRows())
         return false;
+    for (int row = GridModel->RecordCount(); row < GridModel->rowCount(); ++row) {
+        if (const QString error = Appender.Append(GridRowTexts(*GridModel, row)); !error.isEmpty()) {
+            SetProblem(error);
+            return false;
+        }
+    }
+    const QString written = Appender.FileName();
+    Appender.Close();
+    FileRows = 0;
     if (QFileInfo(written).fileName() != BaseLogName(LastPackNo, now))
         QFile::rename(written, LogFileName(DataPath, LastPackNo, now));
     return true;
-}
-
-bool TFrameRealTimeData::WriteLog(const QDateTime &now)
-{
-    if (!QDir().mkpath(DataPath))
-        return false;
-    return SaveGrid(*GridModel, LogFileName(DataPath, LastPackNo, now)).Result == RGridWrite::Written;
 }
 
 void TFrameRealTimeData::N1Click()

@@ -8,6 +8,13 @@
 // loses at most the last few seconds; the file takes its final name (the
 // time it was completed) when the log is complete.
 //
+// A file that cannot be written (a full disk, a missing folder) is said once
+// (FileProblem) and tried again with every record: the rows not yet in the
+// file stay in the grid and go to the file, in order, as soon as it takes
+// them again. The grid never holds more than LogRowLimit records: at the
+// limit, rows already in the file leave the grid first; only when none are
+// does the oldest unwritten row go, and that loss is counted and said.
+//
 // The main window calls:
 //   TFrameRealTimeData(pack)  when it builds the page of that pack; the new
 //                             page is reset (ResetGrid).
@@ -55,12 +62,27 @@ public:
     // The context menu's "导出": exports the grid through a save dialog.
     void N1Click();
 
+signals:
+    // The file problem's text when it starts or changes, empty once every
+    // held row is in the file again.
+    void FileProblem(const QString &text);
+
+public:
     quint8 PagePack() const { return Pack; }
     // Pack number of the last record added; 0 after a reset.
     quint8 LogPack() const { return LastPackNo; }
     QTableView *Grid() const { return StringGrid1; }
     const TRealTimeModel &Model() const { return *GridModel; }
     QAction *ExportAction() const { return N1; }
+    // Why the log's file is not being written (with the system's reason);
+    // empty while every record reaches it.
+    QString FileProblemText() const { return ProblemText; }
+    // Makes the problem's text again in the current language (after a
+    // language switch); FileProblem tells when it changed.
+    void ShowFileProblem();
+    // Records that never reached a file because the disk stayed full past
+    // LogRowLimit held records.
+    qint64 LostRows() const { return Lost; }
 
     // The log file name of pack at time now in folder, not yet taken.
     static QString LogFileName(const QString &folder, quint8 pack, const QDateTime &now);
@@ -68,9 +90,11 @@ public:
     static QString BaseLogName(quint8 pack, const QDateTime &now);
 
 private:
-    bool WriteLog(const QDateTime &now);
     bool FinishFile(const QDateTime &now);
-    void LogNewestRow();
+    bool OpenFile();
+    bool WriteHeldRows();
+    void KeepWithinLimit();
+    void SetProblem(const QString &error);
     void FollowNewestRow();
     void FitTitledColumns();
 
@@ -80,4 +104,8 @@ private:
     QTableView *StringGrid1;
     QAction *N1;
     TCsvAppender Appender;
+    int FileRows = 0; // records of the grid already in the file, from the first
+    qint64 Lost = 0;
+    QString ProblemError; // the file's error with the system's reason
+    QString ProblemText;
 };

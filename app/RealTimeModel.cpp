@@ -5,6 +5,7 @@
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
 
+#include <algorithm>
 #include <array>
 
 static_assert(TRealTimeModel::ColumnCount == TRealTimeModel::FixedColumns + AnalogItems::Count);
@@ -62,6 +63,16 @@ void TRealTimeModel::Append(const RPackAnalog &record)
     beginInsertRows({}, row, row);
     Records.push_back(record);
     endInsertRows();
+}
+
+void TRealTimeModel::RemoveFirst(int count)
+{
+    count = std::min(count, RecordCount());
+    if (count <= 0)
+        return;
+    beginRemoveRows({}, 0, count - 1);
+    Records.erase(Records.begin(), Records.begin() + count);
+    endRemoveRows();
 }
 
 void TRealTimeModel::SetBlankRow(bool on)

@@ -37,6 +37,8 @@ public:
     void ApplyTexts();
     // Adds a row for the record at the end.
     void Append(const RPackAnalog &record);
+    // Drops the first `count` records (the oldest).
+    void RemoveFirst(int count);
     // An empty row after the records, as the grid holds while it adds a row.
     void SetBlankRow(bool on);
 

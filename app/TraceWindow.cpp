@@ -4,6 +4,7 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/TraceFormat.h"
+#include "platform/RegularFile.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TraceStatsModel.h"
 #include "widgets/TraceTableModel.h"
@@ -236,8 +237,9 @@ void TTraceWindow::CopyRows()
 
 bool TTraceWindow::SaveTo(const QString &fileName) const
 {
+    // A FIFO or device chosen in the dialog is refused, not waited on.
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    if (!RegularFile::Open(file, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text).isEmpty())
         return false;
     QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);

@@ -6,6 +6,7 @@
 #include "cli/CliInterrupt.h"
 #include "cli/CliMqtt.h"
 #include "cli/CliOptions.h"
+#include "cli/CliOutputFiles.h"
 #include "cli/CliOutput.h"
 #include "cli/CliParameters.h"
 #include "cli/CliPoll.h"
@@ -82,6 +83,9 @@ int main(int argc, char **argv)
         if (const QString error = trace.Open(o.TraceFile); !error.isEmpty())
             return out.Fail(error);
     }
+    // Files named on the command line fail before the first request.
+    if (const QString error = CliOutputFiles::Check(o); !error.isEmpty())
+        return out.Fail(error);
     TCliSession session(o);
     if (!session.Open(out))
         return 1;

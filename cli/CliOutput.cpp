@@ -26,19 +26,35 @@ void TCliOutput::Line(const QString &text) const
     write(stdout, text + QLatin1Char('\n'));
 }
 
-QString TCliOutput::Printable(const QString &text)
+namespace {
+
+// C0 controls, DEL and the C1 controls (0x80-0x9F, e.g. 0x9B, which some
+// terminals take as the start of a control sequence).
+bool isControl(QChar c)
 {
-    // A controller's texts may carry escape or bell characters; on a
-    // terminal they would act instead of showing.
+    return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+}
+
+QString escaped(const QString &text, bool keepLineBreaks)
+{
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (isControl(c) && !(keepLineBreaks && c == u'\n'))
             out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
         else
             out += c;
     }
     return out;
+}
+
+} // namespace
+
+QString TCliOutput::Printable(const QString &text)
+{
+    // A controller's texts may carry escape or bell characters; on a
+    // terminal they would act instead of showing.
+    return escaped(text, false);
 }
 
 void TCliOutput::Field(const QString &label, const QString &value) const
@@ -55,7 +71,9 @@ void TCliOutput::Object(const QJsonObject &object) const
 
 void TCliOutput::ErrorLine(const QString &text) const
 {
-    write(stderr, text + QLatin1Char('\n'));
+    // Error texts quote what was read (a line of a .prt file, a device
+    // name): its control characters are shown, not acted on.
+    write(stderr, escaped(text, true) + QLatin1Char('\n'));
 }
 
 int TCliOutput::Fail(quint8 code) const

@@ -139,13 +139,26 @@ QList<RChange> changesOf(const RParameter &current, const RParameter &next, int 
     return changes;
 }
 
-void printChanges(const TCliOutput &out, const QList<RChange> &changes, bool writing)
+// Says (in text mode) that a value was rounded; its JSON form for the changes object.
+QJsonObject roundedNote(const TCliOutput &out, const RParameterKind &kind, Decimal4 given, Decimal4 sent, int language)
+{
+    const QString name = kind.Names[size_t(language)].trimmed();
+    if (!out.Json())
+        out.Line(QStringLiteral("%1  %2 %3 is between the steps the pack takes: rounded to %4")
+                     .arg(kind.Number, 3, 10, QLatin1Char('0')).arg(name, given.Format(3), sent.Format(3)));
+    return {{"number", kind.Number}, {"name", name}, {"given", given.Format(3)}, {"sent", sent.Format(3)}};
+}
+
+void printChanges(const TCliOutput &out, const QList<RChange> &changes, bool writing, const QJsonArray &rounded)
 {
     if (out.Json()) {
         QJsonArray items;
         for (const RChange &c : changes)
             items.append(QJsonObject{{"number", c.Number}, {"name", c.Name}, {"old", c.Old}, {"new", c.New}});
-        out.Object({{"changes", items}, {"writing", writing}});
+        QJsonObject object{{"changes", items}, {"writing", writing}};
+        if (!rounded.isEmpty())
+            object.insert(QStringLiteral("rounded"), rounded);
+        out.Object(object);
         return;
     }
     for (const RChange &c : changes)
@@ -166,14 +179,24 @@ int write(TCliSession &session, const TCliOutput &out)
     RParameterLines lines;
     if (const QString error = ReadParameterFile(fromFile, o.File, &lines); !error.isEmpty()) {
         out.ErrorLine(error);
-        return lines.OutOfRange ? ExitRefused : 1;
+        // A line that is no number or a value out of range is bad input; a
+        // file that cannot be read at all failed.
+        return lines.OutOfRange || lines.Malformed ? ExitRefused : 1;
     }
     RParameter current;
     if (const quint8 code = readSet(session, current); code != 0)
         return out.Fail(code);
     RParameter next = current;
-    for (quint8 number : lines.Numbers)
-        P::SetValue(number, next, fromFile.Items[number].Value);
+    QJsonArray rounded;
+    for (quint8 number : lines.Numbers) {
+        // A value between the steps its field carries is rounded to the
+        // nearest step, and said, instead of being cut down on the way.
+        const Decimal4 given = fromFile.Items[number].Value;
+        const Decimal4 sent = ValueRange::RoundToStep(number, given);
+        if (sent != given && next.Items[number].Defined)
+            rounded.append(roundedNote(out, next.Items[number], given, sent, o.Language));
+        P::SetValue(number, next, sent);
+    }
     // Every value must reach the pack as it is; the catalogue's limits apply
     // unless the pack is asked to restore its defaults.
     if (const auto fault = ValueRange::FirstFault(next, !o.Restore)) {
@@ -182,7 +205,7 @@ int write(TCliSession &session, const TCliOutput &out)
     }
     const QList<RChange> changes = changesOf(current, next, o.Language);
     const bool writing = o.Yes && (!changes.isEmpty() || o.Restore);
-    printChanges(out, changes, writing);
+    printChanges(out, changes, writing, rounded);
     if (!o.Yes) {
         if (!out.Json())
             out.Line(QStringLiteral("Nothing written: add --yes to write."));

@@ -2,6 +2,7 @@
 
 #include "link/LinkTrace.h"
 #include "model/TraceFormat.h"
+#include "platform/RegularFile.h"
 
 #include <QJsonDocument>
 
@@ -14,12 +15,14 @@ TCliTraceFile::~TCliTraceFile()
 QString TCliTraceFile::Open(const QString &path)
 {
     File.setFileName(path);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return QStringLiteral("--trace: cannot write %1 (%2)").arg(path, File.errorString());
-    LinkTrace().SetListener([this](const RTraceEntry &entry) {
+    // A FIFO or device is refused at once, never waited on.
+    if (const QString reason = RegularFile::Open(File, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+        !reason.isEmpty())
+        return QStringLiteral("--trace: cannot write %1 (%2)").arg(path, reason);
+    LinkTrace().SetListener([this, path](const RTraceEntry &entry) {
         const QByteArray line = QJsonDocument(TraceFormat::Json(entry)).toJson(QJsonDocument::Compact) + '\n';
         if ((File.write(line) != line.size() || !File.flush()) && WriteError.isEmpty())
-            WriteError = QStringLiteral("--trace: writing %1 failed (%2)").arg(File.fileName(), File.errorString());
+            WriteError = QStringLiteral("--trace: writing %1 failed (%2)").arg(path, File.errorString());
     });
     return {};
 }

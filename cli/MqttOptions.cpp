@@ -1,5 +1,7 @@
 #include "cli/MqttOptions.h"
 
+#include "platform/RegularFile.h"
+
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
@@ -176,10 +178,12 @@ bool ReadPassword(const RMqttOptions &o, QString &password, QString &error)
         password = qEnvironmentVariable(PasswordVariable);
         return true;
     }
+    // Opened without waiting: a FIFO put there since the options were read is refused.
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("cannot read the password file %1: %2").arg(file, f.errorString()));
-    const QByteArray first = f.readLine();
+    if (const QString reason = RegularFile::Open(f, QIODevice::ReadOnly); !reason.isEmpty())
+        return fail(error, QStringLiteral("cannot read the password file %1: %2").arg(file, reason));
+    constexpr qint64 MaxLine = 4096;
+    const QByteArray first = f.readLine(MaxLine);
     password = QString::fromUtf8(first).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
     return true;
 }

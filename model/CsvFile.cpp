@@ -1,6 +1,7 @@
 #include "model/CsvFile.h"
 
 #include "platform/FileSync.h"
+#include "platform/RegularFile.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>
@@ -43,10 +44,13 @@ QStringList GridRowTexts(const QAbstractItemModel &grid, int row)
 
 QString CsvField(const QString &field)
 {
-    // Control characters (escape, bell, ...) that a controller's texts may
-    // carry do not go into a cell; line breaks stay, quoted.
+    // Control characters (escape, bell, the C1 controls 0x80-0x9F, ...) that
+    // a controller's texts may carry do not go into a cell; line breaks stay,
+    // quoted.
     QString text = field;
-    text.removeIf([](QChar c) { return (c.unicode() < 0x20 && c != u'\r' && c != u'\n') || c.unicode() == 0x7F; });
+    text.removeIf([](QChar c) {
+        return (c.unicode() < 0x20 && c != u'\r' && c != u'\n') || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+    });
     if (!needsQuotes(text))
         return text;
     QString quoted = text;
@@ -94,6 +98,11 @@ QString CsvRecord(const QStringList &fields)
 
 TCsvWriter::TCsvWriter(const QString &fileName, bool byteOrderMark) : File(fileName)
 {
+    // A FIFO or device of that name is not replaced by a file nor written to.
+    if (const QString problem = RegularFile::Problem(fileName); !problem.isEmpty()) {
+        Error = QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), problem);
+        return;
+    }
     if (!File.open(QIODevice::WriteOnly)) {
         Error = ErrorText(QStringLiteral("Cannot create file"));
         return;
@@ -172,9 +181,9 @@ bool TCsvAppender::Open(const QString &fileName)
 {
     Close();
     WriteFailed = false;
-    Growing = false;
     File = std::make_unique<QFile>(fileName);
-    if (!File->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    Name = fileName;
+    if (!RegularFile::Open(*File, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered).isEmpty()) {
         File.reset();
         return false;
     }
@@ -187,11 +196,11 @@ QString TCsvAppender::OpenToGrow(const QString &fileName, const QStringList &hea
 {
     Close();
     WriteFailed = false;
-    Growing = true;
     File = std::make_unique<QFile>(fileName);
-    if (!File->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        const QString error = QStringLiteral("Cannot open file \"%1\". %2")
-                                  .arg(QDir::toNativeSeparators(fileName), File->errorString());
+    Name = fileName;
+    if (const QString reason = RegularFile::Open(*File, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+        !reason.isEmpty()) {
+        const QString error = QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), reason);
         File.reset();
         return error;
     }
@@ -208,16 +217,13 @@ bool TCsvAppender::IsOpen() const
 
 QString TCsvAppender::FileName() const
 {
-    return File ? File->fileName() : QString();
+    return File ? Name : QString();
 }
 
 QString TCsvAppender::Append(const QStringList &fields)
 {
     if (!File)
         return QStringLiteral("Cannot write file: not open");
-    if (WriteFailed && !Growing)
-        return QStringLiteral("Cannot write file \"%1\". An earlier record failed")
-            .arg(QDir::toNativeSeparators(File->fileName()));
     const QString error = Write(CsvRecord(fields).toUtf8());
     if (QDateTime::currentMSecsSinceEpoch() - LastSync >= SyncIntervalMs)
         Sync();
@@ -245,7 +251,7 @@ QString TCsvAppender::Write(const QByteArray &bytes)
     const QString reason = File->errorString();
     if (written > 0 || File->size() > whole)
         File->resize(whole);
-    return QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(File->fileName()), reason);
+    return QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(Name), reason);
 }
 
 void TCsvAppender::Sync()

@@ -16,8 +16,8 @@
 
 class QAbstractItemModel;
 
-// The text as one CSV field: control characters other than CR and LF
-// dropped, otherwise unchanged unless it holds a comma, a double quote, CR
+// The text as one CSV field: control characters (C0 other than CR and LF,
+// DEL, C1) dropped, otherwise unchanged unless it holds a comma, a double quote, CR
 // or LF.
 QString CsvField(const QString &text);
 // The fields joined by "," and ended by CR LF.
@@ -53,17 +53,17 @@ private:
 // program loses nothing written), and the file is forced to the disk at most
 // SyncIntervalMs after a record (a power loss loses at most that much). A
 // record goes in whole or not at all: a write cut short (a full disk) is cut
-// back to the last whole record. The file starts with the byte-order mark, as
-// WriteGridFile's do.
+// back to the last whole record, and the next record is tried again, so a
+// caller that keeps what failed can write it once space returns. The file
+// starts with the byte-order mark, as WriteGridFile's do.
 //
 // Two kinds of file:
-// - Open: a new file that its owner can write again whole from memory (the
-//   log pages). The first failed record stops all further writing, so the
-//   file never has a gap; Failed() and Close() tell.
+// - Open: a new file that its owner fills in order (the log pages keep the
+//   rows not yet written and write them first).
 // - OpenToGrow: a file that only grows and that several runs may fill (the
 //   events file, poll --csv). An existing file keeps its rows; a new or
-//   empty one gets the header row. A failed record is lost but the next one
-//   is tried again.
+//   empty one gets the header row.
+// Only regular files are opened: a FIFO or device of that name is refused.
 class TCsvAppender
 {
 public:
@@ -84,7 +84,7 @@ public:
     // the system's reason.
     QString Append(const QStringList &fields);
     // Forces what was written to the disk and closes the file. False when
-    // any write failed.
+    // any write failed since the file was opened.
     bool Close();
     bool Failed() const { return WriteFailed; }
     QString FileName() const;
@@ -94,7 +94,7 @@ private:
     void Sync();
 
     std::unique_ptr<QFile> File;
-    bool Growing = false;
+    QString Name;
     bool WriteFailed = false;
     qint64 LastSync = 0;
 };

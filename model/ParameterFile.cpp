@@ -6,6 +6,7 @@
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
 #include "model/ValueRange.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,11 +130,10 @@ QString WriteParameterFile(const RParameter &set, const QString &fileName, int l
 
 QString ReadParameterFile(RParameter &set, const QString &fileName, RParameterLines *lines)
 {
+    // A FIFO or device named as a parameter file is refused, not waited on.
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("Cannot open file \"%1\". %2")
-            .arg(QDir::toNativeSeparators(fileName), file.errorString());
-    }
+    if (const QString reason = RegularFile::Open(file, QIODevice::ReadOnly); !reason.isEmpty())
+        return QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), reason);
     return ReadParameterData(set, file, QDir::toNativeSeparators(fileName), lines);
 }
 
@@ -155,8 +155,10 @@ QString ReadParameterData(RParameter &set, QIODevice &device, const QString &nam
             quint8 stored = 0;
             const LineResult result = readLine(line, lineNo, set, error, stored);
             if (result == LineResult::Malformed || result == LineResult::OutOfRange) {
-                if (lines)
+                if (lines) {
                     lines->OutOfRange = result == LineResult::OutOfRange;
+                    lines->Malformed = result == LineResult::Malformed;
+                }
                 return error;
             }
             if (result == LineResult::Stored && lines)

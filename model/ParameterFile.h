@@ -22,6 +22,7 @@ struct RParameterLines
 {
     QList<quint8> Numbers;   // the number of every line stored, in file order
     bool OutOfRange = false; // the read stopped at a value outside its range
+    bool Malformed = false;  // the read stopped at a line that is no number and value
 };
 
 // Writes every defined slot of `set`, names in `language` (0 to 2; another

@@ -2,6 +2,7 @@
 
 #include "model/CsvFile.h"
 #include "model/RealTimeColumns.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -103,12 +104,19 @@ RLogContents Read(const QString &fileName)
 {
     RLogContents contents;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A FIFO or device chosen as a log is refused, not waited on.
+    if (const QString error = RegularFile::Open(file, QIODevice::ReadOnly); !error.isEmpty()) {
         contents.Result = RLogContents::Unreadable;
-        contents.Error = file.errorString();
+        contents.Error = error;
         return contents;
     }
-    QTextStream in(&file);
+    return ReadFrom(file);
+}
+
+RLogContents ReadFrom(QIODevice &device)
+{
+    RLogContents contents;
+    QTextStream in(&device);
     in.setEncoding(QStringConverter::Utf8); // skips the byte-order mark
     QString line;
     // A line far longer than a full row cannot be one; stop before reading it all.

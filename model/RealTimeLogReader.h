@@ -7,6 +7,7 @@
 
 #include "model/UPSDef.h"
 
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,5 +36,7 @@ bool IsLogHeader(const QStringList &fields);
 bool ParseRow(const QStringList &fields, RPackAnalog &record);
 
 RLogContents Read(const QString &fileName);
+// The same from an open device (the file's bytes).
+RLogContents ReadFrom(QIODevice &device);
 
 } // namespace RealTimeLogReader

@@ -322,6 +322,8 @@ constexpr quint16 CellLowAlarmLevel = 33054;
 constexpr quint16 CellOverProtectLevel = 33055;
 constexpr quint16 CellUnderProtectLevel = 33056;
 constexpr quint16 EventsTitle = 33057;
+constexpr quint16 LogFileNotWritten = 33070; // followed by the file and the system's reason
+constexpr quint16 LogRowsLost = 33071;       // %1 rows
 
 // Frame trace window and link statistics.
 constexpr quint16 ButtonTrace = 33300;
@@ -474,6 +476,7 @@ inline constexpr auto AllLanguageTextIds = std::to_array<quint16>({
     LogFileFilter, LogPosition, ColdestSensor, CellAverage,
     BalancingCells, TemperatureSpread, SpreadLimit, SpreadWarning, CellHighAlarmLevel,
     CellLowAlarmLevel, CellOverProtectLevel, CellUnderProtectLevel, EventsTitle,
+    LogFileNotWritten, LogRowsLost,
     ButtonTrace, TraceTitle, TraceColumnTime, TraceColumnSource, TraceColumnCommand,
     TraceColumnAddress, TraceColumnRequest, TraceColumnReceived, TraceColumnHeader,
     TraceColumnResult, TraceColumnRoundTrip, TraceSourcePolling, TraceSourcePage,

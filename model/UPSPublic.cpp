@@ -7,6 +7,7 @@
 #include "model/TextOper.h"
 #include "model/UPSInterface.h"
 #include "platform/PasswordStore.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 QString AppPath;
@@ -50,15 +52,26 @@ const QString Section = QStringLiteral("BMS/");
 
 // A key's value as a whole number; a missing key or one that is not a whole
 // number reads as the default "1".
-qint64 readNumber(QSettings &ini, const char *key)
+// False when BMS.ini is a FIFO, a device or a folder: reading it would wait
+// for ever (or read a device), so the defaults stand and nothing is written.
+bool settingsUsable()
 {
+    return RegularFile::Problem(SettingsFile()).isEmpty();
+}
+
+qint64 readNumber(const QSettings *ini, const char *key)
+{
+    if (!ini)
+        return 1;
     bool ok = false;
-    const qint64 value = ini.value(Section + QLatin1String(key), QStringLiteral("1")).toString().trimmed().toLongLong(&ok);
+    const qint64 value = ini->value(Section + QLatin1String(key), QStringLiteral("1")).toString().trimmed().toLongLong(&ok);
     return ok ? value : 1;
 }
 
 void writeNumber(const char *key, int value)
 {
+    if (!settingsUsable())
+        return;
     QSettings ini(SettingsFile(), QSettings::IniFormat);
     ini.setValue(Section + QLatin1String(key), QString::number(value));
     ini.sync();
@@ -139,8 +152,10 @@ QString FolderProblem(const QString &folder)
             return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(EACCES)));
     }
     QFile settings(QDir(folder).filePath(QStringLiteral("BMS.ini")));
-    if (settings.exists() && !settings.open(QIODevice::ReadWrite))
-        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(settings.fileName()), settings.errorString());
+    if (settings.exists()) {
+        if (const QString reason = RegularFile::Open(settings, QIODevice::ReadWrite); !reason.isEmpty())
+            return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(settings.fileName()), reason);
+    }
     return {};
 }
 
@@ -192,7 +207,10 @@ QString SettingsFile()
 
 void ReadSettings()
 {
-    QSettings ini(SettingsFile(), QSettings::IniFormat);
+    std::optional<QSettings> settings;
+    if (settingsUsable())
+        settings.emplace(SettingsFile(), QSettings::IniFormat);
+    const QSettings *ini = settings ? &*settings : nullptr;
     TextKind = ClampTextKind(readNumber(ini, "TextKind"));
     PackCount = ClampPackCount(readNumber(ini, "PackCount"));
     PackRead = ClampPackRead(readNumber(ini, "PackRead"), PackCount);
@@ -206,6 +224,8 @@ void WritePort() { writeNumber("Port", Port); }
 
 int ReadSpreadLimit()
 {
+    if (!settingsUsable())
+        return 0;
     QSettings ini(SettingsFile(), QSettings::IniFormat);
     bool ok = false;
     const qint64 value = ini.value(Section + QLatin1String("CellSpreadLimit")).toString().trimmed().toLongLong(&ok);

@@ -64,6 +64,37 @@ std::optional<RValueRange> FieldRange(quint8 number)
     return std::nullopt;
 }
 
+std::optional<Decimal4> FieldStep(quint8 number)
+{
+    using ParameterBlock::Rule;
+    const std::optional<Rule> rule = ParameterBlock::RuleOf(number);
+    if (!rule)
+        return std::nullopt;
+    switch (*rule) {
+    case Rule::WordHundreds:
+        return Decimal4::FromInt(100);
+    case Rule::WordTens:
+    case Rule::WordWholeTens:
+        return Decimal4::FromInt(10);
+    case Rule::WordHundredths:
+        return Decimal4::FromScaled(1, 1, 100);
+    default:
+        return Decimal4::FromInt(1);
+    }
+}
+
+Decimal4 RoundToStep(quint8 number, Decimal4 value)
+{
+    const std::optional<Decimal4> step = FieldStep(number);
+    if (!step || step->Raw() <= 0)
+        return value;
+    const qint64 raw = value.Raw();
+    const qint64 size = step->Raw();
+    const qint64 half = size / 2;
+    const qint64 steps = raw >= 0 ? (raw + half) / size : -((-raw + half) / size);
+    return Decimal4::FromRaw(steps * size);
+}
+
 std::optional<RValueRange> Allowed(const RParameterKind &kind, bool withLimits)
 {
     if (!kind.Defined)

@@ -51,6 +51,14 @@ std::optional<RValueRange> Allowed(const RParameterKind &kind, bool withLimits);
 // allows; none when every slot fits.
 std::optional<RRangeFault> FirstFault(const RParameter &set, bool withLimits);
 
+// The smallest change the parameter block's field for `number` carries (1
+// for whole fields, 10 or 100 for fields in tens or hundreds, 0.01 for
+// hundredths); none for numbers the block does not carry.
+std::optional<Decimal4> FieldStep(quint8 number);
+// `value` rounded to the nearest step of its field (halves away from zero),
+// so it reaches the controller as given instead of cut down to a step.
+Decimal4 RoundToStep(quint8 number, Decimal4 value);
+
 // The message that refuses a parameter's value: text 28938, "--", the name
 // in `language`, and the allowed range in brackets.
 QString FaultMessage(const RParameterKind &kind, const RValueRange &range, int language);

@@ -161,7 +161,9 @@ qint32 VCI_SavePwd(const char *buffer20, qint32 len)
     if (!buffer20 || len < 0 || len > PasswordStore::FieldSize)
         return VciStatus::BadArgument;
     const QByteArray text = fieldText(QByteArrayView(buffer20, PasswordStore::FieldSize));
-    if (text.isEmpty())
+    // Only what the next read gives back whole is saved: not broken UTF-8,
+    // not control characters.
+    if (text.isEmpty() || storedPassword(text) != text)
         return VciStatus::BadArgument;
     return writeOwnerOnly(PasswordStore::FilePath(), text) ? VciStatus::Ok : VciStatus::StoreFailed;
 }

@@ -1,6 +1,7 @@
 #include "platform/SerialPorts.h"
 
 #include "model/UPSInterface.h"
+#include "platform/RegularFile.h"
 #include "platform/SerialReceive.h"
 #include "platform/TcpEndpoint.h"
 #include "platform/TcpPorts.h"
@@ -46,6 +47,13 @@ QString settingsFile()
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return dir + QStringLiteral("/velmora/ports.ini");
+}
+
+// False when ports.ini is a FIFO, a device or a folder: reading it would wait
+// for ever, so the numbers are not remembered this run.
+bool settingsUsable()
+{
+    return RegularFile::Problem(settingsFile()).isEmpty();
 }
 
 qint64 nowMs()
@@ -338,6 +346,8 @@ private:
         pendingExtra[port] = false;
         const QString device = registry[port];
         saveRegistry();
+        if (!settingsUsable())
+            return;
         QSettings store(settingsFile(), QSettings::IniFormat);
         QStringList extra = store.value(QStringLiteral("Extra/Devices")).toStringList();
         if (!device.isEmpty() && !extra.contains(device)) {
@@ -394,6 +404,8 @@ private:
 
     void loadRegistry()
     {
+        if (!settingsUsable())
+            return;
         QSettings store(settingsFile(), QSettings::IniFormat);
         for (int n = 1; n <= SerialPorts::MaxPorts; ++n) {
             const QString saved = store.value(QStringLiteral("Ports/%1").arg(n)).toString();
@@ -404,6 +416,8 @@ private:
 
     void saveRegistry()
     {
+        if (!settingsUsable())
+            return;
         QSettings store(settingsFile(), QSettings::IniFormat);
         for (int n = 1; n <= SerialPorts::MaxPorts; ++n) {
             if (registry[n].isEmpty())
@@ -506,6 +520,8 @@ QStringList ExtraDevices()
     const QString fromEnv = qEnvironmentVariable("VELMORA_PORTS");
     for (const QString &d : fromEnv.split(QRegularExpression(QStringLiteral("[:;]")), Qt::SkipEmptyParts))
         devices.append(QFileInfo(d).absoluteFilePath());
+    if (!settingsUsable())
+        return devices;
     QSettings store(settingsFile(), QSettings::IniFormat);
     for (const QString &d : store.value(QStringLiteral("Extra/Devices")).toStringList())
         if (!devices.contains(d))

@@ -5,7 +5,7 @@
 #
 #   app -> pages -> widgets -> report -> model -> link -> platform
 #   cli, sim, fuzz: the widget-free layers only (cli: report too, Qt Gui
-#   without widgets)
+#   without widgets; fuzz also the widget-free cli)
 #
 # tests/ and bench/ may include anything and are not checked.
 set -euo pipefail
@@ -21,7 +21,7 @@ declare -A allowed=(
   [platform]=""
   [cli]="report model link platform"
   [sim]="link platform"
-  [fuzz]="sim model link platform"
+  [fuzz]="cli sim model link platform"
 )
 
 # Records and declarations every layer shares, wherever their files live: the

@@ -30,8 +30,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 #include <QTimer>
@@ -112,6 +114,7 @@ private slots:
     void passwordField();
     void passwordChange();
     void languageSwitch();
+    void logFileOnAFullDisk();
     void closeWithCancelThenOk();
 
 private:
@@ -728,6 +731,58 @@ void tst_MainWindow::languageSwitch()
     QTest::mouseClick(form->RadioButton1, Qt::LeftButton);
     QCOMPARE(form->PageControl1->tabText(0), QString("实时监控"));
     QCOMPARE(iniValue("TextKind").toInt(), 0);
+}
+
+// The Data folder on a small filesystem of its own, full from the start: the
+// status bar says that the log is not reaching its file, with the system's
+// reason, in the current language; once space returns the log's file holds
+// every row the page shows.
+void tst_MainWindow::logFileOnAFullDisk()
+{
+    const QString data = home.filePath("Data");
+    QDir().mkpath(data);
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", data}) != 0)
+        QSKIP("a small filesystem cannot be mounted here (needs root)");
+    const auto unmount = qScopeGuard([&] {
+        form.reset();
+        QProcess::execute("umount", {data});
+    });
+    QFile filler(QDir(data).filePath("filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+
+    openWindow();
+    auto *panel = form->findChild<QLabel *>("LogFilePanel");
+    QVERIFY(panel);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 15000);
+    QVERIFY2(panel->text().startsWith(TTextOper().GetText(TextId::LogFileNotWritten)), qPrintable(panel->text()));
+    // The file and the system's reason (in the window's language) follow.
+    QVERIFY2(panel->text().contains(QDir::toNativeSeparators(data)), qPrintable(panel->text()));
+    QVERIFY2(!panel->text().section(QStringLiteral(".csv\". "), 1).isEmpty(), qPrintable(panel->text()));
+    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QVERIFY(form->grab().save(QDir(folder).filePath("log-file-full-zh.png")));
+    QTest::mouseClick(form->RadioButton2, Qt::LeftButton);
+    QTRY_VERIFY(panel->text().startsWith(TTextOper().GetText(TextId::LogFileNotWritten)));
+    if (!folder.isEmpty())
+        QVERIFY(form->grab().save(QDir(folder).filePath("log-file-full-en.png")));
+
+    // Space returns: the panel goes and the file holds every row shown.
+    QVERIFY(filler.remove());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 15000);
+    holdAt([](TPollPause pause) { return pause == TPollPause::Step; });
+    const TFrameRealTimeData *log = form->LogViews()[0];
+    const int rows = log->Model().RecordCount();
+    const QStringList files = QDir(data).entryList({"*.csv"}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QFile file(QDir(data).filePath(files[0]));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 1 + rows + 1); // the header, the rows, nothing after the last line end
+    pacer->Release();
 }
 
 void tst_MainWindow::closeWithCancelThenOk()

@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTableView>
@@ -119,6 +122,7 @@ private slots:
     void eachPageLogsItsOwnPack();
     void rowLimitWritesTheFileAndRestarts();
     void rowLimitKeepsTheLogWhenTheFileFails();
+    void fullDiskKeepsRowsUntilSpaceReturns();
     void recordsReachTheFileAsTheyArrive();
     void savesInOneSecondNeverOverwrite();
     void emptyLogWritesNothing();
@@ -388,27 +392,86 @@ void tst_RealTimeData::rowLimitKeepsTheLogWhenTheFileFails()
         QFile blocker(DataPath);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
     }
+    QSignalSpy problems(page.get(), &TFrameRealTimeData::FileProblem);
     for (int step = 0; step < 5002; ++step)
         page->AppendRecord(AnalogSample::Pack(1, 16, 4, step));
-    QCOMPARE(page->Model().RecordCount(), 5002);
-    QCOMPARE(page->Grid()->model()->rowCount(), 5002);
+    // Memory stays bounded: the grid keeps the newest LogRowLimit records,
+    // and the two that never reached a file are counted and said.
+    QCOMPARE(page->Model().RecordCount(), LogRowLimit);
+    QCOMPARE(page->Grid()->model()->rowCount(), LogRowLimit);
+    QCOMPARE(page->Model().CellText(0, 8), QString("2"));
+    QCOMPARE(page->LostRows(), 2);
+    QVERIFY(page->FileProblemText().contains(QDir::toNativeSeparators(DataPath)));
+    QVERIFY(page->FileProblemText().contains(TextOper->GetText(TextId::LogRowsLost).arg(2)));
+    QCOMPARE(problems.size(), 3); // the folder, then one row lost, then two
     QVERIFY(!page->SaveLog());
 
     // Once the folder can be made again, the next record takes the whole log to the file.
     QVERIFY(QFile::remove(DataPath));
     page->AppendRecord(AnalogSample::Pack(1, 16, 4, 5002));
+    QVERIFY(page->FileProblemText().isEmpty());
     QVERIFY(page->SaveLogAt(SaveTime));
     QStringList files = dataFiles();
     QCOMPARE(files.size(), 2);
     QCOMPARE(files.filter("20240305140709").size(), 1);
     files.removeAll(files.filter("20240305140709").constFirst());
     const QStringList lines = fileLines(QDir(DataPath).filePath(files[0]));
-    QCOMPARE(lines.size(), 1 + 5002 + 1);
-    QCOMPARE(lines[5002].split(',')[8], QString("5001"));
+    QCOMPARE(lines.size(), 1 + LogRowLimit + 1);
+    QCOMPARE(lines[1].split(',')[8], QString("2"));
+    QCOMPARE(lines[LogRowLimit].split(',')[8], QString("5001"));
     // The record after it went to a log of its own.
     const QStringList next = fileLines(QDir(DataPath).filePath("1_20240305140709.csv"));
     QCOMPARE(next.size(), 1 + 1);
     QCOMPARE(next[1].split(',')[8], QString("5002"));
+}
+
+// The Data folder on a small filesystem of its own that fills up while the
+// log is written: the page says so once, with the system's reason, keeps
+// the rows, and once space returns the file holds every row, in order.
+void tst_RealTimeData::fullDiskKeepsRowsUntilSpaceReturns()
+{
+    QTemporaryDir small;
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=128k", "tmpfs", small.path()}) != 0)
+        QSKIP("a small filesystem cannot be mounted here (needs root)");
+    const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {small.path()}); });
+    const QString dataPath = DataPath;
+    DataPath = small.filePath("Data");
+    const auto restore = qScopeGuard([&] { DataPath = dataPath; });
+    QSignalSpy problems(page.get(), &TFrameRealTimeData::FileProblem);
+
+    int step = 0;
+    for (; step < 3; ++step)
+        page->AppendRecord(AnalogSample::Pack(1, 16, 4, step));
+    QVERIFY(problems.isEmpty());
+    // Another file takes the rest of the space.
+    QFile filler(small.filePath("filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+    // Rows go on until the file's last block is full; the first that does
+    // not fit is said, with the system's reason, and only once.
+    for (; problems.isEmpty() && step < 200; ++step)
+        page->AppendRecord(AnalogSample::Pack(1, 16, 4, step));
+    QCOMPARE(problems.size(), 1);
+    const QString said = problems[0][0].toString();
+    QVERIFY2(said.contains(QString::fromLocal8Bit(strerror(ENOSPC))), qPrintable(said));
+    QVERIFY2(said.startsWith(TextOper->GetText(TextId::LogFileNotWritten)), qPrintable(said));
+    for (const int last = step + 5; step < last; ++step)
+        page->AppendRecord(AnalogSample::Pack(1, 16, 4, step));
+    QCOMPARE(problems.size(), 1);
+
+    // Space returns: the next record brings every held row to the file.
+    QVERIFY(filler.remove());
+    page->AppendRecord(AnalogSample::Pack(1, 16, 4, step++));
+    QCOMPARE(problems.size(), 2);
+    QVERIFY(problems[1][0].toString().isEmpty());
+    QVERIFY(page->SaveLogAt(SaveTime));
+    const QStringList lines = fileLines(QDir(DataPath).filePath("1_20240305140709.csv"));
+    QCOMPARE(lines.size(), 1 + step);
+    for (int row = 0; row < step; ++row)
+        QCOMPARE(lines[1 + row].split(',')[8], QString::number(row));
 }
 
 // The file of a log grows with every record, in the format of a saved log,

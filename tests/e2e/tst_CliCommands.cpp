@@ -16,6 +16,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -72,6 +74,8 @@ private slots:
     void parameters();
     void partialParameterFile();
     void csvLogOnFullDisk();
+    void unusableFiles_data();
+    void unusableFiles();
     void clock();
     void deviceInformation();
     void deviceCode();
@@ -325,11 +329,29 @@ void tst_CliCommands::parameters()
     const RCliRun restored = cli({"params", "write", file, "--restore", "--yes"});
     QVERIFY2(restored.ExitCode == 0, restored.Describe());
 
-    // A malformed file is reported and nothing is written.
+    // A malformed file is bad input, as a value out of range is: reported,
+    // exit status 2, nothing written.
     writeFile({"header", "011,abc"});
     const RCliRun bad = cli({"params", "write", file, "--yes"});
-    QCOMPARE(bad.ExitCode, 1);
+    QCOMPARE(bad.ExitCode, 2);
     QVERIFY2(bad.Err.contains("Line 2"), bad.Describe());
+
+    // A value between the steps its field carries (parameter 55 goes in
+    // tens) is rounded to the nearest step and said; the pack gets it.
+    const QJsonObject p55 = parameter(read, 55);
+    const int v55 = p55.value("value").toInt();
+    const int step = v55 + 10 <= p55.value("maximum").toInt() ? 10 : -10;
+    writeFile({"header", QStringLiteral("055,%1.000").arg(v55 + step * 6 / 10)});
+    const RCliRun rounded = cli({"params", "write", file, "--yes"});
+    QVERIFY2(rounded.ExitCode == 0, rounded.Describe());
+    QVERIFY2(rounded.Out.contains(QStringLiteral("%1.000 is between the steps the pack takes: rounded to %2.000")
+                                      .arg(v55 + step * 6 / 10).arg(v55 + step)),
+             rounded.Describe());
+    QCOMPARE(parameter(cli({"params", "--json"}).FirstJson(), 55).value("value").toInt(), v55 + step);
+    // A value on a step is not mentioned.
+    writeFile({"header", QStringLiteral("055,%1.000").arg(v55)});
+    const RCliRun json = cli({"params", "write", file, "--json"});
+    QVERIFY2(!json.FirstJson().contains("rounded"), json.Describe());
 }
 
 // A file with only some lines, or one cut short, changes those parameters
@@ -375,14 +397,75 @@ void tst_CliCommands::partialParameterFile()
     QCOMPARE(parameter(cli({"params", "--json"}).FirstJson(), 30), parameter(after, 30));
 }
 
-// A log on a full disk gives the system's reason and no half row.
+// A log on a full disk (a small filesystem of its own, filled up) gives the
+// system's reason and no half row.
 void tst_CliCommands::csvLogOnFullDisk()
 {
-    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-        QSKIP("no /dev/full here");
-    const RCliRun r = cli({"poll", "--csv", "/dev/full"});
+    QTemporaryDir small;
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", small.path()}) != 0)
+        QSKIP("a small filesystem cannot be mounted here (needs root)");
+    const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {small.path()}); });
+    const QString log = small.filePath("log.csv");
+    {
+        QFile filler(small.filePath("filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    const RCliRun r = cli({"poll", "--csv", log});
     QCOMPARE(r.ExitCode, 1);
     QVERIFY2(r.Err.contains("No space left on device"), r.Describe());
+    QCOMPARE(QFileInfo(log).size(), 0);
+}
+
+// A file named on the command line that cannot serve (a folder, a FIFO, a
+// device) fails at once with its reason: files written are checked before
+// the port opens, so a long download never fetches what it cannot keep, and
+// nothing waits on a FIFO.
+void tst_CliCommands::unusableFiles_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("withPort");
+    QTest::addColumn<QString>("error");
+
+    const QString fifo = dir.filePath("fifo");
+    if (!QFileInfo::exists(fifo))
+        QCOMPARE(QProcess::execute("mkfifo", {fifo}), 0);
+    const QString folder = dir.path();
+    // Without a port that opens: the file is refused before the port is tried.
+    const QStringList noPort{"--port", "/nonexistent/tty"};
+    QTest::newRow("download into a folder") << noPort + QStringList{"download", "data", "/tmp"} << false
+                                            << "Cannot create file \"/tmp\". It is a folder.";
+    QTest::newRow("download into a FIFO") << noPort + QStringList{"download", "alarms", fifo} << false
+                                          << "It is not a regular file.";
+    QTest::newRow("download into a device") << noPort + QStringList{"download", "data", "/dev/null"} << false
+                                            << "It is not a regular file.";
+    QTest::newRow("params save into a folder") << noPort + QStringList{"params", "save", folder} << false
+                                               << "It is a folder.";
+    QTest::newRow("trace on a FIFO") << noPort + QStringList{"--trace", fifo, "info"} << false
+                                     << "--trace: cannot write " + fifo + " (It is not a regular file.)";
+    QTest::newRow("csv log on a FIFO") << noPort + QStringList{"poll", "--csv", fifo} << false
+                                       << "It is not a regular file.";
+    QTest::newRow("csv log in no folder") << noPort + QStringList{"poll", "--csv", "/nonexistent/x.csv"} << false
+                                          << "The folder does not exist.";
+    // A parameter file to read that is a FIFO: refused, not waited on.
+    QTest::newRow("params write from a FIFO") << QStringList{"params", "write", fifo} << true
+                                              << "It is not a regular file.";
+}
+
+void tst_CliCommands::unusableFiles()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, withPort);
+    QFETCH(QString, error);
+    const RCliRun r = withPort ? cli(arguments) : runner.Run(arguments);
+    QVERIFY2(r.Finished, "the program waits on the file");
+    QVERIFY2(r.ExitCode == 1, r.Describe());
+    QVERIFY2(r.Err.contains(error), r.Describe());
+    QVERIFY2(!r.Err.contains("serial port"), r.Describe());
+    // Nothing was left where a file was checked.
+    QVERIFY(!QFileInfo::exists("/nonexistent/x.csv"));
 }
 
 void tst_CliCommands::clock()

@@ -5,6 +5,7 @@
 #include "model/UPSPublic.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -215,6 +216,8 @@ void tst_UPSPublic::unusableSettingsFolder_data()
     QTest::newRow("Data is a file") << "Data" << "settings";
     QTest::newRow("Parameter is a file") << "Parameter" << "settings";
     QTest::newRow("BMS.ini is a folder") << "BMS.ini/x" << "settings";
+    // A FIFO is refused at once, never waited on.
+    QTest::newRow("BMS.ini is a FIFO") << "fifo:BMS.ini" << "settings";
 }
 
 // Root may write anywhere, so the folder is made unusable with paths the
@@ -231,6 +234,9 @@ void tst_UPSPublic::unusableSettingsFolder()
     if (blocked.isEmpty()) {
         QFile plain(root.filePath("plain"));
         QVERIFY(plain.open(QIODevice::WriteOnly));
+    } else if (blocked.startsWith("fifo:")) {
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(QProcess::execute("mkfifo", {QDir(folder).filePath(blocked.mid(5))}), 0);
     } else if (blocked.endsWith("/x")) {
         QVERIFY(QDir().mkpath(QDir(folder).filePath(blocked)));
     } else {
@@ -249,7 +255,7 @@ void tst_UPSPublic::unusableSettingsFolder()
     QVERIFY2(notices[0].contains(QDir::toNativeSeparators(folder)), qPrintable(notices[0]));
     QVERIFY2(notices[0].contains(QDir::toNativeSeparators(data + "/velmora")), qPrintable(notices[0]));
     // The system's own reason is given.
-    QVERIFY2(notices[0].contains(QRegularExpression("Not a directory|Is a directory|exists")),
+    QVERIFY2(notices[0].contains(QRegularExpression("Not a directory|It is a folder|It is not a regular file|exists")),
              qPrintable(notices[0]));
     WriteTextKind(); // settings can be saved where the program went
     QVERIFY(QFileInfo::exists(data + "/velmora/BMS.ini"));
