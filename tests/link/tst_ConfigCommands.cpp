@@ -327,6 +327,10 @@ void tst_ConfigCommands::failures_data()
     QTest::newRow("no response") << QByteArray() << ResultCode::NoResponse;
     QTest::newRow("bad checksum") << FrameText::response(1, 0, info).replace(20, 1, "6")
                                   << ResultCode::NoStartChar;
+    // Longer than any of these reads can answer: a late answer of some other
+    // request (here a stored record's size) is refused, not read.
+    QTest::newRow("another request's answer") << FrameText::response(1, 0, "\x00" + QByteArray(55, '5'))
+                                              << ResultCode::FormatError;
 }
 
 void tst_ConfigCommands::failures()
