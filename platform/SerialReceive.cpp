@@ -83,6 +83,24 @@ void TReplyCollector::Judge(qint64 nowUs, qsizetype freshFrom)
     }
 }
 
+void TReplyCollector::DropEcho()
+{
+    // Many RS-485 adapters send back what we sent, sometimes behind a few
+    // characters of line noise. Only a copy that comes before any other "~"
+    // is an echo; after that "~" it would be part of the reply.
+    if (EchoGone || Request.isEmpty())
+        return;
+    const qsizetype at = Received.indexOf(Request);
+    if (at < 0)
+        return;
+    if (Received.left(at).contains('~')) {
+        EchoGone = true; // the reply started first: there is no echo to drop
+        return;
+    }
+    Received.remove(at, Request.size());
+    EchoGone = true;
+}
+
 bool TReplyCollector::Complete() const
 {
     qsizetype start = 0;

@@ -162,7 +162,7 @@ void tst_HistoryCommands::requests()
     QFETCH(quint8, address);
     QFETCH(quint8, cid2);
     QFETCH(QByteArray, info);
-    link.answerWith({}, rtn);
+    link.answerWith(QByteArray("\x01\x00", 2), rtn); // the end answer; a delete reads no INFO
     QCOMPARE(command(link.op), rtn);
     QCOMPARE(link.lastRequest(), LinkFixture::requestText(address, cid2, info));
 }

@@ -86,7 +86,7 @@ void tst_SerialReceive::causality_data()
     QTest::addColumn<QByteArray>("kept");
     QTest::addColumn<QByteArray>("discarded");
 
-    QTest::newRow("at the line's pace") << "~2101@5000|4600|0000FDB0\r@18000" << CharUs << Reply << QByteArray();
+    QTest::newRow("at the line's pace") << QByteArray("~2101@5000|4600|0000FDB0\r@18000") << CharUs << Reply << QByteArray();
     QTest::newRow("whole too soon: began before") << Reply + "@9000" << CharUs << QByteArray() << Reply;
     QTest::newRow("early answer, then ours") << Reply + "@3000|" + Later + "@40000" << CharUs << Later << Reply;
     // 38 characters cannot come in 20 ms: the first frame began before.
