@@ -31,7 +31,7 @@ int fail(const TCliOutput &out, quint8 code)
 {
     if (out.Json())
         out.Object({{"ok", false}, {"result", code}, {"error", TTextOper().GetErrorText(code)}});
-    return fail(out, code);
+    return out.Fail(code);
 }
 
 int finishWrite(const TCliOutput &out, quint8 code)

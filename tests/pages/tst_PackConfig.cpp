@@ -206,7 +206,8 @@ void tst_PackConfig::cancelSendsNothing()
     Click(button.toLatin1().constData());
     QCOMPARE(Log->Entries.size(), 1);
     QVERIFY(Log->Entries[0].Question);
-    QCOMPARE(Log->Entries[0].Text, Text(quint16(question)));
+    // The question (a write's names below it the values it would send).
+    QVERIFY2(Log->Entries[0].Text.startsWith(Text(quint16(question))), qPrintable(Log->Entries[0].Text));
     QCOMPARE(Requests(), 0);
 }
 
@@ -441,7 +442,7 @@ void tst_PackConfig::widestValues()
     QFETCH(PackField, held);
     QFETCH(QString, expected);
     for (const char *capacity : {"Edit2", "Edit3", "Edit4"})
-        SetBox(capacity, "0");
+        SetBox(capacity, "1000");
     SetBox("Edit11", "0");
     SetBox("Edit12", "0");
     auto *edit = Get<QLineEdit>(box.toLatin1().constData());
