@@ -25,9 +25,18 @@ int printRead(const TCliOutput &out, const QList<std::pair<quint16, QString>> &l
     return 0;
 }
 
+// A failed command: its error text on standard error and, under --json,
+// an object with the code on standard output, so a script always gets one.
+int fail(const TCliOutput &out, quint8 code)
+{
+    if (out.Json())
+        out.Object({{"ok", false}, {"result", code}, {"error", TTextOper().GetErrorText(code)}});
+    return out.Fail(code);
+}
+
 int finishWrite(const TCliOutput &out, quint8 code)
 {
-    return code == 0 ? out.Done() : out.Fail(code);
+    return code == 0 ? out.Done() : fail(out, code);
 }
 
 } // namespace
@@ -40,7 +49,7 @@ int Clock(TCliSession &session, const TCliOutput &out)
         return finishWrite(out, dev.WriteDateTime(o.Address, o.Now ? TDevInfo::CurrentDeviceTime() : o.Time));
     RDeviceTime time;
     if (const quint8 code = dev.ReadDateTime(o.Address, time); code != 0)
-        return out.Fail(code);
+        return fail(out, code);
     const QString t = DeviceTimeText(time);
     return printRead(out, {{TextId::LabelDeviceTime, t}}, {{"time", t}});
 }
@@ -50,7 +59,7 @@ int Info(TCliSession &session, const TCliOutput &out)
     QString name, manufacturer;
     quint16 version = 0;
     if (const quint8 code = session.Dev().ReadDevInfo(session.Options().Address, name, version, manufacturer); code != 0)
-        return out.Fail(code);
+        return fail(out, code);
     return printRead(out,
                      {{TextId::LabelDeviceName, name},
                       {TextId::SoftwareVersion, QString::number(version)},
@@ -66,7 +75,7 @@ int Code(TCliSession &session, const TCliOutput &out)
         return finishWrite(out, dev.WriteBarCode(o.Address, o.Pack, o.Code));
     QString code;
     if (const quint8 result = dev.ReadBarCode(o.Address, o.Pack, code); result != 0)
-        return out.Fail(result);
+        return fail(out, result);
     code = code.trimmed();
     return printRead(out, {{TextId::DeviceCode, code}}, {{"deviceCode", code}});
 }
@@ -81,7 +90,7 @@ int Capacity(TCliSession &session, const TCliOutput &out)
     }
     qint32 design = 0, full = 0, remain = 0;
     if (const quint8 code = dev.ReadCapacity(o.Address, o.Pack, design, full, remain); code != 0)
-        return out.Fail(code);
+        return fail(out, code);
     const auto mah = [](qint32 v) { return QStringLiteral("%1 mAh").arg(v); };
     return printRead(out,
                      {{TextId::DesignCapacity, mah(design)},
@@ -99,7 +108,7 @@ int Cycles(TCliSession &session, const TCliOutput &out)
     if (o.Action == TCliAction::Set)
         return finishWrite(out, dev.WriteCycleCount(o.Address, o.Pack, o.Cycles));
     if (const quint8 code = dev.PollAnalog(o.Address, o.Pack); code != 0)
-        return out.Fail(code);
+        return fail(out, code);
     const quint16 cycles = dev.GetAnalog(o.Pack).CycleCount;
     return printRead(out, {{TextId::CycleCount, QString::number(cycles)}}, {{"cycleCount", cycles}});
 }
@@ -120,7 +129,7 @@ int Discharge(TCliSession &session, const TCliOutput &out)
         return finishWrite(out, dev.WriteDischargeAccumulating(o.Address, o.Pack, o.CapacityAh, o.EnergyKWh));
     Decimal4 capacity, energy;
     if (const quint8 code = dev.ReadDischargeAccumulating(o.Address, o.Pack, capacity, energy); code != 0)
-        return out.Fail(code);
+        return fail(out, code);
     return printRead(out,
                      {{TextId::LabelAccumulatedCapacity, capacity.Format(1) + QStringLiteral(" Ah")},
                       {TextId::LabelAccumulatedDischarge, energy.Format(2) + QStringLiteral(" kWh")}},

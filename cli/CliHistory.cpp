@@ -44,11 +44,20 @@ void pauseBeforeRetry()
         QThread::msleep(20);
 }
 
-QString readDeviceCode(TCliSession &session)
+// The code written into every row; a failed read leaves the column empty,
+// and the user is told so.
+QString readDeviceCode(TCliSession &session, const TCliOutput &out)
 {
     QString code;
     const RCliOptions &o = session.Options();
-    return session.Dev().ReadBarCode(o.Address, o.Pack, code) == 0 ? code.trimmed() : QString();
+    const quint8 result = session.Dev().ReadBarCode(o.Address, o.Pack, code);
+    if (result == 0)
+        return code.trimmed();
+    const TTextOper texts;
+    out.ErrorLine(texts.GetTextOr(TextId::DeviceCodeNotRead,
+                                  QStringLiteral("The device code could not be read (%1): its column stays empty."))
+                      .arg(texts.GetErrorText(result)));
+    return {};
 }
 
 QString writeFile(const QString &fileName, Kind kind, const std::vector<RHistoryRecord> &records,
@@ -99,7 +108,7 @@ int Download(TCliSession &session, TCliOutput &out)
         return out.Fail(QStringLiteral("Cannot create file \"%1\". The folder does not exist.")
                             .arg(QDir::toNativeSeparators(target.absoluteFilePath())));
     }
-    const QString deviceCode = readDeviceCode(session);
+    const QString deviceCode = readDeviceCode(session, out);
     THistoryFetch fetch;
     std::vector<RHistoryRecord> records;
     bool interrupted = false;

@@ -207,8 +207,9 @@ QJsonObject ToJson(const RLivePoll &p)
         {"alarmResult", p.AlarmResult},
         {"analogError", errorJson(p.AnalogResult)},
         {"alarmError", errorJson(p.AlarmResult)},
-        {"analog", analogJson(p.Analog, p.Alarm)},
-        {"alarm", alarmJson(p.Alarm)},
+        // A failed read has no values: null, never the zeros of a cleared record.
+        {"analog", p.AnalogResult == 0 ? QJsonValue(analogJson(p.Analog, p.Alarm)) : QJsonValue()},
+        {"alarm", p.AlarmResult == 0 ? QJsonValue(alarmJson(p.Alarm)) : QJsonValue()},
     };
 }
 
@@ -223,9 +224,13 @@ void PrintText(const TCliOutput &out, const RLivePoll &p)
         out.Field(QStringLiteral("Analog"), texts.GetErrorText(p.AnalogResult));
     if (p.AlarmResult != 0)
         out.Field(QStringLiteral("Alarm"), texts.GetErrorText(p.AlarmResult));
-    printValues(out, p.Analog, p.Alarm);
-    printCells(out, p.Analog, p.Alarm);
-    printFlags(out, p.Alarm);
+    // A failed read shows its error only: no values that were never measured.
+    if (p.AnalogResult == 0) {
+        printValues(out, p.Analog, p.Alarm);
+        printCells(out, p.Analog, p.Alarm);
+    }
+    if (p.AlarmResult == 0)
+        printFlags(out, p.Alarm);
 }
 
 void Print(const TCliOutput &out, const RLivePoll &poll)

@@ -233,9 +233,14 @@ quint8 TDevOper::RunCommand(quint8 address, quint8 cid2, std::span<const quint8>
 }
 
 bool TDevOper::RunQuery(quint8 address, quint8 cid2, std::span<const quint8> info, int wait,
-                        quint32 minFrameBytes, quint8 &code)
+                        quint32 minFrameBytes, quint8 &code, int maxInfoBytes)
 {
     code = RunCommand(address, cid2, info, wait);
+    if (code == ResultCode::Success && Rtn() == ResultCode::Success && maxInfoBytes >= 0
+        && InfoLength() > maxInfoBytes) {
+        code = NoteResult(ResultCode::FormatError);
+        return false;
+    }
     if (code != ResultCode::Success || RxFrameLen < minFrameBytes)
         return false;
     // A valid frame with a nonzero RTN already ends the check with that code;

@@ -152,14 +152,16 @@ public:
     // RunCommand for a command whose answer carries data. Returns true when
     // the answer may be read: valid, RTN 0 and at least `minFrameBytes`
     // decoded bytes. Otherwise `code` is what the command returns: the
-    // check's code, or 0 for an answer too short to read.
+    // check's code, or 0 for an answer too short to read. An answer with more
+    // than `maxInfoBytes` INFO bytes (when not negative) cannot answer this
+    // command: it answers some other request and is refused (FormatError).
     bool RunQuery(quint8 address, quint8 cid2, std::span<const quint8> info, int wait,
-                  quint32 minFrameBytes, quint8 &code);
+                  quint32 minFrameBytes, quint8 &code, int maxInfoBytes = -1);
     bool RunQuery(quint8 address, quint8 cid2, std::initializer_list<quint8> info, int wait,
-                  quint32 minFrameBytes, quint8 &code)
+                  quint32 minFrameBytes, quint8 &code, int maxInfoBytes = -1)
     {
         return RunQuery(address, cid2, std::span<const quint8>(info.begin(), info.size()), wait,
-                        minFrameBytes, code);
+                        minFrameBytes, code, maxInfoBytes);
     }
     // ---- live data ----
     // Ask pack number `pack` at `address` for its measurements (or its alarm

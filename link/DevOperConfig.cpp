@@ -35,6 +35,15 @@ constexpr int DeviceNameChars = 10;
 constexpr int ManufacturerChars = 20;
 constexpr int BarCodeChars = 30;
 
+// INFO bytes of each read's answer; a longer answer answers another request.
+constexpr int DateTimeInfo = 7;
+constexpr int DevInfoInfo = DeviceNameChars + 2 + ManufacturerChars;
+constexpr int PackQuantityInfo = 1;
+constexpr int EnableFlagsInfo = 2;
+constexpr int CapacityInfo = 7;
+constexpr int BarCodeInfo = 1 + BarCodeChars;
+constexpr int DischargeInfo = 9;
+
 quint8 High(quint32 w)
 {
     return quint8((w >> 8) & 0xFF);
@@ -112,7 +121,7 @@ quint8 TDevOper::ReadDateTime(quint8 address, RDeviceTime &time)
 {
     const auto lock = LockCommand();
     quint8 code = 0;
-    if (!RunQuery(address, CidReadDateTime, {}, WaitShort, Frame::MinAnswerBytes, code))
+    if (!RunQuery(address, CidReadDateTime, {}, WaitShort, Frame::MinAnswerBytes, code, DateTimeInfo))
         return code;
     TInfoReader in(*this);
     in.Keep(time.Year, in.Word());
@@ -142,7 +151,7 @@ quint8 TDevOper::ReadDevInfo(quint8 address, QString &deviceName, quint16 &softw
 {
     const auto lock = LockCommand();
     quint8 code = 0;
-    if (!RunQuery(address, CidReadDevInfo, {}, WaitShort, Frame::MinTextAnswerBytes, code))
+    if (!RunQuery(address, CidReadDevInfo, {}, WaitShort, Frame::MinTextAnswerBytes, code, DevInfoInfo))
         return code;
     // The minimum length lets the last manufacturer character be missing; it
     // is then not taken (never the checksum byte in its place).
@@ -157,7 +166,8 @@ quint8 TDevOper::ReadBarCode(quint8 address, quint8 pack, QString &code)
 {
     const auto lock = LockCommand();
     quint8 result = 0;
-    if (!RunQuery(address, CidReadBarCode, {pack}, WaitShort, Frame::MinTextAnswerBytes, result))
+    if (!RunQuery(address, CidReadBarCode, {pack}, WaitShort, Frame::MinTextAnswerBytes, result,
+                  BarCodeInfo))
         return result;
     TInfoReader in(*this, 1); // position 0 repeats the pack number
     code = ReadText(in, BarCodeChars);
@@ -182,7 +192,8 @@ quint8 TDevOper::ReadPackQuantity(quint8 address, quint8 &quantity)
 {
     const auto lock = LockCommand();
     quint8 code = 0;
-    if (!RunQuery(address, CidReadPackQuantity, {}, WaitNormal, Frame::MinAnswerBytes, code))
+    if (!RunQuery(address, CidReadPackQuantity, {}, WaitNormal, Frame::MinAnswerBytes, code,
+                  PackQuantityInfo))
         return code;
     TInfoReader in(*this);
     in.Keep(quantity, in.Byte());
@@ -211,7 +222,7 @@ quint8 TDevOper::WriteEnableFlags(quint8 address, quint8 pack, quint8 sendFlags,
     flags = 0;
     quint8 code = 0;
     if (!RunQuery(address, CidWriteEnableFlags, {pack, sendFlags}, WaitNormal,
-                  Frame::MinAnswerBytes, code))
+                  Frame::MinAnswerBytes, code, EnableFlagsInfo))
         return code;
     TInfoReader in(*this, 1);
     in.Keep(flags, in.Byte());
@@ -234,7 +245,7 @@ quint8 TDevOper::ReadCapacity(quint8 address, quint8 pack, qint32 &design, qint3
     const auto lock = LockCommand();
     design = full = remain = 0;
     quint8 code = 0;
-    if (!RunQuery(address, CidReadCapacity, {pack}, WaitShort, Frame::MinAnswerBytes, code))
+    if (!RunQuery(address, CidReadCapacity, {pack}, WaitShort, Frame::MinAnswerBytes, code, CapacityInfo))
         return code;
     // The controller counts in steps of 10 mAh.
     TInfoReader in(*this, 1);
@@ -261,7 +272,7 @@ quint8 TDevOper::ReadDischargeAccumulating(quint8 address, quint8 pack, Decimal4
     const auto lock = LockCommand();
     capacity = energy = Decimal4();
     quint8 code = 0;
-    if (!RunQuery(address, CidReadDischarge, {pack}, WaitShort, Frame::MinAnswerBytes, code))
+    if (!RunQuery(address, CidReadDischarge, {pack}, WaitShort, Frame::MinAnswerBytes, code, DischargeInfo))
         return code;
     // Signed totals in steps of 0.1 Ah and 0.01 kWh.
     TInfoReader in(*this, 1);

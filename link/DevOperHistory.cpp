@@ -15,6 +15,7 @@ constexpr quint8 CidDeleteWorkData = 0xE4;
 constexpr int WaitHistory = 1000;
 
 constexpr quint8 StepStop = 3;
+constexpr int EndAnswerBytes = 2; // end flag and status byte
 constexpr int YearBase = 2000;
 constexpr int TemperatureOffset = 40; // bytes carry °C + 40
 // The temperature count includes the ambient and the FET sensor.
@@ -86,21 +87,24 @@ quint8 ReadHistoryAnswer(TDevOper &op, quint8 cid2, quint8 address, quint8 pack,
     quint8 code = 0;
     if (!op.RunQuery(address, cid2, {step, pack}, WaitHistory, Frame::MinAnswerBytes, code))
         return code;
+    // A step answers with the end flag and the status byte, then, when the
+    // end flag is 0, a record that holds exactly what its own counts
+    // announce. An end answer holds those two bytes alone (or a whole record
+    // behind them). Anything else answers some other request (a device code,
+    // a record of another layout) and is refused whole.
+    if (op.InfoLength() < EndAnswerBytes)
+        return ResultCode::FormatError;
     TInfoReader in(op);
     const quint8 end = in.Byte();
-    if (in.Overrun())
-        return ResultCode::Success; // no end flag: nothing to hand over
-    quint8 answeredStatus = status;
-    in.Keep(answeredStatus, in.Byte());
-    if (end == 0) {
-        // A record answer must hold exactly what its own counts announce;
-        // anything else answers some other request and is refused whole.
-        RHistoryRecord answered = record;
+    const quint8 answeredStatus = in.Byte();
+    RHistoryRecord answered = record;
+    if (end == 0 || op.InfoLength() > EndAnswerBytes) {
         DecodeRecord(in, answered);
         if (in.Overrun() || in.Position() != op.InfoLength())
             return ResultCode::FormatError;
-        record = answered;
     }
+    if (end == 0)
+        record = answered;
     endFlag = end;
     status = answeredStatus;
     return ResultCode::Success;

@@ -31,7 +31,7 @@ quint8 TDevOper::ReadParameter(quint8 address, quint8 pack, RParameter &set)
     const auto lock = LockCommand();
     quint8 code = 0;
     if (!RunQuery(address, CidReadParameter, {pack}, WaitReadParameter, Frame::MinAnswerBytes,
-                  code))
+                  code, ParameterBlock::BlockBytes))
         return code;
     set.PackNo = pack;
     TInfoReader in(*this);

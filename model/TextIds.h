@@ -290,6 +290,7 @@ constexpr quint16 PasswordTooLong = 20610;       // a new password over the stor
 constexpr quint16 PasswordStoreDamaged = 20611;  // followed by the store's path
 constexpr quint16 SettingsFolderUnusable = 13620; // %1 folder, %2 reason, %3 folder used instead
 constexpr quint16 DeviceCodeCharacters = 28720;  // followed by the characters refused
+constexpr quint16 DeviceCodeNotRead = 28721;     // %1: the error text; the download goes on
 constexpr quint16 AskRestoreDefaults = 28960;    // the write question with restore ticked
 
 // Charts: cell overview, trends tab, alarm events, logs opened for analysis.
@@ -468,7 +469,7 @@ inline constexpr auto AllLanguageTextIds = std::to_array<quint16>({
     ReadingParameters, WritingParameters, CommandReading, CommandWriting, CommandDeleting,
     RackSummary, ActiveAlarms, ActiveProtections, LastAnswer, LinkOk, NotPolled,
     RackCurrent, VoltageSpread, PacksAnswering, NoAnswer,
-    PasswordTooLong, PasswordStoreDamaged, SettingsFolderUnusable, DeviceCodeCharacters,
+    PasswordTooLong, PasswordStoreDamaged, SettingsFolderUnusable, DeviceCodeCharacters, DeviceCodeNotRead,
     AskRestoreDefaults,
     TabTrends, EventOn, EventOff, EventNormal, EventItemColumn, EventOldColumn, EventNewColumn,
     TrendWindow5Min, TrendWindowHour, TrendWindowSession,

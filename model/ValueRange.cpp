@@ -26,6 +26,11 @@ QString RValueRange::Text(int decimals) const
     return QStringLiteral("%1 ~ %2").arg(Minimum.Format(decimals), Maximum.Format(decimals));
 }
 
+int RValueRange::Chars(int decimals) const
+{
+    return int(std::max(Minimum.Format(decimals).size(), Maximum.Format(decimals).size()));
+}
+
 namespace ValueRange {
 
 RValueRange UnsignedField(int bits, qint64 step)

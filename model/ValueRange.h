@@ -21,6 +21,9 @@ struct RValueRange
     bool Contains(Decimal4 value) const { return Minimum <= value && value <= Maximum; }
     // "minimum ~ maximum" with `decimals` places.
     QString Text(int decimals = 0) const;
+    // Characters of the longest value of the range with `decimals` places:
+    // what a box for it must hold.
+    int Chars(int decimals = 0) const;
     bool operator==(const RValueRange &) const = default;
 };
 

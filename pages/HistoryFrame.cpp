@@ -134,6 +134,7 @@ void TFrameHistory::ResetPage()
     Timer1->setInterval(Interval);
     IsReading = false;
     SetIdle();
+    CodeNote.clear();
     LabelProgress->clear();
 }
 
@@ -188,7 +189,8 @@ QString TFrameHistory::ProgressText() const
 {
     const int records = Model->rowCount() == 1 && Model->index(0, 0).data().toString().isEmpty() ? 0
                                                                                                  : Model->rowCount();
-    return TextOper->GetText(TextId::RecordsProgress).arg(records);
+    const QString count = TextOper->GetText(TextId::RecordsProgress).arg(records);
+    return CodeNote.isEmpty() ? count : count + QStringLiteral("   ") + CodeNote;
 }
 
 void TFrameHistory::ShowProgress()
@@ -254,13 +256,16 @@ void TFrameHistory::BtnReadClick()
                     SendStop();
                 return;
             }
-            StartReading(result == ResultCode::Success ? code->Text.trimmed() : QString());
+            StartReading(result == ResultCode::Success ? code->Text.trimmed() : QString(), result);
         });
 }
 
-void TFrameHistory::StartReading(const QString &deviceCode)
+void TFrameHistory::StartReading(const QString &deviceCode, quint8 codeResult)
 {
     ResetPage();
+    if (codeResult != ResultCode::Success)
+        CodeNote = TextOper->GetTextOr(TextId::DeviceCodeNotRead, QStringLiteral("无法读取设备编码（%1）：设备编码列为空。"))
+                       .arg(TextOper->GetErrorText(codeResult));
     Model->SetDeviceCode(deviceCode);
     IsReading = true;
     StopPending = false;

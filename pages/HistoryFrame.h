@@ -100,7 +100,9 @@ private:
     // Runs one fetch on the worker thread; `taken` gets it on the window thread.
     void StartFetch(quint8 step, std::function<void(const RFetch &)> taken);
     void TakeFetch(const RFetch &fetch);
-    void StartReading(const QString &deviceCode);
+    // `codeResult`: the device-code read's result; a failure is named beside
+    // the record count, since the code column then stays empty.
+    void StartReading(const QString &deviceCode, quint8 codeResult);
     void SendStop();
     void ShowProgress();
     void SetIdle();
@@ -118,6 +120,7 @@ private:
     QPushButton *BtnExp;
     QTimer *Timer1;
     QLabel *LabelProgress;
+    QString CodeNote; // why the device-code column is empty, while reading
     // The fetch commands run here, off the window thread: the window stays
     // responsive, and Stop acts as soon as the exchange under way ends.
     // (widgets/OnDemand.h, without its progress line and disabled controls:

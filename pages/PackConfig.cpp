@@ -145,7 +145,7 @@ void TFramePackConfig::BuildStorageGroup()
     LabelEnd = new QLabel(QStringLiteral("结束时间"), GroupStorage);
     DateTimePicker5 = timePicker("DateTimePicker5", QStringLiteral("HH:mm"), GroupStorage);
     LabelInterval = new QLabel(QStringLiteral("时间间隔"), GroupStorage);
-    Edit1 = numberBox("Edit1", 5, {}, GroupStorage);
+    Edit1 = numberBox("Edit1", IntervalRange().Chars(), {}, GroupStorage);
     BtnReadRecordTime = named(new QPushButton(GroupStorage), "BtnReadRecordTime");
     BtnWriteRecordTime = named(new QPushButton(GroupStorage), "BtnWriteRecordTime");
     BtnDeleteData = named(new QPushButton(GroupStorage), "BtnDeleteData");
@@ -163,9 +163,9 @@ void TFramePackConfig::BuildCapacityGroup()
     LabelDesign = new QLabel(QStringLiteral("设计容量"), GroupCapacity);
     LabelFull = new QLabel(QStringLiteral("满充容量"), GroupCapacity);
     LabelRemain = new QLabel(QStringLiteral("剩余容量"), GroupCapacity);
-    Edit2 = numberBox("Edit2", 0, {}, GroupCapacity);
-    Edit3 = numberBox("Edit3", 0, {}, GroupCapacity);
-    Edit4 = numberBox("Edit4", 0, {}, GroupCapacity);
+    Edit2 = numberBox("Edit2", CapacityRange().Chars(), {}, GroupCapacity);
+    Edit3 = numberBox("Edit3", CapacityRange().Chars(), {}, GroupCapacity);
+    Edit4 = numberBox("Edit4", CapacityRange().Chars(), {}, GroupCapacity);
     BtnReadCapacity = named(new QPushButton(GroupCapacity), "BtnReadCapacity");
     BtnWriteCapacity = named(new QPushButton(GroupCapacity), "BtnWriteCapacity");
     const auto mAh = [this] { return new QLabel(QStringLiteral("(mAh)"), GroupCapacity); };
@@ -177,7 +177,8 @@ void TFramePackConfig::BuildCyclesGroup()
 {
     GroupCycles = named(new QGroupBox(QStringLiteral("充放循环"), this), "GroupCycles");
     LabelCycles = new QLabel(QStringLiteral("循环次数"), GroupCycles);
-    Edit5 = numberBox("Edit5", 4, {}, GroupCycles);
+    // The box holds every count the command carries: 65535 needs five characters.
+    Edit5 = numberBox("Edit5", CycleRange().Chars(), {}, GroupCycles);
     BtnWriteCycleTime = named(new QPushButton(GroupCycles), "BtnWriteCycleTime");
     layOutGroup(GroupCycles, {{LabelCycles, Edit5}}, {BtnWriteCycleTime});
 }
@@ -186,7 +187,7 @@ void TFramePackConfig::BuildPackQuantityGroup()
 {
     GroupPackQuantity = named(new QGroupBox(QStringLiteral("Pack数量"), this), "GroupPackQuantity");
     LabelQuantity = new QLabel(QStringLiteral("Pack数量"), GroupPackQuantity);
-    Edit6 = numberBox("Edit6", 2, {}, GroupPackQuantity);
+    Edit6 = numberBox("Edit6", PackQuantityRange().Chars(), {}, GroupPackQuantity);
     Label18 = named(new QLabel(GroupPackQuantity), "Label18");
     BtnReadPackQuantity = named(new QPushButton(GroupPackQuantity), "BtnReadPackQuantity");
     BtnWritePackQuantity = named(new QPushButton(GroupPackQuantity), "BtnWritePackQuantity");
@@ -226,8 +227,8 @@ void TFramePackConfig::BuildDischargeGroup()
     GroupDischarge = named(new QGroupBox(QStringLiteral("放电"), this), "GroupDischarge");
     LabelAccCapacity = new QLabel(QStringLiteral("容量累积"), GroupDischarge);
     LabelAccEnergy = new QLabel(QStringLiteral("放电量累积"), GroupDischarge);
-    Edit11 = numberBox("Edit11", 0, QStringLiteral("."), GroupDischarge);
-    Edit12 = numberBox("Edit12", 0, QStringLiteral("."), GroupDischarge);
+    Edit11 = numberBox("Edit11", AccumulatedCapacityRange().Chars(1), QStringLiteral("."), GroupDischarge);
+    Edit12 = numberBox("Edit12", AccumulatedEnergyRange().Chars(2), QStringLiteral("."), GroupDischarge);
     BtnReadDischargeAccumulating = named(new QPushButton(GroupDischarge), "BtnReadDischargeAccumulating");
     BtnWriteDischargeAccumulating = named(new QPushButton(GroupDischarge), "BtnWriteDischargeAccumulating");
     layOutGroup(GroupDischarge,
@@ -359,9 +360,14 @@ bool TFramePackConfig::CommandRunning() const
     return Command->Busy();
 }
 
-bool TFramePackConfig::Confirm(quint16 textId, const char *design)
+bool TFramePackConfig::Confirm(quint16 textId, const char *design, const QStringList &sending)
 {
-    return OnDemand::Confirm(this, textId, QString::fromUtf8(design));
+    return OnDemand::Confirm(this, textId, QString::fromUtf8(design), sending);
+}
+
+QString TFramePackConfig::Sending(const QLabel *label, const QString &value)
+{
+    return QStringLiteral("%1: %2").arg(label->text(), value);
 }
 
 void TFramePackConfig::ShowResult(quint8 code)

@@ -53,6 +53,7 @@ public:
     static RValueRange IntervalRange() { return ValueRange::UnsignedField(16); }
     static RValueRange CapacityRange() { return ValueRange::UnsignedField(16, 10); }
     static RValueRange CycleRange() { return ValueRange::UnsignedField(16); }
+    static RValueRange PackQuantityRange() { return {Decimal4(), Decimal4::FromInt(99)}; }
     static RValueRange AccumulatedCapacityRange() { return ValueRange::PositiveLongTimes(10); }
     static RValueRange AccumulatedEnergyRange() { return ValueRange::PositiveLongTimes(100); }
 
@@ -101,7 +102,11 @@ private:
     // `progressId`; `shown` takes its result code on the window thread (by
     // default the result message).
     void Send(quint16 progressId, std::function<quint8(TDevInfo &)> command, std::function<void(quint8)> shown = {});
-    bool Confirm(quint16 textId, const char *design);
+    // Asks the write question, naming below it each value as it will be
+    // sent (`sending`: one line each).
+    bool Confirm(quint16 textId, const char *design, const QStringList &sending = {});
+    // "caption: value" for the confirmation, with the caption of `label`.
+    static QString Sending(const QLabel *label, const QString &value);
     void ShowResult(quint8 code);
     // The box as a whole number within `range` (empty = 0); otherwise a
     // message, the box focused, and no value.

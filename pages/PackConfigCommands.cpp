@@ -76,7 +76,13 @@ void TFramePackConfig::BtnReadDateTimeClick()
 
 void TFramePackConfig::BtnWriteDateTimeClick()
 {
-    if (!PortReady() || !Confirm(TextId::AskWriteTime, "你确定要修改时间吗?"))
+    if (!PortReady())
+        return;
+    // With the PC's date ticked, the pickers take the PC's time on OK.
+    const QDateTime shown = CheckBox1->isChecked() ? QDateTime::currentDateTime()
+                                                   : QDateTime(DateTimePicker1->date(), DateTimePicker2->time());
+    if (!Confirm(TextId::AskWriteTime, "你确定要修改时间吗?",
+                 {Sending(LabelDeviceTime, shown.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))}))
         return;
     if (CheckBox1->isChecked()) {
         const QDateTime now = QDateTime::currentDateTime();
@@ -101,10 +107,14 @@ void TFramePackConfig::BtnWriteRecordTimeClick()
     if (!PortReady())
         return;
     const std::optional<quint32> interval = WholeNumber(Edit1, IntervalRange());
-    if (!interval || !Confirm(TextId::AskWriteRecordTime, "你确定要修改记录时间吗?"))
-        return;
     const QTime start = DateTimePicker4->time();
     const QTime end = DateTimePicker5->time();
+    if (!interval
+        || !Confirm(TextId::AskWriteRecordTime, "你确定要修改记录时间吗?",
+                    {Sending(LabelStart, start.toString(QStringLiteral("HH:mm"))),
+                     Sending(LabelEnd, end.toString(QStringLiteral("HH:mm"))),
+                     Sending(LabelInterval, QStringLiteral("%1 (Sec)").arg(*interval))}))
+        return;
     const quint8 address = SelectedAddress;
     const quint8 pack = SelectedPack;
     const quint16 seconds = quint16(*interval);
@@ -161,7 +171,11 @@ void TFramePackConfig::BtnWriteCapacityClick()
     if (!(design = WholeNumber(Edit2, CapacityRange())) || !(full = WholeNumber(Edit3, CapacityRange()))
         || !(remain = WholeNumber(Edit4, CapacityRange())))
         return;
-    if (!Confirm(TextId::AskWriteCapacity, "你确定要修改容量吗?"))
+    // The controller keeps steps of 10 mAh: the confirmation names what it will hold.
+    const auto held = [](quint32 mAh) { return QStringLiteral("%1 (mAh)").arg(mAh / 10 * 10); };
+    if (!Confirm(TextId::AskWriteCapacity, "你确定要修改容量吗?",
+                 {Sending(LabelDesign, held(*design)), Sending(LabelFull, held(*full)),
+                  Sending(LabelRemain, held(*remain))}))
         return;
     const quint8 address = SelectedAddress;
     const quint8 pack = SelectedPack;
@@ -175,7 +189,8 @@ void TFramePackConfig::BtnWriteCycleTimeClick()
     if (!PortReady())
         return;
     const std::optional<quint32> cycles = WholeNumber(Edit5, CycleRange());
-    if (!cycles || !Confirm(TextId::AskWriteCycleCount, "你确定要修改循环次数吗?"))
+    if (!cycles
+        || !Confirm(TextId::AskWriteCycleCount, "你确定要修改循环次数吗?", {Sending(LabelCycles, QString::number(*cycles))}))
         return;
     const quint8 address = SelectedAddress;
     const quint8 pack = SelectedPack;
@@ -203,8 +218,10 @@ void TFramePackConfig::BtnWritePackQuantityClick()
 {
     if (!PortReady())
         return;
-    const std::optional<quint32> typed = WholeNumber(Edit6, RValueRange{Decimal4(), Decimal4::FromInt(99)});
-    if (!typed || !Confirm(TextId::AskWritePackQuantity, "你确定要修改Pack数量吗?"))
+    const std::optional<quint32> typed = WholeNumber(Edit6, PackQuantityRange());
+    if (!typed
+        || !Confirm(TextId::AskWritePackQuantity, "你确定要修改Pack数量吗?",
+                    {Sending(LabelQuantity, QString::number(PackQuantityToSend(*typed)))}))
         return;
     const quint8 address = SelectedAddress;
     Send(TextId::CommandWriting, [address, quantity = PackQuantityToSend(*typed)](TDevInfo &model) {
@@ -240,7 +257,7 @@ void TFramePackConfig::BtnWriteBarCodeClick()
         RefuseNumber(Edit10, DeviceText::RefusedMessage(refused));
         return;
     }
-    if (!Confirm(TextId::AskWriteDeviceCode, "你确定要修改设备编码吗?"))
+    if (!Confirm(TextId::AskWriteDeviceCode, "你确定要修改设备编码吗?", {Sending(LabelCode, code.left(30))}))
         return;
     const quint8 address = SelectedAddress;
     const quint8 pack = SelectedPack;
@@ -301,7 +318,13 @@ void TFramePackConfig::BtnWriteDischargeAccumulatingClick()
     if (!(capacity = DecimalNumber(Edit11, AccumulatedCapacityRange(), 1))
         || !(energy = DecimalNumber(Edit12, AccumulatedEnergyRange(), 2)))
         return;
-    if (!Confirm(TextId::AskWriteAccumulated, "你确定要修改累积数据吗?"))
+    // Sent as 0.1 Ah and 0.01 kWh steps, truncated: named as the controller will hold them.
+    const auto held = [](Decimal4 v, qint64 factor, int decimals) {
+        return Decimal4::FromScaled(v.ToScaled(factor, 1), 1, factor).Format(decimals);
+    };
+    if (!Confirm(TextId::AskWriteAccumulated, "你确定要修改累积数据吗?",
+                 {Sending(LabelAccCapacity, held(*capacity, 10, 1) + QStringLiteral(" (Ah)")),
+                  Sending(LabelAccEnergy, held(*energy, 100, 2) + QStringLiteral(" (kWh)"))}))
         return;
     const quint8 address = SelectedAddress;
     const quint8 pack = SelectedPack;

@@ -56,6 +56,13 @@ bool settingsUsable()
     return RegularFile::Problem(settingsFile()).isEmpty();
 }
 
+qint64 nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 qint64 nowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -134,6 +141,8 @@ public:
         discardInput(*serial);
         ports[port] = std::move(serial);
         openFlags[port] = true;
+        // Answers an earlier process asked for may still be on the way.
+        guards[port].SessionStarted(nowMs());
         return 0;
     }
 
@@ -159,7 +168,10 @@ public:
         QSerialPort *serial = ports[port].get();
         if (!serial || !openFlags[port])
             return -1;
-        if (guards[port].Needed()) {
+        TLineGuard &guard = guards[port];
+        // Decided before settling: what the settling throws away may not be all.
+        const bool owed = guard.AnswerOwed();
+        if (guard.Needed()) {
             QElapsedTimer settling;
             settling.start();
             settleLine(port, *serial, discarded);
@@ -168,6 +180,9 @@ public:
         }
         const QDeadlineTimer deadline(std::max(timeoutMs, 0));
         discardInput(*serial, discarded);
+        // Taken before writing: no answer to this request can start earlier,
+        // however long this thread waits to be run again.
+        const qint64 sentUs = nowUs();
         if (serial->write(request) != request.size()) {
             markLost(port);
             return -1;
@@ -175,19 +190,24 @@ public:
         serial->waitForBytesWritten(int(deadline.remainingTime()));
 
         TReplyCollector reply;
-        reply.Start(request, arrived != nullptr);
-        while (ports[port] && openFlags[port] && !reply.Complete()) {
+        reply.Start(request, arrived != nullptr, {sentUs, charTimeUs(port), owed});
+        while (ports[port] && openFlags[port]) {
+            const qint64 trailUs = reply.TrailLeftUs(nowUs());
             const qint64 remaining = deadline.remainingTime();
-            if (remaining <= 0)
+            if (trailUs == 0 || remaining <= 0)
                 break;
-            if (serial->bytesAvailable() == 0 && !serial->waitForReadyRead(int(remaining)))
+            const qint64 waitMs = trailUs > 0 ? std::min<qint64>(remaining, (trailUs + 999) / 1000) : remaining;
+            if (serial->bytesAvailable() == 0 && !serial->waitForReadyRead(int(waitMs)))
                 continue; // a time-out ends the loop above; an error has marked the port lost
-            reply.Append(serial->readAll());
+            reply.Append(serial->readAll(), nowUs());
         }
-        if (!reply.Complete())
-            guards[port].TimedOut(nowMs()); // its answer may still be on the way
+        if (reply.Complete())
+            guard.Answered();
+        else
+            guard.TimedOut(nowMs()); // its answer may still be on the way
         if (arrived)
             *arrived = reply.Arrived();
+        keep(discarded, reply.Discarded());
         const QByteArray &received = reply.Text();
         const int count = int(std::min<qsizetype>(received.size(), std::max(capacity, 0)));
         std::copy_n(received.constData(), count, rx);
@@ -253,6 +273,18 @@ public:
         }
         return quint8(n);
 #endif
+    }
+
+    // One character on the line (start, data, parity and stop bits) at the
+    // port's rate; 0 on a line said to have no pace (SerialPorts::LinePaced).
+    double charTimeUs(int port) const
+    {
+        const PortSettings &s = settings[port];
+        if (!SerialPorts::LinePaced() || s.baud <= 0)
+            return 0;
+        const int bits = 1 + int(s.dataBits) + (s.parity == QSerialPort::NoParity ? 0 : 1)
+                         + (s.stopBits == QSerialPort::TwoStop ? 2 : 1);
+        return 1e6 * bits / s.baud;
     }
 
     std::array<PortSettings, SerialPorts::MaxPorts + 1> settings;
@@ -532,6 +564,25 @@ QStringList ExtraDevices()
 void Shutdown()
 {
     io().stop();
+}
+
+namespace {
+std::atomic<int> PacedState{-1}; // -1: not decided yet
+}
+
+bool LinePaced()
+{
+    int state = PacedState.load();
+    if (state < 0) {
+        state = qEnvironmentVariableIntValue("VELMORA_UNPACED_LINE") == 0 ? 1 : 0;
+        PacedState.store(state);
+    }
+    return state == 1;
+}
+
+void SetLinePaced(bool paced)
+{
+    PacedState.store(paced ? 1 : 0);
 }
 
 } // namespace SerialPorts

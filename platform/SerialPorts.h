@@ -21,6 +21,14 @@ constexpr int MaxPorts = 16;
 // the "Extra/Devices" list of ports.ini.
 QStringList ExtraDevices();
 
+// Whether the lines keep the pace of their rate, so that an answer of N
+// characters takes N character times to arrive (see TReplyCollector). True
+// unless the environment variable VELMORA_UNPACED_LINE is 1: a simulator in
+// fast mode hands whole answers over at once, and the time rule would refuse
+// them all. Tests may set it directly.
+bool LinePaced();
+void SetLinePaced(bool paced);
+
 // Closes every port and ends the I/O thread. Called when the application ends.
 void Shutdown();
 

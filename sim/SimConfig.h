@@ -66,6 +66,15 @@ struct TSimPackConfig
     int SilentFirst = 0;
 };
 
+// One answer sent late on a fixed schedule: the `Nth` answer (counted from 1)
+// to command `Cid2` goes out `DelayMs` late, as the late fault sends it.
+struct RSimLateAnswer
+{
+    quint8 Cid2 = 0;
+    int Nth = 1;
+    int DelayMs = 0;
+};
+
 struct TSimFaultConfig
 {
     // Probability 0..1 per answered request for each fault; 1 means always.
@@ -73,6 +82,7 @@ struct TSimFaultConfig
     quint8 ErrorRtn = 0x04;
     int SlowMs = 300;   // extra delay of the slow and the late fault
     int TruncateTo = 0; // characters a truncated answer keeps; 0: two thirds of it
+    std::vector<RSimLateAnswer> LateAnswers; // deterministic late answers
 };
 
 struct TSimConfig

@@ -167,6 +167,10 @@ RSimReply TSimEngine::ApplyFaults(RSimReply reply, const TSimPack &pack, const Q
     if (has(TSimFault::Slow) || has(TSimFault::Late))
         reply.DelayMs = Faults.SlowMs();
     reply.Insist = has(TSimFault::Late);
+    if (const int scheduled = Faults.ScheduledDelay(reply.Cid2); scheduled > 0) {
+        reply.DelayMs = scheduled;
+        reply.Insist = true; // late like the late fault: it goes out whatever comes meanwhile
+    }
     reply.Text = text;
     reply.Noise = noise;
     return reply;

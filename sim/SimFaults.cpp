@@ -19,6 +19,15 @@ void TSimFaults::Clear()
     Config.Rates.fill(0.0);
 }
 
+int TSimFaults::ScheduledDelay(quint8 cid2)
+{
+    const int nth = ++Answered[cid2];
+    for (const RSimLateAnswer &late : Config.LateAnswers)
+        if (late.Cid2 == cid2 && late.Nth == nth)
+            return std::max(late.DelayMs, 0);
+    return 0;
+}
+
 TSimFaultSet TSimFaults::Decide(std::mt19937 &rng, const TSimFaultRates &packRates)
 {
     TSimFaultSet set;

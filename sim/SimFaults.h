@@ -6,6 +6,7 @@
 #include "sim/SimConfig.h"
 
 #include <QByteArray>
+#include <array>
 #include <bitset>
 #include <deque>
 #include <random>
@@ -33,6 +34,12 @@ public:
     int TruncateTo() const { return Config.TruncateTo; }
     void SetTruncateTo(int chars) { Config.TruncateTo = chars; }
 
+    // The delay of the answer to the next request of command `cid2` that is
+    // answered, when the late-answer schedule names it; 0 otherwise. Each
+    // call counts one answer of that command.
+    int ScheduledDelay(quint8 cid2);
+    void AddLateAnswer(const RSimLateAnswer &late) { Config.LateAnswers.push_back(late); }
+
     // Faults for one request to a pack whose own rates are `packRates`: each
     // fault comes from the queue, the bus-wide rate or the pack's rate.
     TSimFaultSet Decide(std::mt19937 &rng, const TSimFaultRates &packRates = {});
@@ -48,6 +55,7 @@ public:
 private:
     TSimFaultConfig Config;
     std::deque<TSimFaultSet> Queued;
+    std::array<int, 256> Answered{}; // answers counted per command, for the schedule
 };
 
 // Name of a fault as the command line writes it ("no-answer", "bad-checksum").

@@ -102,6 +102,28 @@ bool parseFault(const QString &text, TSimConfig &e, QString &error)
     return true;
 }
 
+// CID2:NTH:MS, the command code in hex with or without 0x: the NTH answer
+// to that command goes out MS milliseconds late.
+bool parseLateAnswer(const QString &text, TSimConfig &e, QString &error)
+{
+    const QStringList parts = text.split(':');
+    bool ok = parts.size() == 3;
+    RSimLateAnswer late;
+    if (ok) {
+        QString cid = parts[0];
+        if (cid.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+            cid = cid.mid(2);
+        const uint code = cid.toUInt(&ok, 16);
+        late.Cid2 = quint8(code);
+        ok = ok && code <= 255 && toInt(parts[1], late.Nth) && late.Nth >= 1 && toInt(parts[2], late.DelayMs)
+             && late.DelayMs >= 0 && late.DelayMs <= 60000;
+    }
+    if (!ok)
+        return fail(error, QStringLiteral("--late-answer %1: write CID2:NTH:MS, for example E9:1:3500").arg(text));
+    e.Faults.LateAnswers.push_back(late);
+    return true;
+}
+
 // ADDRESS or ADDRESS:CODE, the code numbering the flag as stored alarm records do.
 bool parseAlarm(const QString &text, std::vector<TSimPackConfig> &packs, QString &error)
 {
@@ -189,6 +211,8 @@ void declareOptions(QCommandLineParser &p)
     add("alarm", "Hold an alarm or protection flag on at pack ADDRESS: the code as stored alarm records "
                  "number it, 1-36 (default 1, cell over-voltage alarm); repeatable.", "address[:code]");
     add("error-rtn", "RTN sent by the error-rtn fault (default 0x04).", "code");
+    add("late-answer", "Send the NTH answer to command CID2 (hex) MS milliseconds late, answering what came "
+                       "meanwhile behind it; repeatable.", "cid2:nth:ms");
     add("slow-ms", "Extra delay of the slow and the late fault in ms (default 300).", "ms");
     add("truncate-to", "Characters the truncated fault keeps (default two thirds of the answer).", "n");
     add("prefill-data", "Data records stored per pack at the start.", "n");
@@ -227,6 +251,9 @@ bool applyFaultOptions(const QCommandLineParser &p, TSimConfig &e, QString &erro
     TSimFaultConfig &f = e.Faults;
     for (const QString &text : p.values("fault"))
         if (!parseFault(text, e, error))
+            return false;
+    for (const QString &text : p.values("late-answer"))
+        if (!parseLateAnswer(text, e, error))
             return false;
     int rtn = f.ErrorRtn;
     if (!intOption(p, "error-rtn", 1, 255, rtn, error)

@@ -22,9 +22,10 @@ bool PortReady(QWidget *parent)
     return false;
 }
 
-bool Confirm(QWidget *parent, quint16 textId, const QString &design)
+bool Confirm(QWidget *parent, quint16 textId, const QString &design, const QStringList &sending)
 {
-    return AskOkCancel(parent, TTextOper().GetTextOr(textId, design));
+    const QString question = TTextOper().GetTextOr(textId, design);
+    return AskOkCancel(parent, sending.isEmpty() ? question : question + QStringLiteral("\n\n") + sending.join('\n'));
 }
 
 void ShowResult(QWidget *parent, quint8 code)

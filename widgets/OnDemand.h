@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <QtGlobal>
 
@@ -24,8 +25,9 @@ namespace OnDemand {
 // True when the port is open; otherwise tells the user so.
 bool PortReady(QWidget *parent);
 // Asks the language text `textId` (the simplified-Chinese `design` when the
-// text is missing); true only on OK.
-bool Confirm(QWidget *parent, quint16 textId, const QString &design);
+// text is missing), with the lines of `sending` (what a write will send)
+// below the question; true only on OK.
+bool Confirm(QWidget *parent, quint16 textId, const QString &design, const QStringList &sending = {});
 // Shows the outcome of one command.
 void ShowResult(QWidget *parent, quint8 code);
 // The success message ("操作成功！").

@@ -68,6 +68,8 @@ private slots:
     void ports();
     void usageAndLinkErrors_data();
     void usageAndLinkErrors();
+    void failedReadsUnderJson_data();
+    void failedReadsUnderJson();
     void pollOnePack();
     void pollAutoWithCsvLog();
     void downloadAndDelete();
@@ -165,6 +167,31 @@ void tst_CliCommands::usageAndLinkErrors()
     QVERIFY2(!r.Err.isEmpty(), r.Describe());
     if (exitCode == 2)
         QVERIFY(r.Err.contains("usage: velmora-cli"));
+}
+
+void tst_CliCommands::failedReadsUnderJson_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("result");
+    QTest::newRow("clock, no pack") << QStringList{"--address", "5", "--pack", "1", "clock"} << 175;
+    QTest::newRow("capacity, no pack") << QStringList{"--address", "5", "--pack", "1", "capacity"} << 175;
+    QTest::newRow("code, refused") << QStringList{"--address", "1", "--pack", "2", "code"} << 6;
+    QTest::newRow("discharge, refused") << QStringList{"--address", "1", "--pack", "2", "discharge"} << 6;
+    QTest::newRow("info, no pack") << QStringList{"--address", "5", "info"} << 175;
+}
+
+void tst_CliCommands::failedReadsUnderJson()
+{
+    // A script reading standard output gets an object with the code, not nothing.
+    QFETCH(QStringList, arguments);
+    QFETCH(int, result);
+    const RCliRun r = cli(arguments + QStringList{"--json"});
+    QVERIFY2(r.ExitCode == 1, r.Describe());
+    const QJsonObject o = r.FirstJson();
+    QCOMPARE(o.value("ok").toBool(true), false);
+    QCOMPARE(o.value("result").toInt(), result);
+    QVERIFY2(o.value("error").toString().startsWith(QString::number(result) + "--"), r.Describe());
+    QCOMPARE(r.Json().size(), 1);
 }
 
 void tst_CliCommands::pollOnePack()

@@ -55,6 +55,8 @@ private slots:
     void initTestCase();
     void failedFetchesAreRepeated_data();
     void failedFetchesAreRepeated();
+    void answersLaterThanTheSettlingWait_data();
+    void answersLaterThanTheSettlingWait();
     void threeMissingAnswersEndTheDownload();
     void errorAnswersEndTheDownload();
     void interruptSendsTheStopStep();
@@ -105,6 +107,49 @@ void tst_CliDownload::failedFetchesAreRepeated()
     const QStringList expected = recordLines(cleanFile);
     QCOMPARE(expected.size(), 12);
     QCOMPARE(recordLines(faultyFile), expected);
+}
+
+void tst_CliDownload::answersLaterThanTheSettlingWait_data()
+{
+    QTest::addColumn<QString>("late");
+    QTest::addColumn<bool>("codeRead");
+    QTest::newRow("device-code read 3.5 s late") << "E9:1:3500" << false;
+    QTest::newRow("second record 3.5 s late") << "4B:2:3500" << true;
+}
+
+void tst_CliDownload::answersLaterThanTheSettlingWait()
+{
+    // A controller at the line's pace that answers one request 3.5 s late
+    // (after the time-out and the quiet wait behind it, while the next
+    // request is out): the file holds exactly the stored records, none
+    // doubled, missing or foreign, or the download says it is incomplete.
+    QFETCH(QString, late);
+    QFETCH(bool, codeRead);
+    const QStringList pack{"--packs", "1", "--hold", "--record-interval", "0", "--prefill-data", "3",
+                           "--start-time", "2024-03-05 14:07:09", "--seed", "7"};
+    SimLauncher clean;
+    QVERIFY2(clean.Start(QStringList{"--fast"} + pack), qPrintable(clean.ErrorOutput()));
+    const QString cleanFile = dir.filePath("paced-clean.csv");
+    QVERIFY(runner.Run({"--port", clean.DevicePath(), "download", "data", cleanFile, "--json"}).ExitCode == 0);
+    QCOMPARE(clean.Stop(), 0);
+
+    CliRunner paced; // judges answers by the line's pace
+    paced.Environment().remove(QStringLiteral("VELMORA_UNPACED_LINE"));
+    SimLauncher sim;
+    QVERIFY2(sim.Start(pack + QStringList{"--late-answer", late}), qPrintable(sim.ErrorOutput()));
+    const QString file = dir.filePath("paced-late.csv");
+    const RCliRun r = paced.Run({"--port", sim.DevicePath(), "download", "data", file, "--json"});
+    QCOMPARE(sim.Stop(), 0);
+    const QJsonObject report = r.FirstJson();
+    if (!report.value("complete").toBool()) {
+        QVERIFY2(r.ExitCode == 1, r.Describe());
+        return;
+    }
+    QVERIFY2(r.ExitCode == 0, r.Describe());
+    QCOMPARE(report.value("records").toInt(), 3);
+    QCOMPARE(recordLines(file), recordLines(cleanFile));
+    // A failed code read says that the code column stays empty.
+    QCOMPARE(r.Err.contains("could not be read"), !codeRead);
 }
 
 void tst_CliDownload::threeMissingAnswersEndTheDownload()

@@ -10,6 +10,7 @@
 #include "model/TextOper.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,6 +39,7 @@ private slots:
     void initTestCase();
     void autoWithSecondPackAbsent();
     void aRackOfSixteenWithASilentPackAndOneInAlarm();
+    void silentPackShowsNoValues();
     void faultGivesItsResultCode_data();
     void faultGivesItsResultCode();
     void pollingGoesOnThroughFaults();
@@ -68,9 +70,9 @@ void tst_CliPolling::autoWithSecondPackAbsent()
     const auto lines = r.Json();
     QVERIFY(lines[0].value("analog").toObject().value("voltage").toDouble() > 0);
     QVERIFY(lines[2].value("analog").toObject().value("voltage").toDouble() > 0);
-    // The silent pack shows cleared values.
-    QCOMPARE(lines[1].value("analog").toObject().value("voltage").toDouble(), 0.0);
-    QCOMPARE(lines[1].value("analog").toObject().value("cells").toArray().size(), 0);
+    // The silent pack has no values at all: null, not zeros.
+    QVERIFY(lines[1].value("analog").isNull());
+    QVERIFY(lines[1].value("alarm").isNull());
     QCOMPARE(lines[1].value("analogError").toString(), QStringLiteral("175--No response"));
     QCOMPARE(r.Err.count(QStringLiteral("Pack No. 02: 175--No response")), 4);
     QVERIFY(!r.Err.contains(QStringLiteral("Pack No. 01")));
@@ -81,6 +83,19 @@ void tst_CliPolling::autoWithSecondPackAbsent()
     const QStringList rows = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 3);
     QVERIFY(rows[1].startsWith("01,") && rows[2].startsWith("01,"));
+    QCOMPARE(sim.Stop(), 0);
+}
+
+void tst_CliPolling::silentPackShowsNoValues()
+{
+    // A failed read prints its error, never the zeros of a record not read.
+    SimLauncher sim;
+    QVERIFY2(sim.Start({"--fast", "--packs", "1"}), qPrintable(sim.ErrorOutput()));
+    const RCliRun r = runner.Run({"--port", sim.DevicePath(), "--address", "2", "--pack", "2", "poll", "--count", "1"});
+    QVERIFY2(r.ExitCode == 1, r.Describe());
+    QVERIFY2(r.Out.contains(QRegularExpression("Analog: +175--No response")), r.Describe());
+    QVERIFY2(r.Out.contains(QRegularExpression("Alarm: +175--No response")), r.Describe());
+    QVERIFY2(!r.Out.contains("Pack voltage") && !r.Out.contains(" V ") && !r.Out.contains("Flags"), r.Describe());
     QCOMPARE(sim.Stop(), 0);
 }
 

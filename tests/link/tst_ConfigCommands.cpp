@@ -192,10 +192,11 @@ void tst_ConfigCommands::readDevInfo_data()
                + QByteArray("Gro\xDF & Co. KG").leftJustified(20)
         << QString::fromUtf8("Pack \u00E9t\u00E9") << quint16(0x0123)
         << QString::fromUtf8("Gro\u00DF & Co. KG");
-    QTest::newRow("longer answer: only the fields are read")
-        << QByteArray("ABCDEFGHIJ") + version + QByteArray("abcdefghijklmnopqrstUVWXYZ")
-        << QStringLiteral("ABCDEFGHIJ") << quint16(0x0123)
-        << QStringLiteral("abcdefghijklmnopqrst");
+    // Longer than the answer has room for: some other request's answer.
+    const Outputs untouched;
+    QTest::newRow("longer answer: refused")
+        << QByteArray("ABCDEFGHIJ") + version + QByteArray("abcdefghijklmnopqrstUVWXYZ") << untouched.name
+        << untouched.version << untouched.maker;
     // 41 decoded bytes hold 31 INFO bytes: the last manufacturer character is
     // missing and is not taken from the checksum after it.
     QTest::newRow("31 INFO bytes: 19 manufacturer characters")
@@ -213,7 +214,8 @@ void tst_ConfigCommands::readDevInfo()
     QFETCH(QString, maker);
     link.answerWith(info);
     Outputs out;
-    QCOMPARE(link.op.ReadDevInfo(1, out.name, out.version, out.maker), ResultCode::Success);
+    const quint8 expected = info.size() > 32 ? ResultCode::FormatError : ResultCode::Success;
+    QCOMPARE(link.op.ReadDevInfo(1, out.name, out.version, out.maker), expected);
     QCOMPARE(out.name, name);
     QCOMPARE(out.version, version);
     QCOMPARE(out.maker, maker);
@@ -230,6 +232,8 @@ void tst_ConfigCommands::readBarCode_data()
     QTest::newRow("left-aligned, zero-filled")
         << QByteArray("\x01" "SN-42", 6) + QByteArray(25, '\0') << QStringLiteral("SN-42");
     QTest::newRow("Latin-1") << "\x01" + spaces(26) + "\xC4\xD6-1" << QString::fromUtf8("\u00C4\u00D6-1");
+    // A record of the history, late: longer than a device code answer can be.
+    QTest::newRow("longer answer: refused") << "\x00\x00\x01" + QByteArray(53, '7') << QStringLiteral("old");
 }
 
 void tst_ConfigCommands::readBarCode()
@@ -238,7 +242,7 @@ void tst_ConfigCommands::readBarCode()
     QFETCH(QString, code);
     link.answerWith(info);
     QString read = QStringLiteral("old");
-    QCOMPARE(link.op.ReadBarCode(1, 1, read), ResultCode::Success);
+    QCOMPARE(link.op.ReadBarCode(1, 1, read), info.size() > 31 ? ResultCode::FormatError : ResultCode::Success);
     QCOMPARE(read, code);
 }
 
@@ -327,6 +331,10 @@ void tst_ConfigCommands::failures_data()
     QTest::newRow("no response") << QByteArray() << ResultCode::NoResponse;
     QTest::newRow("bad checksum") << FrameText::response(1, 0, info).replace(20, 1, "6")
                                   << ResultCode::NoStartChar;
+    // Longer than any of these reads can answer: a late answer of some other
+    // request (here a stored record's size) is refused, not read.
+    QTest::newRow("another request's answer") << FrameText::response(1, 0, "\x00" + QByteArray(55, '5'))
+                                              << ResultCode::FormatError;
 }
 
 void tst_ConfigCommands::failures()

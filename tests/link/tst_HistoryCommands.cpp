@@ -105,6 +105,8 @@ private slots:
     void temperatureCount();
     void shortAnswer_data();
     void shortAnswer();
+    void answerShape_data();
+    void answerShape();
     void stop_data();
     void stop();
     void failures_data();
@@ -160,7 +162,7 @@ void tst_HistoryCommands::requests()
     QFETCH(quint8, address);
     QFETCH(quint8, cid2);
     QFETCH(QByteArray, info);
-    link.answerWith({}, rtn);
+    link.answerWith(QByteArray("\x01\x00", 2), rtn); // the end answer; a delete reads no INFO
     QCOMPARE(command(link.op), rtn);
     QCOMPARE(link.lastRequest(), LinkFixture::requestText(address, cid2, info));
 }
@@ -301,6 +303,54 @@ void tst_HistoryCommands::shortAnswer()
     QCOMPARE(r.CellVoltage[0], s.CellVoltage[0]);
 }
 
+void tst_HistoryCommands::answerShape_data()
+{
+    // What a step request may receive when answers of other requests come
+    // late: only a record of its own length or the end answer is taken.
+    QTest::addColumn<QByteArray>("info");
+    QTest::addColumn<quint8>("code");
+    QTest::addColumn<quint8>("endFlag"); // 0x77: untouched
+    QTest::addColumn<bool>("recordTaken");
+
+    const QByteArray record = typical().bytes();
+    RecordAnswer ended = typical();
+    ended.end = 1;
+    QByteArray otherLayout = record;
+    otherLayout.insert(2, '\x00'); // a second status byte before the record
+    const auto no = ResultCode::FormatError;
+    QTest::newRow("device-code answer") << "\x01" + QByteArray(22, ' ') + "VM-00042" << no << quint8(0x77) << false;
+    QTest::newRow("device-code answer, pack 0") << "\x00" + QByteArray(30, '7') << no << quint8(0x77) << false;
+    QTest::newRow("another layout's record") << otherLayout << no << quint8(0x77) << false;
+    QTest::newRow("capacity answer") << QByteArray::fromHex("01 01F4 01F4 00FA") << no << quint8(0x77) << false;
+    QTest::newRow("no INFO") << QByteArray() << no << quint8(0x77) << false;
+    QTest::newRow("end flag alone") << QByteArray("\x01", 1) << no << quint8(0x77) << false;
+    QTest::newRow("end answer") << QByteArray("\x01\x00", 2) << ResultCode::Success << quint8(1) << false;
+    QTest::newRow("end answer with a record") << ended.bytes() << ResultCode::Success << quint8(1) << false;
+    QTest::newRow("record") << record << ResultCode::Success << quint8(0) << true;
+}
+
+void tst_HistoryCommands::answerShape()
+{
+    QFETCH(QByteArray, info);
+    QFETCH(quint8, code);
+    QFETCH(quint8, endFlag);
+    QFETCH(bool, recordTaken);
+    for (const bool alarm : {false, true}) {
+        for (const quint8 step : {quint8(0), quint8(1), quint8(2)}) {
+            link.answerWith(info);
+            RHistoryRecord r = sentinel();
+            QCOMPARE(read(alarm, r, step), code);
+            QCOMPARE(endFlagOut, endFlag);
+            if (recordTaken) {
+                QCOMPARE(r.CellVoltage[15], quint16(3315));
+                QCOMPARE(r.Time.Year, quint16(2022));
+            } else {
+                QVERIFY(r == sentinel());
+            }
+        }
+    }
+}
+
 void tst_HistoryCommands::stop_data()
 {
     QTest::addColumn<QByteArray>("answer");
@@ -329,7 +379,6 @@ void tst_HistoryCommands::failures_data()
     QTest::newRow("controller error 0x04")
         << FrameText::response(1, 0x04, typical().bytes()) << quint8(0x04);
     QTest::newRow("no response") << QByteArray() << ResultCode::NoResponse;
-    QTest::newRow("valid answer without INFO") << FrameText::response(1, 0, {}) << ResultCode::Success;
 }
 
 void tst_HistoryCommands::failures()

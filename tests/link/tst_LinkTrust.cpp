@@ -12,6 +12,7 @@
 #include "SimBus.h"
 #include "model/HistoryFetch.h"
 #include "model/UPSInterface.h"
+#include "platform/SerialPorts.h"
 #include "sim/SimLayouts.h"
 
 #include <QTemporaryDir>
@@ -89,6 +90,8 @@ private slots:
     void wrongAnswersAreRefused();
     void lateAnswersNeverTakenWhilePolling();
     void lateAnswersNeverShiftADownload();
+    void answersLaterThanTheSettlingWait_data();
+    void answersLaterThanTheSettlingWait();
 
 private:
     QTemporaryDir Config;
@@ -278,6 +281,66 @@ void tst_LinkTrust::lateAnswersNeverShiftADownload()
             QCOMPARE(got.Voltage, Decimal4::FromScaled(sim.VoltageDeciV, 100, 1000));
             for (size_t c = 0; c < sim.CellMv.size(); ++c)
                 QCOMPARE(got.CellVoltage[c], sim.CellMv[c]);
+        }
+    });
+}
+
+void tst_LinkTrust::answersLaterThanTheSettlingWait_data()
+{
+    // An answer 3.5 s late: after the read's time-out and the quiet wait
+    // that follows it, while the next request is already out.
+    QTest::addColumn<quint8>("cid2");
+    QTest::addColumn<int>("nth");
+    QTest::newRow("device-code read") << quint8(0xE9) << 1;
+    QTest::newRow("first record") << quint8(0x4B) << 1;
+    QTest::newRow("second record") << quint8(0x4B) << 2;
+}
+
+void tst_LinkTrust::answersLaterThanTheSettlingWait()
+{
+    // A download as the command-line tool runs it (device code, then the
+    // records by the shared step rules) over the real serial layer, the
+    // simulator answering at the line's pace: the download either holds
+    // exactly the stored records or ends as failed, and the device code is
+    // the pack's or empty.
+    QFETCH(quint8, cid2);
+    QFETCH(int, nth);
+    SerialPorts::SetLinePaced(true);
+    TSimConfig config;
+    config.Packs = {TSimPackConfig{1, 16, 4}};
+    config.RecordIntervalS = 0;
+    config.PrefillData = 3;
+    config.Faults.LateAnswers = {RSimLateAnswer{cid2, nth, 3500}};
+    RSimServerOptions paced;
+    SimBus bus(config, paced);
+    QString error;
+    QVERIFY2(bus.Open(&error), qPrintable(error));
+    TDevOper &op = bus.Dev();
+    QString ownCode;
+    bus.Engine().Inspect(1, [&ownCode](const TSimPack &p) { ownCode = QString::fromLatin1(p.BarCode).trimmed(); });
+
+    QString code;
+    const quint8 codeResult = op.ReadBarCode(1, 1, code);
+    QVERIFY2(codeResult == ResultCode::NoResponse || (codeResult == 0 && code.trimmed() == ownCode),
+             qPrintable(QStringLiteral("%1 \"%2\"").arg(codeResult).arg(code)));
+    THistoryFetch fetch;
+    std::vector<RHistoryRecord> records;
+    while (!fetch.Done()) {
+        RHistoryRecord record;
+        const quint8 result = op.ReadWorkData(1, 1, fetch.Step, fetch.EndFlag, fetch.Status, record);
+        if (fetch.Take(result))
+            records.push_back(record);
+    }
+    SerialPorts::SetLinePaced(false);
+    QVERIFY2(fetch.Complete(), qPrintable(QStringLiteral("ended on code %1 after %2 records")
+                                              .arg(fetch.LastResult()).arg(records.size())));
+    bus.Engine().Inspect(1, [&records](const TSimPack &p) {
+        const auto &stored = p.Data.All();
+        QCOMPARE(records.size(), stored.size());
+        for (size_t i = 0; i < stored.size(); ++i) {
+            QCOMPARE(records[i].Time.Second, quint8(stored[i].Time.time().second()));
+            QCOMPARE(records[i].Time.Minute, quint8(stored[i].Time.time().minute()));
+            QCOMPARE(records[i].Voltage, Decimal4::FromScaled(stored[i].VoltageDeciV, 100, 1000));
         }
     });
 }

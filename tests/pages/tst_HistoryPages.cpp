@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QPushButton>
+#include <QLabel>
 #include <QtTest>
 
 #include <memory>
@@ -354,8 +355,12 @@ void tst_HistoryPages::threeMissingAnswersEnd()
     // Not "finished": the failure and how many records came.
     QCOMPARE(Log->Last(), TextOper->GetErrorText(ResultCode::NoResponse) + "\n" + Text(TextId::RecordsRead) + " 0");
     QCOMPARE(DataPage->Table().RecordCount(), 0);
-    // The device code could not be read either: the column stays empty.
+    // The device code could not be read either: the column stays empty,
+    // and the page says so beside the record count.
     QCOMPARE(DataPage->Table().DeviceCode(), QString());
+    const QString note = Text(TextId::DeviceCodeNotRead).arg(TextOper->GetErrorText(ResultCode::NoResponse));
+    QVERIFY2(DataPage->findChild<QLabel *>("LabelProgress")->text().endsWith(note),
+             qPrintable(DataPage->findChild<QLabel *>("LabelProgress")->text()));
     QCOMPARE(Steps(), (QList<int>{0, 2, 2}));
     QCOMPARE(DataPage->NoAnswerCount(), quint8(0));
 }

@@ -16,7 +16,12 @@
 #include <QTimeEdit>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+
+// What the simulated pack holds of one written value, as text.
+using PackField = std::function<QString(const TSimPack &)>;
+Q_DECLARE_METATYPE(PackField)
 
 class tst_PackConfig : public QObject
 {
@@ -42,6 +47,8 @@ private slots:
     void blankDeviceCode();
     void deviceCodeCharacters();
     void cycleCountFromLiveRecord();
+    void widestValues_data();
+    void widestValues();
     void numberBoxesRefuseBadInput_data();
     void numberBoxesRefuseBadInput();
     void clockWithSystemDate();
@@ -199,7 +206,8 @@ void tst_PackConfig::cancelSendsNothing()
     Click(button.toLatin1().constData());
     QCOMPARE(Log->Entries.size(), 1);
     QVERIFY(Log->Entries[0].Question);
-    QCOMPARE(Log->Entries[0].Text, Text(quint16(question)));
+    // The question (a write's names below it the values it would send).
+    QVERIFY2(Log->Entries[0].Text.startsWith(Text(quint16(question))), qPrintable(Log->Entries[0].Text));
     QCOMPARE(Requests(), 0);
 }
 
@@ -378,7 +386,76 @@ void tst_PackConfig::cycleCountFromLiveRecord()
     DevInfo->StoreAnalog(live);
     Page->ResetPage();
     QCOMPARE(Box("Edit5"), QStringLiteral("321"));
+    // The highest count the command carries shows whole and goes out whole.
+    live.CycleCount = 65535;
+    DevInfo->StoreAnalog(live);
+    Page->ResetPage();
+    QCOMPARE(Box("Edit5"), QStringLiteral("65535"));
+    Click("BtnWriteCycleTime");
+    QVERIFY2(Log->Entries[0].Question && Log->Entries[0].Text.endsWith(QStringLiteral(": 65535")),
+             qPrintable(Log->Entries[0].Text));
+    QCOMPARE(Log->Last(), Text(TextId::OperationSucceeded));
+    QCOMPARE(Pack().Cycles, quint16(65535));
     DevInfo->StoreAnalog(TDevInfo::ClearAnalog(SelectedPack));
+}
+
+void tst_PackConfig::widestValues_data()
+{
+    // Each box takes, key by key, the widest value its command carries and
+    // not one character more; the confirmation names the value sent, and
+    // the controller ends up holding it.
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("widest");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("named"); // a line of the confirmation ends so
+    QTest::addColumn<PackField>("held");
+    QTest::addColumn<QString>("expected");
+    const auto number = [](double v, int decimals) { return QString::number(v, 'f', decimals); };
+    QTest::newRow("record interval") << "Edit1" << "65535" << "BtnWriteRecordTime" << ": 65535 (Sec)"
+                                     << PackField([](const TSimPack &p) { return QString::number(p.Window.IntervalS); })
+                                     << "65535";
+    QTest::newRow("design capacity") << "Edit2" << "655359" << "BtnWriteCapacity" << ": 655350 (mAh)"
+                                     << PackField([=](const TSimPack &p) { return number(p.DesignAh, 2); })
+                                     << "655.35";
+    QTest::newRow("cycle count") << "Edit5" << "65535" << "BtnWriteCycleTime" << ": 65535"
+                                 << PackField([](const TSimPack &p) { return QString::number(p.Cycles); }) << "65535";
+    QTest::newRow("accumulated capacity") << "Edit11" << "214748364.7" << "BtnWriteDischargeAccumulating"
+                                          << ": 214748364.7 (Ah)"
+                                          << PackField([=](const TSimPack &p) { return number(p.DischargedAh, 1); })
+                                          << "214748364.7";
+    QTest::newRow("accumulated energy") << "Edit12" << "21474836.47" << "BtnWriteDischargeAccumulating"
+                                        << ": 21474836.47 (kWh)"
+                                        << PackField([=](const TSimPack &p) { return number(p.DischargedKWh, 2); })
+                                        << "21474836.47";
+    QTest::newRow("device code") << "Edit10" << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ-123")
+                                 << "BtnWriteBarCode" << ": ABCDEFGHIJKLMNOPQRSTUVWXYZ-123"
+                                 << PackField([](const TSimPack &p) { return QString::fromLatin1(p.BarCode); })
+                                 << "ABCDEFGHIJKLMNOPQRSTUVWXYZ-123";
+}
+
+void tst_PackConfig::widestValues()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, widest);
+    QFETCH(QString, button);
+    QFETCH(QString, named);
+    QFETCH(PackField, held);
+    QFETCH(QString, expected);
+    for (const char *capacity : {"Edit2", "Edit3", "Edit4"})
+        SetBox(capacity, "1000");
+    SetBox("Edit11", "0");
+    SetBox("Edit12", "0");
+    auto *edit = Get<QLineEdit>(box.toLatin1().constData());
+    edit->clear();
+    QTest::keyClicks(edit, widest + "9");
+    QCOMPARE(edit->text(), widest);
+    Click(button.toLatin1().constData());
+    QCOMPARE(Log->Entries.size(), 2);
+    QVERIFY(Log->Entries[0].Question);
+    QVERIFY2(Log->Entries[0].Text.contains(named + "\n") || Log->Entries[0].Text.endsWith(named),
+             qPrintable(Log->Entries[0].Text));
+    QCOMPARE(Log->Last(), Text(TextId::OperationSucceeded));
+    QCOMPARE(held(Pack()), expected);
 }
 
 void tst_PackConfig::numberBoxesRefuseBadInput_data()
@@ -475,7 +552,7 @@ void tst_PackConfig::keyFilters_data()
     QTest::newRow("interval digits only") << "Edit1" << "1a2.3 4" << "1234";
     QTest::newRow("interval five characters") << "Edit1" << "1234567" << "12345";
     QTest::newRow("capacity no sign") << "Edit2" << "-100" << "100";
-    QTest::newRow("cycles four characters") << "Edit5" << "98765" << "9876";
+    QTest::newRow("cycles five characters") << "Edit5" << "987654" << "98765";
     QTest::newRow("pack quantity two characters") << "Edit6" << "123" << "12";
     QTest::newRow("totals with point") << "Edit11" << "12.5kWh" << "12.5";
     QTest::newRow("energy no sign") << "Edit12" << "-1.25" << "1.25";

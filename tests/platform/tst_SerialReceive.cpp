@@ -11,6 +11,8 @@ namespace {
 
 const QByteArray Request("~21014642E00201FD34\r");
 const QByteArray Reply("~210146000000FDB0\r"); // no INFO: the shortest frame
+const QByteArray Later("~21014600E00201FD21\r"); // one INFO byte: another answer
+constexpr double CharUs = 1000; // a slow line: one character a millisecond
 
 } // namespace
 
@@ -22,7 +24,11 @@ private slots:
     void collect_data();
     void collect();
     void inputBeforeTheRequestIsDiscarded();
+    void causality_data();
+    void causality();
+    void lastAnswerWhileOneIsOwed();
     void guard();
+    void sessionStartDrains();
 };
 
 void tst_SerialReceive::collect_data()
@@ -68,6 +74,94 @@ void tst_SerialReceive::inputBeforeTheRequestIsDiscarded()
     QVERIFY(reply.Text().isEmpty());
     reply.Append(QByteArray(TReplyCollector::HeldLimit + 100, 'x'));
     QCOMPARE(reply.Text().size(), TReplyCollector::HeldLimit);
+}
+
+void tst_SerialReceive::causality_data()
+{
+    // Pieces "text@microseconds after the request went out", separated by
+    // "|"; what the exchange keeps and what it throws away as an earlier
+    // request's answer. The 18-character reply needs at least 17.1 ms here.
+    QTest::addColumn<QByteArray>("arrivals");
+    QTest::addColumn<double>("charUs");
+    QTest::addColumn<QByteArray>("kept");
+    QTest::addColumn<QByteArray>("discarded");
+
+    QTest::newRow("at the line's pace") << QByteArray("~2101@5000|4600|0000FDB0\r@18000") << CharUs << Reply << QByteArray();
+    QTest::newRow("whole too soon: began before") << Reply + "@9000" << CharUs << QByteArray() << Reply;
+    QTest::newRow("early answer, then ours") << Reply + "@3000|" + Later + "@40000" << CharUs << Later << Reply;
+    // 38 characters cannot come in 20 ms: the first frame began before.
+    QTest::newRow("two answers in one piece") << Reply + Later + "@20000" << CharUs << Later << Reply;
+    QTest::newRow("an accepted answer stays accepted")
+        << Reply + "@18000|" + QByteArray(40, 'x') + "@19000" << CharUs << Reply + QByteArray(40, 'x') << QByteArray();
+    QTest::newRow("a line without pace judges nothing") << Reply + "@0" << 0.0 << Reply << QByteArray();
+    QTest::newRow("echo does not count as an answer")
+        << Request + "@1000|" + Reply + "@20000" << CharUs << Reply << QByteArray();
+}
+
+void tst_SerialReceive::causality()
+{
+    QFETCH(QByteArray, arrivals);
+    QFETCH(double, charUs);
+    QFETCH(QByteArray, kept);
+    QFETCH(QByteArray, discarded);
+    TReplyCollector reply;
+    reply.Start(Request, false, {0, charUs, false});
+    for (const QByteArray &piece : arrivals.split('|')) {
+        const qsizetype at = piece.lastIndexOf('@');
+        static qint64 lastUs = 0;
+        if (at >= 0)
+            lastUs = piece.mid(at + 1).toLongLong();
+        reply.Append(at >= 0 ? piece.left(at) : piece, lastUs);
+    }
+    QCOMPARE(reply.Text(), kept);
+    QCOMPARE(reply.Complete(), !kept.isEmpty());
+    QCOMPARE(reply.Discarded(), discarded);
+}
+
+void tst_SerialReceive::lastAnswerWhileOneIsOwed()
+{
+    // After a time-out the late answer comes first and this request's answer
+    // behind it: the exchange waits for a quiet line and takes the last.
+    TReplyCollector reply;
+    reply.Start(Request, false, {1'000'000, CharUs, true});
+    reply.Append(Reply, 1'400'000);
+    QVERIFY(reply.Complete());
+    QVERIFY(!reply.Finished(1'400'000));
+    QCOMPARE(reply.TrailLeftUs(1'450'000), qint64(TReplyCollector::TrailQuietMs * 1000 - 50'000));
+    reply.Append(Later, 1'450'000);
+    QCOMPARE(reply.Text(), Later);
+    QCOMPARE(reply.Discarded(), Reply);
+    QCOMPARE(reply.DiscardedFrames(), 1);
+    QVERIFY(!reply.Finished(1'450'000 + TReplyCollector::TrailQuietMs * 1000 - 1));
+    QVERIFY(reply.Finished(1'450'000 + TReplyCollector::TrailQuietMs * 1000));
+
+    // Without an answer owed the first frame ends the exchange at once.
+    TReplyCollector healthy;
+    healthy.Start(Request, false, {1'000'000, CharUs, false});
+    QCOMPARE(healthy.TrailLeftUs(1'000'000), qint64(-1));
+    healthy.Append(Reply, 1'400'000);
+    QVERIFY(healthy.Finished(1'400'000));
+}
+
+void tst_SerialReceive::sessionStartDrains()
+{
+    TLineGuard guard;
+    guard.SessionStarted(5'000);
+    QVERIFY(guard.Needed());
+    QVERIFY(guard.AnswerOwed());
+    QCOMPARE(guard.WaitLeft(5'000, 5'000), qint64(TLineGuard::DrainQuietMs));
+    guard.Activity(5'200); // an earlier process's answer arrives and is thrown away
+    QCOMPARE(guard.WaitLeft(5'300, 5'000), qint64(TLineGuard::DrainQuietMs - 100));
+    QCOMPARE(guard.WaitLeft(5'200 + TLineGuard::DrainQuietMs, 5'000), 0);
+    guard.Done();
+    QVERIFY(!guard.Needed());
+    QVERIFY(guard.AnswerOwed()); // until an exchange gets its reply
+    guard.Answered();
+    QVERIFY(!guard.AnswerOwed());
+    // A time-out's longer quiet wins over a session start that follows it.
+    guard.TimedOut(9'000);
+    guard.SessionStarted(9'000);
+    QCOMPARE(guard.WaitLeft(9'000, 9'000), qint64(TLineGuard::QuietMs));
 }
 
 void tst_SerialReceive::guard()
