@@ -99,7 +99,7 @@ bool ParseRow(const QStringList &f, RPackAnalog &r)
     return ok;
 }
 
-RLogContents Read(const QString &fileName)
+RLogContents Read(const QString &fileName, const ProgressCall &progress)
 {
     RLogContents contents;
     QFile file(fileName);
@@ -117,7 +117,12 @@ RLogContents Read(const QString &fileName)
         return contents;
     QList<RPackAnalog> records;
     int skipped = 0;
+    int rows = 0;
     while (in.readLineInto(&line, MaxLine)) {
+        if (progress && ++rows % ProgressRows == 0 && !progress(rows)) {
+            contents.Result = RLogContents::Stopped;
+            return contents;
+        }
         const QStringList fields = CsvSplitRecord(line);
         if (isEmptyRow(fields))
             continue;

@@ -350,6 +350,18 @@ constexpr quint16 TraceShown = 33333;
 constexpr quint16 TracePackN = 33334;
 constexpr quint16 TracePortLost = 33335;
 
+// Window finish: the English text of a count of one (RecordsProgress), the
+// seconds unit of the record interval, file dialog filters, a page command
+// while the polling thread reopens a lost port ("%1" the port), and the
+// progress and end of opening a log.
+constexpr quint16 RecordsProgressOne = 33620;
+constexpr quint16 SecondsUnit = 33621;
+constexpr quint16 ParameterFileFilter = 33622;
+constexpr quint16 GridFileFilter = 33623;
+constexpr quint16 PortLostReopening = 33624;
+constexpr quint16 LogOpening = 33625;
+constexpr quint16 LogOpenStopped = 33626;
+
 // Every language text number the program asks for. Built by std::to_array:
 // the deduction guide of a std::array list folds over every element, which
 // clang stops at 256.
@@ -421,6 +433,8 @@ inline constexpr auto AllLanguageTextIds = std::to_array<quint16>({
     TraceFollow, TraceResetStats, TraceStatsTitle, StatsRequests, StatsSuccesses, StatsFailures,
     StatsMean, StatsWorst, StatsLastFailure, StatsItem, StatsTotal, TraceFileFilter,
     TraceSaveFailed, TraceDiscarded, TraceShown, TracePackN, TracePortLost,
+    RecordsProgressOne, SecondsUnit, ParameterFileFilter, GridFileFilter, PortLostReopening,
+    LogOpening, LogOpenStopped,
 });
 
 } // namespace TextId

@@ -151,6 +151,9 @@ void TFrameHistory::ApplyTexts()
         LaidOutLanguage = TextKind;
     }
     FitHeaders();
+    // The count of the last download follows the language too.
+    if (!LabelProgress->text().isEmpty())
+        ShowProgress();
 }
 
 void TFrameHistory::FitHeaders()
@@ -188,7 +191,7 @@ QString TFrameHistory::ProgressText() const
 {
     const int records = Model->rowCount() == 1 && Model->index(0, 0).data().toString().isEmpty() ? 0
                                                                                                  : Model->rowCount();
-    return TextOper->GetText(TextId::RecordsProgress).arg(records);
+    return TextOper->GetCountText(TextId::RecordsProgressOne, TextId::RecordsProgress, records);
 }
 
 void TFrameHistory::ShowProgress()
@@ -281,7 +284,7 @@ void TFrameHistory::FinishReading()
     Fetcher.Step = ended.Step;
     if (ended.Failed()) {
         // The rows read so far stay in the table for export.
-        ShowInfo(this, TextOper->GetErrorText(ended.LastResult()) + QLatin1Char('\n')
+        ShowError(this, TextOper->GetErrorText(ended.LastResult()) + QLatin1Char('\n')
                            + TextOper->GetTextOr(TextId::RecordsRead, QStringLiteral("已读取记录数："))
                            + QLatin1Char(' ') + QString::number(Model->RecordCount()));
         return;

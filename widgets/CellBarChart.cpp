@@ -8,6 +8,7 @@
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -34,7 +35,31 @@ double tickStep(int bars)
     return 64;
 }
 
+// Grey tones of the bars and marks while the values are not live.
+const QColor StaleBar(0xC8, 0xC8, 0xC8);
+const QColor StaleMark(0x90, 0x90, 0x90);
+
+QScatterSeries *marks(QScatterSeries::MarkerShape shape, double size)
+{
+    auto *series = new QScatterSeries;
+    series->setMarkerShape(shape);
+    series->setMarkerSize(size);
+    return series;
+}
+
 } // namespace
+
+double TCellBarChart::RoundStep(double span, int ticks)
+{
+    if (!(span > 0) || ticks < 1)
+        return 1;
+    const double raw = span / ticks;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * power >= raw)
+            return m * power;
+    return 10 * power;
+}
 
 // The view is built around our chart: QChartView(QWidget *) makes a default
 // chart of its own that setChart() releases but never deletes.
@@ -55,7 +80,8 @@ TCellBarChart::TCellBarChart(QWidget *parent) : QChartView(new QChart, parent)
     AxisX->setGridLineVisible(false);
     AxisY = new QValueAxis;
     AxisY->setLabelFormat(QStringLiteral("%d"));
-    AxisY->setTickCount(4);
+    AxisY->setTickType(QValueAxis::TicksDynamic);
+    AxisY->setTickAnchor(0);
     QFont small = AxisX->labelsFont();
     small.setPixelSize(10);
     AxisX->setLabelsFont(small);
@@ -63,21 +89,23 @@ TCellBarChart::TCellBarChart(QWidget *parent) : QChartView(new QChart, parent)
     Chart->addAxis(AxisX, Qt::AlignBottom);
     Chart->addAxis(AxisY, Qt::AlignLeft);
 
-    QAreaSeries *all = AddBars(BarColour, AllUpper, AllLower);
-    connect(all, &QAreaSeries::hovered, this, &TCellBarChart::ShowCellTip);
-    AddBars(HighestColour, HighUpper, HighLower);
-    AddBars(LowestColour, LowUpper, LowLower);
+    AllBars = AddBars(BarColour, AllUpper, AllLower);
+    connect(AllBars, &QAreaSeries::hovered, this, &TCellBarChart::ShowCellTip);
+    HighBars = AddBars(HighestColour, HighUpper, HighLower);
+    LowBars = AddBars(LowestColour, LowUpper, LowLower);
     Average = AddLine(AverageColour, Qt::SolidLine);
     LevelLines = {AddLine(AlarmLevelColour, Qt::DashLine), AddLine(AlarmLevelColour, Qt::DashLine),
                   AddLine(ProtectLevelColour, Qt::DashLine), AddLine(ProtectLevelColour, Qt::DashLine)};
-    Balancing = new QScatterSeries;
-    Balancing->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-    Balancing->setMarkerSize(5);
-    Balancing->setColor(BalanceColour);
-    Balancing->setBorderColor(BalanceColour);
-    Chart->addSeries(Balancing);
-    Balancing->attachAxis(AxisX);
-    Balancing->attachAxis(AxisY);
+    Balancing = marks(QScatterSeries::MarkerShapeRectangle, 4);
+    HighMarks = marks(QScatterSeries::MarkerShapeTriangle, 9);
+    LowMarks = marks(QScatterSeries::MarkerShapeTriangle, 9);
+    for (QScatterSeries *series : {Balancing, HighMarks, LowMarks}) {
+        series->setPen(Qt::NoPen);
+        Chart->addSeries(series);
+        series->attachAxis(AxisX);
+        series->attachAxis(AxisY);
+    }
+    ApplyColours();
     Clear();
 }
 
@@ -114,9 +142,13 @@ void TCellBarChart::Clear()
     for (QLineSeries *s : {AllUpper, AllLower, HighUpper, HighLower, LowUpper, LowLower, Average})
         s->clear();
     Balancing->clear();
+    HighMarks->clear();
+    LowMarks->clear();
+    Tallest = 0;
     AxisX->setRange(0.5, 16.5);
     AxisX->setTickInterval(tickStep(16));
     AxisY->setRange(0, 1);
+    AxisY->setTickInterval(1);
     // No cells: no voltage scale either (its ticks would read 0, 0, 0, 1).
     AxisY->setLabelsVisible(false);
     Baseline = 0;
@@ -140,26 +172,39 @@ void TCellBarChart::ShowCells(const RPackAnalog &analog, const RCellSummary &sum
             low = std::min<double>(low, level);
             high = std::max<double>(high, level);
         }
+    // Round ticks: the range starts and ends on a multiple of the step, with
+    // room above the bars for the extreme markers and the balancing lane.
     const double pad = std::max(5.0, (high - low) / 8);
-    Baseline = std::max(0.0, std::floor(low - pad));
-    Top = std::ceil(high + pad);
+    const double step = RoundStep(high - low + 3 * pad, 4);
+    Baseline = std::max(0.0, std::floor((low - pad) / step) * step);
+    Top = std::ceil((high + 2.5 * pad) / step) * step;
+    // Marks sit at fixed heights above the bars they belong to: the extreme
+    // markers just above their bar, the balancing marks in one lane above
+    // every bar and marker.
+    const double markerLift = pad * 0.6;
+    const double lane = high + pad * 1.8;
 
-    QList<QPointF> all, highest, lowest, balancing;
+    QList<QPointF> all, highest, lowest, balancing, highMarks, lowMarks;
     all.reserve(Bars * 4);
+    Tallest = 0;
     for (int i = 0; i < Bars; ++i) {
         const quint16 mv = analog.CellVoltage[size_t(i)];
         const int cell = i + 1;
         if (mv == 0)
             continue;
+        Tallest = std::max<double>(Tallest, mv);
         // Lowest wins over highest when all cells are equal, as in the grid.
-        if (mv == summary.Lowest)
+        if (mv == summary.Lowest) {
             addBar(lowest, cell, Baseline, mv);
-        else if (mv == summary.Highest)
+            lowMarks << QPointF(cell, mv + markerLift);
+        } else if (mv == summary.Highest) {
             addBar(highest, cell, Baseline, mv);
-        else
+            highMarks << QPointF(cell, mv + markerLift);
+        } else {
             addBar(all, cell, Baseline, mv);
+        }
         if (analog.CellBalance[size_t(i)] != 0)
-            balancing << QPointF(cell, mv + pad / 3);
+            balancing << QPointF(cell, lane);
     }
     AllUpper->replace(all);
     HighUpper->replace(highest);
@@ -169,10 +214,13 @@ void TCellBarChart::ShowCells(const RPackAnalog &analog, const RCellSummary &sum
     HighLower->replace(base);
     LowLower->replace(base);
     Balancing->replace(balancing);
+    HighMarks->replace(highMarks);
+    LowMarks->replace(lowMarks);
     Average->replace(flatLine(0.5, Bars + 0.5, summary.Average));
     AxisX->setRange(0.5, Bars + 0.5);
     AxisX->setTickInterval(tickStep(Bars));
     AxisY->setRange(Baseline, Top);
+    AxisY->setTickInterval(step);
     AxisY->setLabelsVisible(true);
     UpdateLevels();
 }
@@ -203,6 +251,52 @@ void TCellBarChart::ShowCellTip(const QPointF &point, bool state)
     }
     QToolTip::showText(QCursor::pos(), QStringLiteral("V%1: %2 mV").arg(cell, 2, 10, QLatin1Char('0')).arg(Voltages[size_t(cell - 1)]),
                        this);
+}
+
+void TCellBarChart::SetStale(bool stale)
+{
+    if (stale == Stale)
+        return;
+    Stale = stale;
+    ApplyColours();
+}
+
+void TCellBarChart::ApplyColours()
+{
+    AllBars->setBrush(Stale ? StaleBar : BarColour);
+    HighBars->setBrush(Stale ? StaleMark : HighestColour);
+    LowBars->setBrush(Stale ? StaleMark : LowestColour);
+    HighMarks->setBrush(Stale ? StaleMark : HighestColour);
+    LowMarks->setBrush(Stale ? StaleMark : LowestColour);
+    Balancing->setBrush(Stale ? StaleMark : BalanceColour);
+    QPen pen = Average->pen();
+    pen.setColor(Stale ? StaleMark : AverageColour);
+    Average->setPen(pen);
+}
+
+int TCellBarChart::MarkedExtremes() const
+{
+    return int(HighMarks->count() + LowMarks->count());
+}
+
+QList<QPointF> TCellBarChart::BalancingMarks() const
+{
+    return Balancing->points();
+}
+
+QList<QPointF> TCellBarChart::ExtremeMarks() const
+{
+    return HighMarks->points() + LowMarks->points();
+}
+
+double TCellBarChart::TallestBar() const
+{
+    return Tallest;
+}
+
+double TCellBarChart::TickInterval() const
+{
+    return AxisY->tickInterval();
 }
 
 int TCellBarChart::MarkedBalancing() const
