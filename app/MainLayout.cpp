@@ -329,6 +329,9 @@ void TMainForm::ApplyTexts()
     FramePackDataMonitor1->ApplyTexts();
     BtnCom->setText(text(DevInfo->IsSerialOpen(Port) ? TextId::ButtonClosePort : TextId::ButtonOpenPort));
     BtnPack->setText(text(ComboBoxExt2->isEnabled() ? TextId::ButtonLock : TextId::ButtonUnlock));
+    // The error text shown follows the language too.
+    if (!StatusPanel[3]->text().isEmpty() && DevInfo->LastResult != 0)
+        StatusPanel[3]->setText(TextOper->GetErrorText(DevInfo->LastResult));
     ShowState();
 }
 

@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
@@ -25,7 +26,9 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -313,8 +316,10 @@ void tst_Charts::openLogOffTheWindowThread()
     std::atomic<int> calls{0};
     trends.SetLogReader([&calls](const QString &, const RealTimeLogReader::ProgressCall &progress) {
         RLogContents contents;
-        for (int rows = 1; progress(rows * RealTimeLogReader::ProgressRows); ++rows)
+        for (int rows = 1; progress(rows * RealTimeLogReader::ProgressRows); ++rows) {
             calls = rows;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // a file being read, not a busy loop
+        }
         contents.Result = RLogContents::Stopped;
         return contents;
     });

@@ -53,6 +53,8 @@ void tst_WindowFinish::statusPanelShortensWhenNarrow()
 {
     TStatusPanel panel(WidestValues::DeviceCode(), 60);
     panel.resize(80, 20);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
     panel.setText(WidestValues::DeviceCode());
     QVERIFY(panel.IsElided());
     QVERIFY(panel.ShownText().endsWith(QChar(0x2026)));
