@@ -16,6 +16,7 @@
 #include "app/ThreadPack.h"
 #include "model/ComboBoxExt.h"
 #include "model/UPSDef.h"
+#include "widgets/StatusPanel.h"
 
 #include <QDateTime>
 #include <QList>
@@ -46,7 +47,6 @@ class TFramePackTemperature;
 class TFrameRealTimeData;
 class TTraceWindow;
 class TFrameTrends;
-class TStatusPanel;
 
 class TMainForm : public QMainWindow, public TPollWindow
 {

@@ -175,7 +175,8 @@ void TCellBarChart::ShowCells(const RPackAnalog &analog, const RCellSummary &sum
     // Round ticks: the range starts and ends on a multiple of the step, with
     // room above the bars for the extreme markers and the balancing lane.
     const double pad = std::max(5.0, (high - low) / 8);
-    const double step = RoundStep(high - low + 3 * pad, 4);
+    // A low chart (the trends tab's) has room for fewer labelled ticks.
+    const double step = RoundStep(high - low + 3 * pad, height() < 150 ? 2 : 4);
     Baseline = std::max(0.0, std::floor((low - pad) / step) * step);
     Top = std::ceil((high + 2.5 * pad) / step) * step;
     // Marks sit at fixed heights above the bars they belong to: the extreme

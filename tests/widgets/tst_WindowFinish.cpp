@@ -7,7 +7,9 @@
 #include "widgets/StatusPanel.h"
 #include "widgets/WindowPlacement.h"
 #include "widgets/OnDemand.h"
+#include "link/LinkTrace.h"
 #include "model/TextIds.h"
+#include "model/TraceFormat.h"
 #include "model/TextOper.h"
 #include "model/UPSDef.h"
 #include "model/UPSPublic.h"
@@ -29,6 +31,8 @@ private slots:
     void roundStep();
     void closedPortMessage_data();
     void closedPortMessage();
+    void traceFileLineInOneLanguage_data();
+    void traceFileLineInOneLanguage();
 };
 
 void tst_WindowFinish::statusPanelShowsItsWidestValue()
@@ -153,6 +157,35 @@ void tst_WindowFinish::closedPortMessage()
     QVERIFY2(message.startsWith(lost.section(QStringLiteral("%1"), 0, 0) + QStringLiteral("COM16")), qPrintable(message));
     QVERIFY2(message.contains(lost.section(QStringLiteral("%1"), 1, 1)), qPrintable(message));
     QVERIFY(!message.contains(notOpen));
+}
+
+void tst_WindowFinish::traceFileLineInOneLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("simplified Chinese") << 0;
+    QTest::newRow("English") << 1;
+    QTest::newRow("traditional Chinese") << 2;
+}
+
+void tst_WindowFinish::traceFileLineInOneLanguage()
+{
+    // The saved trace names the sender in the language of its result text.
+    QFETCH(int, language);
+    RTraceEntry e;
+    e.Source = TraceSource::Polling;
+    e.Code = 0;
+    e.Address = 1;
+    e.Cid2 = 0x42;
+    const TTextOper texts;
+    texts.SetLanguage(language);
+    const QString line = TraceFormat::TextLine(e);
+    const QString sender = texts.GetText(TextId::TraceSourcePolling);
+    const QString result = texts.GetErrorText(0);
+    texts.SetLanguage(0);
+    QVERIFY2(line.contains(QStringLiteral("  ") + sender + QStringLiteral("  ")), qPrintable(line));
+    QVERIFY2(line.contains(result), qPrintable(line));
+    if (language != 1)
+        QVERIFY2(!line.contains(QStringLiteral("polling")), qPrintable(line));
 }
 
 QTEST_MAIN(tst_WindowFinish)
