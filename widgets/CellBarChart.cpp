@@ -147,6 +147,7 @@ void TCellBarChart::Clear()
     Tallest = 0;
     AxisX->setRange(0.5, 16.5);
     AxisX->setTickInterval(tickStep(16));
+    AxisY->setTickInterval(std::max(1.0, AxisY->tickInterval()));
     AxisY->setRange(0, 1);
     AxisY->setTickInterval(1);
     // No cells: no voltage scale either (its ticks would read 0, 0, 0, 1).
@@ -220,6 +221,9 @@ void TCellBarChart::ShowCells(const RPackAnalog &analog, const RCellSummary &sum
     Average->replace(flatLine(0.5, Bars + 0.5, summary.Average));
     AxisX->setRange(0.5, Bars + 0.5);
     AxisX->setTickInterval(tickStep(Bars));
+    // The step first: the axis lays out its ticks at each change, and the old
+    // step over the new range could mean tens of thousands of them.
+    AxisY->setTickInterval(std::max(step, AxisY->tickInterval()));
     AxisY->setRange(Baseline, Top);
     AxisY->setTickInterval(step);
     AxisY->setLabelsVisible(true);
