@@ -46,12 +46,12 @@ QString TStatusPanel::ShownText() const
 QSize TStatusPanel::sizeHint() const
 {
     const int wide = std::max(fontMetrics().horizontalAdvance(Sample), fontMetrics().horizontalAdvance(Text));
-    return {std::max(Least, wide + 2 * Margin), fontMetrics().height() + 4};
+    return {std::max(Least, wide + 2 * Margin), fontMetrics().height()};
 }
 
 QSize TStatusPanel::minimumSizeHint() const
 {
-    return {std::min(Least, sizeHint().width()), fontMetrics().height() + 4};
+    return {std::min(Least, sizeHint().width()), fontMetrics().height()};
 }
 
 void TStatusPanel::paintEvent(QPaintEvent *)
