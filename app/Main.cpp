@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/EnterKey.h"
+#include "app/LanguageOption.h"
 #include "app/PackAlarm.h"
 #include "app/PackCellVoltage.h"
 #include "app/PackHead.h"
@@ -27,6 +28,7 @@
 #include "widgets/CellOverview.h"
 #include "widgets/ComboBoxView.h"
 #include "widgets/MessageBox.h"
+#include "widgets/StatusPanel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -58,8 +60,8 @@ QString text(quint16 id)
 
 } // namespace
 
-TMainForm::TMainForm(QWidget *parent, TPollPacer pacer)
-    : QMainWindow(parent), Polling(*this, *this, std::move(pacer))
+TMainForm::TMainForm(QWidget *parent, TPollPacer pacer, int language)
+    : QMainWindow(parent), Polling(*this, *this, std::move(pacer)), AskedLanguage(language)
 {
     BuildWindow();
     ConnectHandlers();
@@ -95,11 +97,15 @@ void TMainForm::FormCreate()
     FramePackConfig1 = HostPage<TFramePackConfig>(TFramePackConfig::Tab);
     FramePackWorkDataInfo1 = HostPage<TFramePackWorkDataInfo>(TFramePackWorkDataInfo::Tab);
     FramePackAlarmDataInfo1 = HostPage<TFramePackAlarmDataInfo>(TFramePackAlarmDataInfo::Tab);
-    // The program always starts in simplified Chinese, whatever BMS.ini says.
-    TextKind = 0;
+    // The program starts in simplified Chinese, whatever else BMS.ini says,
+    // unless the command line asks for a language or BMS.ini holds
+    // traditional Chinese, which has no button (its radio button stays
+    // hidden; choosing it checks that one, so neither visible one is).
+    const int language = LanguageOption::StartKind(AskedLanguage, TextKind);
     RadioButton3->hide();
-    RadioButton1->setChecked(true);
-    RadioButton1Click();
+    const std::array buttons{RadioButton1, RadioButton2, RadioButton3};
+    buttons[size_t(language)]->setChecked(true);
+    SwitchLanguage(language);
     // Only one copy of the program runs: the entry point takes the
     // single-instance lock before it creates this window.
     SetCaption();
@@ -123,7 +129,7 @@ void TMainForm::FormCreate()
     // What went wrong while starting (a damaged password store, a settings
     // folder that cannot be used) is told once, in the window's language.
     for (const QString &notice : TakeStartNotices())
-        ShowInfo(this, notice);
+        ShowWarning(this, notice);
     StartingUp = true;
     BtnComClick();
     StartingUp = false;
@@ -136,7 +142,7 @@ void TMainForm::SetCaption()
 
 void TMainForm::ClearStatusPanels()
 {
-    for (QLabel *panel : StatusPanel)
+    for (TStatusPanel *panel : StatusPanel)
         panel->clear();
 }
 
@@ -165,7 +171,7 @@ void TMainForm::BtnComClick()
     if (!DevInfo->IsSerialOpen(Port) && !TakeTypedPort())
         return;
     if (PortList.Count() == 0) {
-        ShowInfo(this, text(TextId::NoSerialDevice));
+        ShowWarning(this, text(TextId::NoSerialDevice));
         return;
     }
     if (DevInfo->IsSerialOpen(Port)) {
@@ -181,6 +187,7 @@ void TMainForm::BtnComClick()
         WritePort();
         ComboBoxExt1->setEnabled(false);
         BtnCom->setText(text(TextId::ButtonClosePort));
+        PortKeptOpen = true;
         Polling.Start(*DevInfo);
     } else {
         // Say why the port did not open (no device, not a serial port, no
@@ -189,10 +196,11 @@ void TMainForm::BtnComClick()
         // adapter that is unplugged is the everyday case.
         ComboBoxExt1->setEnabled(true);
         BtnCom->setText(text(TextId::ButtonOpenPort));
+        PortKeptOpen = false;
         Polling.Stop();
         const int failure = COM_OpenFailure(Port);
         if (!StartingUp || failure == ComOpenFailure::Permission)
-            ShowInfo(this, PortNotOpenMessage(ComboBoxExt1->currentText(), failure));
+            ShowError(this, PortNotOpenMessage(ComboBoxExt1->currentText(), failure));
     }
 }
 
@@ -238,6 +246,7 @@ void TMainForm::ClosePort()
     Polling.WaitForEnd();
     // So does a page's command under way.
     WaitForPageCommands();
+    PortKeptOpen = false;
     DevInfo->CloseSerial(Port);
     ComboBoxExt1->setEnabled(true);
     BtnCom->setText(text(TextId::ButtonOpenPort));
@@ -404,9 +413,17 @@ void TMainForm::SetLinkState(TLinkState state)
     // A failed command, a lost port or the end of polling: what is on
     // screen now is older than the last attempt.
     if (state == LinkFault)
-        SetStale(true);
+        SetStale(PackStale(SelectedPack));
     Shape1->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #404040; border-radius: 10px;")
                               .arg(LinkColour(state).name()));
+}
+
+bool TMainForm::PackStale(quint8 pack) const
+{
+    if (pack < 1 || pack > MaxPacks)
+        return false;
+    const RPackLink link = DevInfo->GetLink(pack);
+    return link.Polled && (link.Silent() || CurrentLink == LinkFault);
 }
 
 void TMainForm::ShowAnalog()
@@ -414,21 +431,16 @@ void TMainForm::ShowAnalog()
     if (!AcceptsUpdates())
         return;
     const quint8 pack = SelectedPack;
-    const bool known = pack >= 1 && pack <= MaxPacks;
     const RPackAnalog analog = DevInfo->GetAnalog(pack);
     AppendToLog(analog);
     // The trends take their copy whatever tab is shown; they redraw only when visible.
     FrameTrends1->AddAnalog(analog);
-    // Values of a good read are live; a failed read leaves the last good ones, greyed.
-    if (CurrentLink == LinkOk && known) {
-        LastGood[pack - 1] = analog.UpdateTime;
-        LastGoodAnalog[pack - 1] = analog;
-        SetStale(false);
-    } else if (CurrentLink == LinkFault) {
-        SetStale(true);
-    }
-    const bool keepLast = ShowsStaleValues() && known && LastGood[pack - 1].isValid();
-    const RPackAnalog shown = keepLast ? LastGoodAnalog[pack - 1] : analog;
+    // Values of a good read are live; after a failed read the panels keep the
+    // pack's last good ones (the model keeps them), greyed.
+    SetStale(PackStale(pack));
+    const RPackAnalog lastGood = DevInfo->GetLastGoodAnalog(pack);
+    const bool keepLast = ShowsStaleValues() && lastGood.PackNo == pack;
+    const RPackAnalog shown = keepLast ? lastGood : analog;
     const RPackAlarm alarm = ShownAlarm(pack);
     if (ActivePage == 0) {
         FramePackInfo1->ShowValues(shown, alarm);
@@ -445,9 +457,11 @@ void TMainForm::ShowAnalog()
 // values are stale, if there is one.
 RPackAlarm TMainForm::ShownAlarm(quint8 pack) const
 {
-    const bool known = pack >= 1 && pack <= MaxPacks;
-    if (ShowsStaleValues() && known && LastGoodAlarm[pack - 1].PackNo == pack)
-        return LastGoodAlarm[pack - 1];
+    if (ShowsStaleValues()) {
+        const RPackAlarm lastGood = DevInfo->GetLastGoodAlarm(pack);
+        if (lastGood.PackNo == pack && pack != 0)
+            return lastGood;
+    }
     return DevInfo->GetAlarm(pack);
 }
 
@@ -456,10 +470,7 @@ void TMainForm::ShowAlarm()
     if (!AcceptsUpdates())
         return;
     const RPackAlarm alarm = DevInfo->GetAlarm(SelectedPack);
-    const quint8 pack = SelectedPack;
-    if (DevInfo->LastResult == 0 && alarm.PackNo == DevInfo->PolledPack && pack >= 1 && pack <= MaxPacks)
-        LastGoodAlarm[pack - 1] = alarm;
-    FramePackAlarm1->ShowFlags(ShownAlarm(pack));
+    FramePackAlarm1->ShowFlags(ShownAlarm(SelectedPack));
     // Events come from states the pack sent, not from the cleared state of a failed read.
     if (DevInfo->LastResult == 0 && alarm.PackNo == DevInfo->PolledPack)
         FrameTrends1->AddAlarm(alarm, QDateTime::currentDateTime());
@@ -474,6 +485,8 @@ void TMainForm::SetStale(bool stale)
     FramePackInfo1->SetStale(stale);
     FramePackTemperature1->SetStale(stale);
     FramePackCellVoltage1->SetStale(stale);
+    FramePackAlarm1->SetStale(stale);
+    FrameCellOverview1->SetStale(stale);
     ShowState();
 }
 
@@ -483,8 +496,7 @@ void TMainForm::ShowState()
     if (ActivePage >= FirstOnDemandPage) {
         state = text(TextId::PollingPaused);
     } else if (Stale) {
-        const quint8 pack = SelectedPack;
-        const QDateTime last = pack >= 1 && pack <= MaxPacks ? LastGood[pack - 1] : QDateTime();
+        const QDateTime last = DevInfo->GetLink(SelectedPack).LastGood;
         state = text(TextId::StaleValues)
                     .arg(last.isValid() ? last.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QStringLiteral("--"));
     }
@@ -539,19 +551,28 @@ void TMainForm::ShutDownNow()
 }
 
 // The port button is the window's default button: Enter presses it, unless
-// a text field, list or grid has the focus and takes the key itself (Enter
-// after the password must not close the port). In the port field, where an
-// address is typed, Enter opens the port (and never closes it).
+// a control has the focus and takes the key itself: a text field, list or
+// grid does what it does with Enter (Enter after the password must not close
+// the port), a focused push button is pressed, as on every desktop. In the
+// port field, where an address is typed, Enter opens the port (and never
+// closes it).
 void TMainForm::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const QWidget *focus = QApplication::focusWidget();
-    const bool portField = focus && (focus == ComboBoxExt1 || ComboBoxExt1->isAncestorOf(focus));
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
-        && (!TakesEnterKey(focus) || (portField && !DevInfo->IsSerialOpen(Port)))) {
-        BtnCom->click();
-        event->accept();
-        return;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        QWidget *focus = QApplication::focusWidget();
+        if (QAbstractButton *button = FocusedPushButton(focus)) {
+            if (button->isEnabled())
+                button->click();
+            event->accept();
+            return;
+        }
+        const bool portField = focus && (focus == ComboBoxExt1 || ComboBoxExt1->isAncestorOf(focus));
+        if (!TakesEnterKey(focus) || (portField && !DevInfo->IsSerialOpen(Port))) {
+            BtnCom->click();
+            event->accept();
+            return;
+        }
     }
     QMainWindow::keyPressEvent(event);
 }

@@ -16,6 +16,7 @@
 #include "app/ThreadPack.h"
 #include "model/ComboBoxExt.h"
 #include "model/UPSDef.h"
+#include "widgets/StatusPanel.h"
 
 #include <QDateTime>
 #include <QList>
@@ -58,8 +59,10 @@ public:
     // Builds the window and runs the start-up sequence (FormCreate), which
     // ends with the port opened and polling started. pacer: the pauses of the
     // polling thread (TPollPacer); the program gives none, tests step the
-    // loop with it.
-    explicit TMainForm(QWidget *parent = nullptr, TPollPacer pacer = {});
+    // loop with it. language: the language to start in (0 simplified
+    // Chinese, 1 English, 2 traditional Chinese; the `--lang` option), -1
+    // for the usual start (LanguageOption::StartKind).
+    explicit TMainForm(QWidget *parent = nullptr, TPollPacer pacer = {}, int language = -1);
     ~TMainForm() override;
 
     // ---- handlers ----
@@ -146,7 +149,7 @@ public:
     QPushButton *BtnTrace = nullptr;
     TServiceReportButton *ReportButton1 = nullptr; // the service report of the pack shown
     TTraceWindow *TraceWindow1 = nullptr; // made on the first click of BtnTrace
-    std::array<QLabel *, StatusPanels> StatusPanel{};
+    std::array<TStatusPanel *, StatusPanels> StatusPanel{};
     QLabel *StatePanel = nullptr; // live or not: stale values, paused polling
     QLabel *LogFilePanel = nullptr; // a real-time log that is not reaching its file
 
@@ -169,6 +172,10 @@ private:
     void ConnectHandlers();
 
     void SwitchLanguage(int kind);
+    // Whether the values of `pack` on screen are older than its last read:
+    // its last read failed, or the link as a whole is down. False for a pack
+    // that has not been polled yet (nothing of it is shown).
+    bool PackStale(quint8 pack) const;
     // Greys the live panels (or not) and says why in the status bar.
     void SetStale(bool stale);
     void ShowState();
@@ -220,12 +227,6 @@ private:
     QList<TFrameRealTimeData *> Logs;
     TLinkState CurrentLink = LinkFault;
     bool Stale = false;
-    std::array<QDateTime, MaxPacks> LastGood{}; // time of each pack's last good reading
-    // Each pack's last good records: after a failed read the model holds the
-    // cleared record (the log and the trends take that), while the panels keep
-    // showing these, greyed, so the engineer still sees the last readings.
-    std::array<RPackAnalog, MaxPacks> LastGoodAnalog{};
-    std::array<RPackAlarm, MaxPacks> LastGoodAlarm{};
     // Version and device code of each pack as last read by the polling
     // thread, so the status bar names the pack shown even right after the
     // pack list changed, before that pack's next read.
@@ -238,5 +239,6 @@ private:
     std::function<QString(QWidget *)> PasswordDialog;
     bool Closing = false;  // shutdown under way: updates are dropped
     bool StartingUp = false; // the window's own first open of the saved port
+    int AskedLanguage = -1;  // the language asked for on the command line
     bool ShutDown = false; // process-wide objects freed
 };

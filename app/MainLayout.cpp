@@ -16,9 +16,12 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
+#include "model/WidestValues.h"
 #include "pages/ServiceReportButton.h"
 #include "pages/TrendsPage.h"
 #include "widgets/CellOverview.h"
+#include "widgets/StatusPanel.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -28,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -125,21 +129,24 @@ QWidget *TMainForm::BuildLeftPart()
     FramePackInfo1 = new TFramePackInfo;
     FramePackTemperature1 = new TFramePackTemperature;
     GroupBattery = groupWith(QStringLiteral("电池信息"), FramePackInfo1);
-    // As wide as its grid needs for the widest values; the temperatures take the rest.
+    // At least as wide as its grid needs for the widest values; room beyond
+    // that is shared with the temperatures (one part to two).
     GroupBattery->setMinimumWidth(248);
-    GroupBattery->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     GroupTemperature = groupWith(QStringLiteral("温度") + TemperatureUnit, FramePackTemperature1);
     auto *middle = new QWidget;
-    middle->setFixedHeight(284);
+    // 284 pixels at the design size; a taller window gives the battery and
+    // temperature row half of its extra height, the cell voltages the other.
+    middle->setMinimumHeight(284);
     auto *middleLayout = new QHBoxLayout(middle);
     middleLayout->setContentsMargins(0, 0, 0, 0);
     middleLayout->setSpacing(2);
-    middleLayout->addWidget(GroupBattery);
-    middleLayout->addWidget(GroupTemperature, 1);
-    layout->addWidget(middle);
+    middleLayout->addWidget(GroupBattery, 1);
+    middleLayout->addWidget(GroupTemperature, 2);
+    layout->addWidget(middle, 1);
 
     FramePackCellVoltage1 = new TFramePackCellVoltage;
     GroupCellVoltage = groupWith(QStringLiteral("单体电压") + CellVoltageUnit, FramePackCellVoltage1);
+    GroupCellVoltage->setMinimumHeight(150);
     layout->addWidget(GroupCellVoltage, 1);
     return left;
 }
@@ -257,14 +264,16 @@ QWidget *TMainForm::BuildPasswordBar()
 
 void TMainForm::BuildStatusBar()
 {
+    // Each panel asks for its widest value (a 30-character device code, the
+    // protocol's longest) and gets it when the bar has room; the last one
+    // takes the rest, so a long error text shows whole. A narrow window
+    // shortens them, with the whole text as a tool tip.
+    const std::array<QString, StatusPanels> widest{QStringLiteral("8888-88-88 88:88:88"), QStringLiteral("65535"),
+                                                   WidestValues::DeviceCode(), QString()};
     for (int i = 0; i < StatusPanels; ++i) {
-        StatusPanel[i] = new QLabel(StatusPanelCaptions[i]);
-        StatusPanel[i]->setAlignment(Qt::AlignCenter);
-        // The last panel takes the rest of the bar, so a long error text shows whole.
-        if (i + 1 < StatusPanels)
-            StatusPanel[i]->setFixedWidth(StatusPanelWidths[i]);
-        else
-            StatusPanel[i]->setMinimumWidth(StatusPanelWidths[i]);
+        StatusPanel[i] = new TStatusPanel(widest[i], StatusPanelWidths[i]);
+        StatusPanel[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        StatusPanel[i]->setText(StatusPanelCaptions[i]);
         statusBar()->addWidget(StatusPanel[i], i + 1 < StatusPanels ? 0 : 1);
     }
     statusBar()->setSizeGripEnabled(false);
@@ -341,13 +350,20 @@ void TMainForm::ApplyTexts()
     FramePackDataMonitor1->ApplyTexts();
     BtnCom->setText(text(DevInfo->IsSerialOpen(Port) ? TextId::ButtonClosePort : TextId::ButtonOpenPort));
     BtnPack->setText(text(ComboBoxExt2->isEnabled() ? TextId::ButtonLock : TextId::ButtonUnlock));
+    // The error text shown follows the language too.
+    if (!StatusPanel[3]->text().isEmpty() && DevInfo->LastResult != 0)
+        StatusPanel[3]->setText(TextOper->GetErrorText(DevInfo->LastResult));
     ShowState();
 }
 
 void TMainForm::BtnTraceClick()
 {
-    if (!TraceWindow1)
+    if (!TraceWindow1) {
         TraceWindow1 = new TTraceWindow(LinkTrace(), this);
+        // Beside the main window, not over it at the screen's corner.
+        if (const QScreen *s = screen())
+            TraceWindow1->move(PlaceBeside(frameGeometry(), TraceWindow1->frameGeometry().size(), s->availableGeometry()));
+    }
     TraceWindow1->show();
     TraceWindow1->raise();
     TraceWindow1->activateWindow();

@@ -2,6 +2,7 @@
 
 #include "model/TextIds.h"
 #include "model/TextOper.h"
+#include "widgets/LiveGrid.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -129,13 +130,24 @@ void TFramePackAlarm::SetCaption(QCheckBox &box, const QString &caption)
     box.setToolTip(caption);
 }
 
+void TFramePackAlarm::SetStale(bool stale)
+{
+    if (stale == Stale)
+        return;
+    Stale = stale;
+    ShowFlags(Shown);
+}
+
 void TFramePackAlarm::ShowFlags(const RPackAlarm &alarm)
 {
+    Shown = alarm;
     for (const Indicator &i : Indicators) {
         const bool set = i.Info->Flag.In(alarm.Status);
         i.Box->setChecked(set);
         QColor colour = ClearColour;
-        if (set && i.Style == FlagStyle::Alarm)
+        if (Stale)
+            colour = LiveGrid::StaleColour;
+        else if (set && i.Style == FlagStyle::Alarm)
             colour = AlarmColour;
         else if (set && i.Style == FlagStyle::Protection)
             colour = ProtectColour;

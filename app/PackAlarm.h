@@ -26,6 +26,10 @@ public:
     void ApplyTexts();
     // Every box from its bit of the record's flag bytes, in its group's style.
     void ShowFlags(const RPackAlarm &alarm);
+    // Greys every caption (ticks stay) while the flags shown are not live,
+    // as the value panels grey their texts.
+    void SetStale(bool stale);
+    bool IsStale() const { return Stale; }
 
     // The box showing a flag (nullptr for a flag the panel does not show).
     QCheckBox *Box(StatusFlag flag) const;
@@ -49,4 +53,6 @@ private:
     QGroupBox *AlarmGroup;
     QGroupBox *ProtectGroup;
     std::vector<Indicator> Indicators;
+    RPackAlarm Shown;
+    bool Stale = false;
 };

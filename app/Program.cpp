@@ -2,6 +2,7 @@
 // lock, creates the main window (whose creation does all start-up work) and
 // runs the event loop until the window ends the application.
 
+#include "app/LanguageOption.h"
 #include "app/Main.h"
 #include "app/SingleInstance.h"
 #include "app/StartOptions.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -26,6 +29,11 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
+    const LanguageOption::RParsed language = LanguageOption::Parse(QApplication::arguments());
+    if (!language.Error.isEmpty()) {
+        std::fprintf(stderr, "velmora: %s\n", qPrintable(language.Error));
+        return 2;
+    }
 
     // The lock is named after the program title. A second copy says so and
     // ends before it reads settings or opens a port.
@@ -36,7 +44,7 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    TMainForm form;
+    TMainForm form(nullptr, {}, language.Kind);
     if (form.IsShutDown())
         return 0;
     // Logout, a service stop or Ctrl+C end the program as a confirmed close does.

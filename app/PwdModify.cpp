@@ -104,7 +104,7 @@ void TPwdModifyForm::BtnOkClick()
 {
     const QString message = Check();
     if (!message.isEmpty()) {
-        ShowInfo(this, message);
+        ShowWarning(this, message);
         return;
     }
     NewPasswordText = TTextOper::TrimText(Edit2->text());

@@ -11,7 +11,20 @@ double CellTickStep(int cells)
     return 64;
 }
 
-RCellChartLayout LayOutCellChart(const RPackAnalog &analog, const RCellSummary &summary, const RCellLevels &levels)
+double RoundTickStep(double span, int ticks)
+{
+    if (!(span > 0) || ticks < 1)
+        return 1;
+    const double raw = span / ticks;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * power >= raw)
+            return m * power;
+    return 10 * power;
+}
+
+RCellChartLayout LayOutCellChart(const RPackAnalog &analog, const RCellSummary &summary, const RCellLevels &levels,
+                                 int voltageTicks)
 {
     RCellChartLayout chart;
     chart.Levels = {levels.HighAlarm, levels.LowAlarm, levels.OverProtect, levels.UnderProtect};
@@ -27,9 +40,16 @@ RCellChartLayout LayOutCellChart(const RPackAnalog &analog, const RCellSummary &
             low = std::min<double>(low, level);
             high = std::max<double>(high, level);
         }
+    // Round ticks: the range starts and ends on a multiple of the step, with
+    // room above the bars for the extreme markers and the balancing lane.
     const double pad = std::max(5.0, (high - low) / 8);
-    chart.YMin = std::max(0.0, std::floor(low - pad));
-    chart.YMax = std::ceil(high + pad);
+    chart.YTickStep = RoundTickStep(high - low + 3 * pad, voltageTicks);
+    chart.YMin = std::max(0.0, std::floor((low - pad) / chart.YTickStep) * chart.YTickStep);
+    chart.YMax = std::ceil((high + 2.5 * pad) / chart.YTickStep) * chart.YTickStep;
+    // Marks at fixed heights: the extreme markers just above their bar, the
+    // balancing marks in one lane above every bar and marker.
+    const double markerLift = pad * 0.6;
+    const double lane = high + pad * 1.8;
     chart.XMin = 0.5;
     chart.XMax = chart.Cells + 0.5;
     chart.TickStep = CellTickStep(chart.Cells);
@@ -45,8 +65,12 @@ RCellChartLayout LayOutCellChart(const RPackAnalog &analog, const RCellSummary &
                           : mv == summary.Highest ? RCellChartLayout::Highest
                                                   : RCellChartLayout::Plain;
         chart.Bars[kind].push_back({cell, mv});
+        if (kind == RCellChartLayout::Lowest)
+            chart.LowMarks.emplace_back(cell, mv + markerLift);
+        else if (kind == RCellChartLayout::Highest)
+            chart.HighMarks.emplace_back(cell, mv + markerLift);
         if (analog.CellBalance[size_t(i)] != 0)
-            chart.Balancing.emplace_back(cell, mv + pad / 3);
+            chart.Balancing.emplace_back(cell, lane);
     }
     return chart;
 }

@@ -3,7 +3,10 @@
 // the bar of each cell (plain, highest or lowest, lowest winning when all are
 // equal, as in the cell grid), the balancing markers above their bars, the
 // average line, the pack's cell alarm and protection levels, the voltage
-// range with room above and below, and the cell-number tick step.
+// range with room above and below on round voltage ticks, the markers of the
+// highest and lowest cells (visible at any cell count), and the cell-number
+// tick step. The balancing markers sit in one lane above every bar and
+// extreme marker, so none hides a bar.
 //
 // The window's chart (widgets/CellBarChart, Qt Charts) turns it into series;
 // the service report (report/CellChartPainter) paints it with a QPainter.
@@ -42,7 +45,9 @@ struct RCellChartLayout
 
     int Cells = 0; // 0: nothing to draw (no cell has a voltage)
     std::array<std::vector<RCellBar>, BarKinds> Bars;
-    std::vector<QPointF> Balancing; // (cell, mV) of each marker
+    std::vector<QPointF> Balancing; // (cell, mV) of each marker, all in one lane
+    std::vector<QPointF> HighMarks; // (cell, mV) just above each highest bar
+    std::vector<QPointF> LowMarks;  // (cell, mV) just above each lowest bar
     double Average = 0;             // mV; drawn when Cells > 0
     // High alarm, low alarm, over-voltage protection, under-voltage
     // protection (mV); 0 is not drawn. The first two are alarm levels.
@@ -50,13 +55,21 @@ struct RCellChartLayout
     double XMin = 0.5, XMax = 16.5;
     double YMin = 0, YMax = 1;      // the bars stand on YMin
     double TickStep = 2;            // cell-number ticks from 0
+    double YTickStep = 1;           // round voltage step; YMin and YMax are multiples of it
     bool VoltageLabels = false;     // no cells: no voltage scale either
 
     static bool IsAlarmLevel(size_t level) { return level < 2; }
 };
 
 // The layout of a pack's cells; an empty chart when the summary has no cells.
-RCellChartLayout LayOutCellChart(const RPackAnalog &analog, const RCellSummary &summary, const RCellLevels &levels);
+// `voltageTicks` is about how many voltage steps the range gets (a low chart
+// has room for fewer labels).
+RCellChartLayout LayOutCellChart(const RPackAnalog &analog, const RCellSummary &summary, const RCellLevels &levels,
+                                 int voltageTicks = 4);
+
+// A round step (1, 2 or 5 times a power of ten) that divides `span` into at
+// most about `ticks` steps.
+double RoundTickStep(double span, int ticks);
 
 // A tick step that leaves about six to eight labelled ticks for that many cells.
 double CellTickStep(int cells);

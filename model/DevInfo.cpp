@@ -16,6 +16,8 @@ void TDevInfo::Init(const TParameterInfo &catalogue)
         Alarm[n - 1] = ClearAlarm(n);
         Parameters[n - 1] = fresh;
         Links[n - 1] = RPackLink{n};
+        LastGoodAnalog[n - 1] = {};
+        LastGoodAlarm[n - 1] = {};
     }
 }
 
@@ -116,6 +118,22 @@ RPackLink TDevInfo::GetLink(quint8 pack) const
     return RPackLink{pack};
 }
 
+RPackAnalog TDevInfo::GetLastGoodAnalog(quint8 pack) const
+{
+    std::lock_guard lock(SlotMutex);
+    if (const int i = slotOf(Links, pack); i >= 0)
+        return LastGoodAnalog[i];
+    return {};
+}
+
+RPackAlarm TDevInfo::GetLastGoodAlarm(quint8 pack) const
+{
+    std::lock_guard lock(SlotMutex);
+    if (const int i = slotOf(Links, pack); i >= 0)
+        return LastGoodAlarm[i];
+    return {};
+}
+
 RPackAnalog TDevInfo::ClearAnalog(quint8 pack)
 {
     RPackAnalog record;
@@ -159,8 +177,10 @@ quint8 TDevInfo::PollAnalog(quint8 address, quint8 pack)
     if (const int i = slotOf(Links, pack); i >= 0) {
         Links[i].Polled = true;
         Links[i].AnalogResult = code;
-        if (code == ResultCode::Success)
+        if (code == ResultCode::Success) {
             Links[i].LastGood = record.UpdateTime;
+            LastGoodAnalog[i] = record;
+        }
     }
     return code;
 }
@@ -176,8 +196,11 @@ quint8 TDevInfo::PollAlarm(quint8 address, quint8 pack)
     std::lock_guard lock(SlotMutex);
     if (const int i = slotOf(Alarm, pack); i >= 0)
         Alarm[i] = scratch[pack - 1];
-    if (const int i = slotOf(Links, pack); i >= 0)
+    if (const int i = slotOf(Links, pack); i >= 0) {
         Links[i].AlarmResult = code;
+        if (code == ResultCode::Success)
+            LastGoodAlarm[i] = scratch[pack - 1];
+    }
     return code;
 }
 

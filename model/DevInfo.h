@@ -65,6 +65,12 @@ public:
     RParameter GetParameters(quint8 pack) const;
     // How the polls of the pack went; a never-polled link for a pack without a slot.
     RPackLink GetLink(quint8 pack) const;
+    // The pack's last answered reads, which the live panels keep showing,
+    // greyed, after a failed read (the store itself then holds the cleared
+    // record the log and the trends take). Their time is GetLink().LastGood.
+    // A record with PackNo 0 when the pack has not answered that read yet.
+    RPackAnalog GetLastGoodAnalog(quint8 pack) const;
+    RPackAlarm GetLastGoodAlarm(quint8 pack) const;
     static RPackAnalog ClearAnalog(quint8 pack);
     static RPackAlarm ClearAlarm(quint8 pack);
     static RHistoryRecord ClearDataRecord(quint8 pack);
@@ -168,5 +174,7 @@ private:
     std::array<RParameter, MaxPacks> Parameters{};
     std::array<RFactoryInfo, MaxPacks> Factory{};
     std::array<RPackLink, MaxPacks> Links{};
+    std::array<RPackAnalog, MaxPacks> LastGoodAnalog{};
+    std::array<RPackAlarm, MaxPacks> LastGoodAlarm{};
     QString DeviceCodeText;
 };

@@ -100,7 +100,7 @@ bool ParseRow(const QStringList &f, RPackAnalog &r)
     return ok;
 }
 
-RLogContents Read(const QString &fileName)
+RLogContents Read(const QString &fileName, const ProgressCall &progress)
 {
     RLogContents contents;
     QFile file(fileName);
@@ -110,10 +110,10 @@ RLogContents Read(const QString &fileName)
         contents.Error = error;
         return contents;
     }
-    return ReadFrom(file);
+    return ReadFrom(file, progress);
 }
 
-RLogContents ReadFrom(QIODevice &device)
+RLogContents ReadFrom(QIODevice &device, const ProgressCall &progress)
 {
     RLogContents contents;
     QTextStream in(&device);
@@ -125,7 +125,12 @@ RLogContents ReadFrom(QIODevice &device)
         return contents;
     QList<RPackAnalog> records;
     int skipped = 0;
+    int rows = 0;
     while (in.readLineInto(&line, MaxLine)) {
+        if (progress && ++rows % ProgressRows == 0 && !progress(rows)) {
+            contents.Result = RLogContents::Stopped;
+            return contents;
+        }
         const QStringList fields = CsvSplitRecord(line);
         if (isEmptyRow(fields))
             continue;

@@ -12,12 +12,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct RLogContents
 {
     enum Kind : quint8 {
         Read,       // Records holds the file's records, oldest first
         NotALog,    // the file is not a real-time log; nothing read
         Unreadable, // the file could not be opened; Error holds why
+        Stopped,    // the caller stopped the reading; nothing kept
     };
     Kind Result = NotALog;
     QString Error;
@@ -35,8 +38,13 @@ bool IsLogHeader(const QStringList &fields);
 // One data row as a record; false for a row that is not a logged record.
 bool ParseRow(const QStringList &fields, RPackAnalog &record);
 
-RLogContents Read(const QString &fileName);
+// Called every ProgressRows rows with the count of rows read so far; the
+// reading goes on while it returns true.
+using ProgressCall = std::function<bool(int rows)>;
+constexpr int ProgressRows = 2000;
+
+RLogContents Read(const QString &fileName, const ProgressCall &progress = {});
 // The same from an open device (the file's bytes).
-RLogContents ReadFrom(QIODevice &device);
+RLogContents ReadFrom(QIODevice &device, const ProgressCall &progress = {});
 
 } // namespace RealTimeLogReader

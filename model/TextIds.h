@@ -411,6 +411,18 @@ constexpr quint16 ReportKind = 33642;
 constexpr quint16 ReportState = 33643;
 constexpr quint16 ReportNoRecords = 33644;
 
+// Window finish: the English text of a count of one (RecordsProgress), the
+// seconds unit of the record interval, file dialog filters, a page command
+// while the polling thread reopens a lost port ("%1" the port), and the
+// progress and end of opening a log.
+constexpr quint16 RecordsProgressOne = 33700;
+constexpr quint16 SecondsUnit = 33701;
+constexpr quint16 ParameterFileFilter = 33702;
+constexpr quint16 GridFileFilter = 33703;
+constexpr quint16 PortLostReopening = 33704;
+constexpr quint16 LogOpening = 33705;
+constexpr quint16 LogOpenStopped = 33706;
+
 // Every language text number the program asks for. Built by std::to_array:
 // the deduction guide of a std::array list folds over every element, which
 // clang stops at 256.
@@ -494,6 +506,8 @@ inline constexpr auto AllLanguageTextIds = std::to_array<quint16>({
     ReportWithRecords, ReportReading, ReportFileFilter, ReportKindAlarm, ReportKindProtection,
     ReportKindState, ReportBalancingMark, ReportRecordsEnded, ReportPackAddress, ReportNoSensors,
     ReportNoCells, ReportWriteFailed, ReportKind, ReportState, ReportNoRecords,
+    RecordsProgressOne, SecondsUnit, ParameterFileFilter, GridFileFilter, PortLostReopening,
+    LogOpening, LogOpenStopped,
 });
 
 } // namespace TextId

@@ -59,6 +59,11 @@ QString TTextOper::GetErrorText(quint8 code) const
            + lookUp<TextBufferSize>(VCI_GetErrorText, code);
 }
 
+QString TTextOper::GetCountText(quint16 one, quint16 many, qint64 count) const
+{
+    return GetText(count == 1 ? one : many).arg(count);
+}
+
 QString TTextOper::GetUnitText(quint8 unit) const
 {
     return lookUp<UnitBufferSize>(VCI_GetUnitText, unit);

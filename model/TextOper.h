@@ -27,6 +27,10 @@ public:
     // The result code in decimal, "--", then its trimmed error text:
     // "175--No response".
     QString GetErrorText(quint8 code) const;
+    // A count in a text: `one` (a text with "%1") when count is 1, else
+    // `many`, with the count put in. The languages without plural forms give
+    // both numbers the same text.
+    QString GetCountText(quint16 one, quint16 many, qint64 count) const;
     // The unit text of a unit code, trimmed; empty for code 0.
     QString GetUnitText(quint8 unit) const;
 

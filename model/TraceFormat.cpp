@@ -183,7 +183,7 @@ QString DiscardedText(const RTraceEntry &e)
 QString TextLine(const RTraceEntry &e)
 {
     QString line = QStringLiteral("%1  %2  ADR %3  %4  %5 ms  %6  > %7  < %8")
-                       .arg(TimeText(e.TimeMs), SourceKey(e.Source))
+                       .arg(TimeText(e.TimeMs), SourceText(e.Source))
                        .arg(e.Address, 2, 16, QLatin1Char('0'))
                        .arg(CommandText(e.Cid2))
                        .arg(e.RoundTripMs(), 0, 'f', 1)

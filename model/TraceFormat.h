@@ -35,7 +35,7 @@ RTraceHeader AnswerHeader(const RTraceEntry &entry);
 QString AnswerHeaderText(const RTraceEntry &entry);
 // The sender's name in the current language.
 QString SourceText(quint8 source);
-// The sender's name for files: "polling", "page", "tool".
+// The sender's name for machine-read files (JSON): "polling", "page", "tool".
 QString SourceKey(quint8 source);
 // The result code with its text in the current language ("0--Normal").
 QString ResultText(const RTraceEntry &entry);
@@ -49,7 +49,8 @@ QString TimeText(qint64 msSinceEpoch);
 QString ReceivedText(const RTraceEntry &entry);
 QString DiscardedText(const RTraceEntry &entry);
 // One line for a text file: time, sender, address, command, round trip,
-// result, request and what was received (and discarded, when anything was).
+// result, request and what was received (and discarded, when anything was);
+// the sender and the result in the current language, like the window.
 QString TextLine(const RTraceEntry &entry);
 // The record as one JSON object: the texts exactly (one character per byte,
 // Latin-1), the header fields where they parse, the result with its text.

@@ -39,6 +39,7 @@ QString Password;
 std::atomic<bool> Unlocked{false};
 std::atomic<quint8> ActivePage{0};
 std::atomic<bool> NeedDeviceInfo{true};
+std::atomic<bool> PortKeptOpen{false};
 RSoftInfo SoftInfo;
 
 std::unique_ptr<TTextOper> TextOper;
@@ -259,6 +260,7 @@ void InitGlobals()
     Unlocked = false;
     ActivePage = 0;
     NeedDeviceInfo = true;
+    PortKeptOpen = false;
 
     TextOper = std::make_unique<TTextOper>();
     // The one parameter catalogue: the model takes its fresh sets from it.

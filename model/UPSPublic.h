@@ -32,6 +32,10 @@ extern std::atomic<quint8> ActivePage; // main tab shown; polling pauses from Fi
 // before it (monitor, parallel monitor, log, trends) keep polling.
 constexpr quint8 FirstOnDemandPage = 4;
 extern std::atomic<bool> NeedDeviceInfo;
+// The user opened the port (its button reads "close"): the polling thread
+// keeps it open and opens it again after a loss, so a page that finds it
+// closed says that it was lost, not that it is not open.
+extern std::atomic<bool> PortKeptOpen;
 extern RSoftInfo SoftInfo;
 
 extern std::unique_ptr<TTextOper> TextOper;

@@ -36,3 +36,8 @@ RPackAlarm WidestValues::Alarm(quint8 pack)
     a.VoltageState = 0x99;
     return a;
 }
+
+QString WidestValues::DeviceCode()
+{
+    return QString(30, QLatin1Char('W'));
+}

@@ -10,5 +10,8 @@ namespace WidestValues {
 
 RPackAnalog Analog(quint8 pack);
 RPackAlarm Alarm(quint8 pack);
+// A device code of the protocol's longest length (30 characters), of the
+// widest letter.
+QString DeviceCode();
 
 } // namespace WidestValues

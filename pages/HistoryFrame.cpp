@@ -152,6 +152,9 @@ void TFrameHistory::ApplyTexts()
         LaidOutLanguage = TextKind;
     }
     FitHeaders();
+    // The count of the last download follows the language too.
+    if (!LabelProgress->text().isEmpty())
+        ShowProgress();
 }
 
 void TFrameHistory::FitHeaders()
@@ -189,7 +192,7 @@ QString TFrameHistory::ProgressText() const
 {
     const int records = Model->rowCount() == 1 && Model->index(0, 0).data().toString().isEmpty() ? 0
                                                                                                  : Model->rowCount();
-    const QString count = TextOper->GetText(TextId::RecordsProgress).arg(records);
+    const QString count = TextOper->GetCountText(TextId::RecordsProgressOne, TextId::RecordsProgress, records);
     return CodeNote.isEmpty() ? count : count + QStringLiteral("   ") + CodeNote;
 }
 
@@ -286,7 +289,7 @@ void TFrameHistory::FinishReading()
     Fetcher.Step = ended.Step;
     if (ended.Failed()) {
         // The rows read so far stay in the table for export.
-        ShowInfo(this, TextOper->GetErrorText(ended.LastResult()) + QLatin1Char('\n')
+        ShowError(this, TextOper->GetErrorText(ended.LastResult()) + QLatin1Char('\n')
                            + TextOper->GetTextOr(TextId::RecordsRead, QStringLiteral("已读取记录数："))
                            + QLatin1Char(' ') + QString::number(Model->RecordCount()));
         return;

@@ -153,7 +153,7 @@ void TFramePackConfig::BuildStorageGroup()
     layOutGroup(GroupStorage,
                 {{LabelStart, DateTimePicker4},
                  {LabelEnd, DateTimePicker5},
-                 {LabelInterval, Edit1, new QLabel(QStringLiteral("(Sec)"), GroupStorage)}},
+                 {LabelInterval, Edit1, named(new QLabel(QStringLiteral("(秒)"), GroupStorage), "LabelSeconds")}},
                 {BtnReadRecordTime, BtnWriteRecordTime, BtnDeleteData, BtnDeleteAlarm});
 }
 
@@ -314,6 +314,8 @@ void TFramePackConfig::ApplyTexts()
     LabelStart->setText(text(TextId::LabelStartTime));
     LabelEnd->setText(text(TextId::LabelEndTime));
     LabelInterval->setText(text(TextId::LabelInterval));
+    if (auto *seconds = GroupStorage->findChild<QLabel *>(QStringLiteral("LabelSeconds")))
+        seconds->setText(text(TextId::SecondsUnit));
     LabelDesign->setText(text(TextId::DesignCapacity));
     LabelFull->setText(text(TextId::FullCapacity));
     LabelRemain->setText(text(TextId::RemainCapacity));
@@ -377,7 +379,7 @@ void TFramePackConfig::ShowResult(quint8 code)
 
 void TFramePackConfig::RefuseNumber(QLineEdit *box, const QString &message)
 {
-    ShowInfo(this, message);
+    ShowWarning(this, message);
     box->setFocus();
     box->selectAll();
 }

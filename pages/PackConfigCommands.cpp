@@ -63,7 +63,7 @@ void TFramePackConfig::BtnReadDateTimeClick()
                 // controller sent.
                 const QDate date(time->Year, time->Month, time->Day);
                 if (!date.isValid() || !timeOf(*time).isValid()) {
-                    ShowInfo(this, TextOper->GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!"))
+                    ShowWarning(this, TextOper->GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!"))
                                        + QStringLiteral("--") + DeviceTimeText(*time));
                     return;
                 }
@@ -250,7 +250,7 @@ void TFramePackConfig::BtnWriteBarCodeClick()
         return;
     const QString code = Edit10->text().trimmed();
     if (code.isEmpty()) {
-        ShowInfo(this, TextOper->GetTextOr(TextId::EnterDeviceCode, QStringLiteral("请输入设备编码！")));
+        ShowWarning(this, TextOper->GetTextOr(TextId::EnterDeviceCode, QStringLiteral("请输入设备编码！")));
         return;
     }
     if (const QString refused = DeviceText::Refused(code); !refused.isEmpty()) {

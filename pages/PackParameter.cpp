@@ -299,7 +299,7 @@ bool TFramePackParameter::CheckLimits(bool withLimits)
     if (!fault)
         return true;
     OpenValueEditor(fault->Number);
-    ShowInfo(this, ValueRange::FaultMessage(PageSet.Items[fault->Number], fault->Range,
+    ShowWarning(this, ValueRange::FaultMessage(PageSet.Items[fault->Number], fault->Range,
                                             TextKind.load() % LanguageCount));
     return false;
 }

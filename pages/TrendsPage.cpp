@@ -1,5 +1,6 @@
 #include "pages/TrendsPage.h"
 
+#include "platform/BackgroundCall.h"
 #include "widgets/CellOverview.h"
 #include "widgets/MessageBox.h"
 #include "widgets/TrendChart.h"
@@ -21,6 +22,7 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -77,19 +79,32 @@ TFrameTrends::TFrameTrends(const QString &dataFolder, QWidget *parent) : QWidget
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({440, 170});
     layout->addWidget(splitter, 1);
-    ShowMessage = [](QWidget *parent, const QString &message) { ShowInfo(parent, message); };
+    ShowMessage = [](QWidget *parent, const QString &message) { ShowWarning(parent, message); };
     FillPackBox();
     ApplyTexts();
     UpdateLogControls();
 }
 
-TFrameTrends::~TFrameTrends() = default;
+// A log being opened stops at its next progress call; the call (a child)
+// waits for it and drops its end.
+TFrameTrends::~TFrameTrends()
+{
+    LogStop->store(true);
+}
 
 QWidget *TFrameTrends::BuildToolBar()
 {
+    // Two rows, so that nothing a log brings (its name and time, the slider,
+    // the progress of opening it) widens the window: the controls and the
+    // counts above, the values under the cursor and the log's place below.
     auto *bar = new QWidget;
-    auto *layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    auto *layout = new QHBoxLayout;
+    auto *second = new QHBoxLayout;
+    rows->addLayout(layout);
+    rows->addLayout(second);
     PackBox = new QComboBox;
     WindowBox = new QComboBox;
     WindowBox->addItems({QString(), QString(), QString()});
@@ -98,18 +113,33 @@ QWidget *TFrameTrends::BuildToolBar()
     PauseButton->setCheckable(true);
     OpenLogButton = new QPushButton;
     LiveButton = new QPushButton;
+    LogProgress = new QLabel;
+    StopLogButton = new QPushButton;
+    LogProgress->hide();
+    StopLogButton->hide();
     LogSlider = new QSlider(Qt::Horizontal);
     LogSlider->setMinimumWidth(160);
     LogLabel = new QLabel;
+    // A long file name is shortened rather than widening the page.
+    LogLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    LogLabel->setMinimumWidth(120);
     CountsLabel = new QLabel;
     CountsLabel->setTextFormat(Qt::RichText);
     CursorLabel = new QLabel;
-    CursorLabel->setMinimumWidth(300);
+    CursorLabel->setWordWrap(true);
     for (QWidget *w : std::initializer_list<QWidget *>{PackBox, WindowBox, PauseButton, OpenLogButton, LiveButton,
-                                                        LogLabel, LogSlider})
+                                                        LogProgress, StopLogButton})
         layout->addWidget(w);
-    layout->addWidget(CursorLabel, 1);
+    layout->addStretch(1);
     layout->addWidget(CountsLabel);
+    second->addWidget(CursorLabel, 3);
+    second->addWidget(LogLabel, 2);
+    second->addWidget(LogSlider, 2);
+    LogCall = new TBackgroundCall(this);
+    LogProgressTimer = new QTimer(this);
+    LogProgressTimer->setInterval(200);
+    connect(LogProgressTimer, &QTimer::timeout, this, &TFrameTrends::ShowLogProgress);
+    connect(StopLogButton, &QPushButton::clicked, this, &TFrameTrends::StopOpenLog);
     connect(PackBox, &QComboBox::currentIndexChanged, this, [this] {
         LogIndex = 0;
         UpdateLogControls();
@@ -201,6 +231,9 @@ void TFrameTrends::ApplyTexts()
     }
     PauseButton->setText(texts.GetText(Paused ? TextId::ButtonResume : TextId::ButtonPause));
     OpenLogButton->setText(texts.GetText(TextId::ButtonOpenLog));
+    StopLogButton->setText(texts.GetTextOr(TextId::ButtonStop, QStringLiteral("停止")));
+    if (OpeningLog())
+        ShowLogProgress();
     LiveButton->setText(texts.GetText(TextId::ButtonLive));
     EventsTitle->setText(texts.GetText(TextId::EventsTitle));
     for (size_t i = 0; i < Charts.size(); ++i) {
@@ -449,25 +482,95 @@ void TFrameTrends::OpenLogClick()
     const QString filter = TTextOper().GetText(TextId::LogFileFilter) + QStringLiteral(" (*.csv)");
     const QString name = QFileDialog::getOpenFileName(this, OpenLogButton->text(), DataFolder, filter);
     if (!name.isEmpty())
-        OpenLog(name);
+        StartOpenLog(name);
+}
+
+bool TFrameTrends::OpeningLog() const
+{
+    return LogCall->Busy();
+}
+
+bool TFrameTrends::StartOpenLog(const QString &fileName)
+{
+    if (OpeningLog())
+        return false;
+    // The worker reads the file and builds the charts' store; the window
+    // thread only counts its rows and, at the end, takes what it built.
+    auto contents = std::make_shared<RLogContents>();
+    auto store = std::make_shared<TTrendStore>();
+    auto rows = LogRowsRead;
+    auto stop = LogStop;
+    rows->store(0);
+    stop->store(false);
+    const bool started = LogCall->Start(
+        [fileName, contents, store, rows, stop, reader = LogReader] {
+            *contents = reader(fileName, [rows, stop](int read) {
+                rows->store(read);
+                return !stop->load();
+            });
+            if (contents->Result == RLogContents::Read)
+                for (const RPackAnalog &r : contents->Records)
+                    store->Add(r);
+        },
+        [this, fileName, contents, store] {
+            LogProgressTimer->stop();
+            LogProgress->hide();
+            StopLogButton->hide();
+            OpenLogButton->setEnabled(true);
+            LogRead(fileName, *contents, *store);
+        });
+    if (!started)
+        return false;
+    OpenLogButton->setEnabled(false);
+    ShowLogProgress();
+    LogProgress->show();
+    StopLogButton->show();
+    LogProgressTimer->start();
+    return true;
+}
+
+void TFrameTrends::StopOpenLog()
+{
+    LogStop->store(true);
+}
+
+void TFrameTrends::WaitForLog()
+{
+    LogCall->WaitForEnd();
 }
 
 bool TFrameTrends::OpenLog(const QString &fileName)
 {
+    if (!StartOpenLog(fileName))
+        return false;
+    WaitForLog();
+    return LogShown && LogName == QFileInfo(fileName).fileName();
+}
+
+void TFrameTrends::ShowLogProgress()
+{
+    LogProgress->setText(TTextOper().GetText(TextId::LogOpening).arg(LogRowsRead->load()));
+}
+
+void TFrameTrends::LogRead(const QString &fileName, RLogContents &contents, TTrendStore &store)
+{
     const TTextOper texts;
-    RLogContents contents = RealTimeLogReader::Read(fileName);
+    if (contents.Result == RLogContents::Stopped) {
+        // Said on the progress line, where the user pressed Stop.
+        LogProgress->setText(texts.GetText(TextId::LogOpenStopped));
+        LogProgress->show();
+        return;
+    }
     if (contents.Result == RLogContents::Unreadable) {
         ShowMessage(this, texts.GetText(TextId::LogUnreadable) + QLatin1Char(' ') + QDir::toNativeSeparators(fileName)
                               + QStringLiteral("\n") + contents.Error);
-        return false;
+        return;
     }
     if (contents.Result != RLogContents::Read || contents.Records.isEmpty()) {
         ShowMessage(this, texts.GetText(TextId::NotARealTimeLog) + QStringLiteral("\n") + QDir::toNativeSeparators(fileName));
-        return false;
+        return;
     }
-    LogStore.Clear();
-    for (const RPackAnalog &r : contents.Records)
-        LogStore.Add(r);
+    LogStore = std::move(store);
     LogRecords = std::move(contents.Records);
     LogName = QFileInfo(fileName).fileName();
     LogShown = true;
@@ -476,7 +579,6 @@ bool TFrameTrends::OpenLog(const QString &fileName)
     UpdateLogControls();
     SetWindow(WindowSession);
     SetWindow(WindowSession); // the range of the log, also when the window was already "session"
-    return true;
 }
 
 void TFrameTrends::ShowLive()
@@ -529,4 +631,5 @@ void TFrameTrends::UpdateLogControls()
                                       : LogRecords[rows[std::clamp(LogIndex, 0, int(rows.size()) - 1)]].UpdateTime.toString(
                                             QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     LogLabel->setText(LogName + QStringLiteral("  ") + at);
+    LogLabel->setToolTip(LogLabel->text());
 }

@@ -16,11 +16,13 @@
 #include "widgets/EventTableModel.h"
 #include "model/EventLog.h"
 #include "model/PackEvents.h"
+#include "model/RealTimeLogReader.h"
 #include "model/TrendStore.h"
 
 #include <QWidget>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -29,6 +31,8 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QTableView;
+class QTimer;
+class TBackgroundCall;
 class TFrameCellOverview;
 class TTrendChart;
 
@@ -63,8 +67,19 @@ public:
     // ---- logs ----
     // Asks for a log file and opens it.
     void OpenLogClick();
-    // Opens a log; on a file that is not a log shows why and changes nothing.
+    // Starts opening a log off the window thread: a long log is read while
+    // the window goes on; the progress line counts the rows and Stop ends
+    // the reading, changing nothing. When it is read, it is shown; on a file
+    // that is not a log the page says why and changes nothing. False when a
+    // log is being opened already.
+    bool StartOpenLog(const QString &fileName);
+    // Opens a log and waits for it (tests): true when it is shown.
     bool OpenLog(const QString &fileName);
+    bool OpeningLog() const;
+    // Stops the opening of a log under way.
+    void StopOpenLog();
+    // Waits until the opening under way has ended, processing events.
+    void WaitForLog();
     void ShowLive();
     bool ShowingLog() const { return LogShown; }
     void SetLogPosition(int index);
@@ -81,6 +96,9 @@ public:
     int ActiveProtectionCount() const;
     const TTrendStore &LiveStore() const { return Live; }
     void SetMessageBox(std::function<void(QWidget *, const QString &)> show) { ShowMessage = std::move(show); }
+    // Replaces the log reader (tests: a reader that waits for Stop).
+    using LogReaderCall = std::function<RLogContents(const QString &, const RealTimeLogReader::ProgressCall &)>;
+    void SetLogReader(LogReaderCall reader) { LogReader = std::move(reader); }
 
     // ---- controls ----
     QComboBox *PackBox = nullptr;
@@ -92,6 +110,8 @@ public:
     QLabel *LogLabel = nullptr;
     QLabel *CountsLabel = nullptr;
     QLabel *CursorLabel = nullptr;
+    QLabel *LogProgress = nullptr;     // rows read while a log is opened
+    QPushButton *StopLogButton = nullptr;
     std::array<TTrendChart *, 5> Charts{};
     TFrameCellOverview *Overview = nullptr;
     QTableView *EventView = nullptr;
@@ -109,6 +129,9 @@ private:
     void UpdateLogControls();
     const TTrendStore &ShownStore() const { return LogShown ? LogStore : Live; }
     QList<int> LogRowsOfPack() const;
+    void ShowLogProgress();
+    // The end of opening a log, on the window thread.
+    void LogRead(const QString &fileName, RLogContents &contents, TTrendStore &store);
     qint64 SpanOf(Window window) const;
 
     QString DataFolder;
@@ -129,4 +152,12 @@ private:
     qint64 To = 0;
     qint64 CursorTime = 0;
     std::function<void(QWidget *, const QString &)> ShowMessage;
+    LogReaderCall LogReader = [](const QString &name, const RealTimeLogReader::ProgressCall &progress) {
+        return RealTimeLogReader::Read(name, progress);
+    };
+    TBackgroundCall *LogCall = nullptr;
+    QTimer *LogProgressTimer = nullptr;
+    // Written by the reading worker, read by the window thread.
+    std::shared_ptr<std::atomic<int>> LogRowsRead = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<bool>> LogStop = std::make_shared<std::atomic<bool>>(false);
 };

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +14,6 @@ namespace CellChartPainter {
 
 namespace {
 
-// Four voltage labels, as the window's chart shows (min, two between, max).
-constexpr int VoltageTicks = 4;
 
 struct TScale
 {
@@ -67,8 +66,9 @@ void paintAxes(QPainter &p, const TScale &s, const QFontMetricsF &fm, double lin
     }
     if (!c.VoltageLabels)
         return;
-    for (int i = 0; i < VoltageTicks; ++i) {
-        const double mv = c.YMin + (c.YMax - c.YMin) * i / (VoltageTicks - 1);
+    // Voltage labels at the layout's round step, from the bottom of the range.
+    const double step = c.YTickStep > 0 ? c.YTickStep : c.YMax - c.YMin;
+    for (double mv = c.YMin; mv <= c.YMax + step / 1000; mv += step) {
         const double y = s.Y(mv);
         const QString label = QString::number(qRound(mv));
         p.drawLine(QPointF(s.Plot.left() - fm.height() / 4, y), QPointF(s.Plot.left(), y));
@@ -109,6 +109,17 @@ void Paint(QPainter &painter, const QRectF &area, const RCellChartLayout &chart,
         const double radius = std::min(fm.height() / 5, plot.width() / std::max(1, chart.Cells) * 0.45);
         for (const QPointF &marker : chart.Balancing)
             painter.drawEllipse(QPointF(s.X(marker.x()), s.Y(marker.y())), radius, radius);
+        // The highest and lowest cells: a triangle above each bar, seen at any cell count.
+        const double half = fm.height() / 4;
+        const auto triangles = [&](const std::vector<QPointF> &marks, quint32 colour) {
+            painter.setBrush(QColor::fromRgb(colour));
+            for (const QPointF &mark : marks) {
+                const QPointF tip(s.X(mark.x()), s.Y(mark.y()));
+                painter.drawPolygon(QPolygonF({tip + QPointF(0, -2 * half), tip + QPointF(-half, 0), tip + QPointF(half, 0)}));
+            }
+        };
+        triangles(chart.HighMarks, CellChartColour::Highest);
+        triangles(chart.LowMarks, CellChartColour::Lowest);
         painter.setRenderHint(QPainter::Antialiasing, false);
     }
     painter.setBrush(Qt::NoBrush);

@@ -8,6 +8,7 @@
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -25,7 +26,24 @@ QList<QPointF> flatLine(double from, double to, double y)
     return {QPointF(from, y), QPointF(to, y)};
 }
 
+// Grey tones of the bars and marks while the values are not live.
+const QColor StaleBar(0xC8, 0xC8, 0xC8);
+const QColor StaleMark(0x90, 0x90, 0x90);
+
+QScatterSeries *marks(QScatterSeries::MarkerShape shape, double size)
+{
+    auto *series = new QScatterSeries;
+    series->setMarkerShape(shape);
+    series->setMarkerSize(size);
+    return series;
+}
+
 } // namespace
+
+double TCellBarChart::RoundStep(double span, int ticks)
+{
+    return RoundTickStep(span, ticks);
+}
 
 // The view is built around our chart: QChartView(QWidget *) makes a default
 // chart of its own that setChart() releases but never deletes.
@@ -46,7 +64,8 @@ TCellBarChart::TCellBarChart(QWidget *parent) : QChartView(new QChart, parent)
     AxisX->setGridLineVisible(false);
     AxisY = new QValueAxis;
     AxisY->setLabelFormat(QStringLiteral("%d"));
-    AxisY->setTickCount(4);
+    AxisY->setTickType(QValueAxis::TicksDynamic);
+    AxisY->setTickAnchor(0);
     QFont small = AxisX->labelsFont();
     small.setPixelSize(10);
     AxisX->setLabelsFont(small);
@@ -54,21 +73,23 @@ TCellBarChart::TCellBarChart(QWidget *parent) : QChartView(new QChart, parent)
     Chart->addAxis(AxisX, Qt::AlignBottom);
     Chart->addAxis(AxisY, Qt::AlignLeft);
 
-    QAreaSeries *all = AddBars(BarColour, AllUpper, AllLower);
-    connect(all, &QAreaSeries::hovered, this, &TCellBarChart::ShowCellTip);
-    AddBars(HighestColour, HighUpper, HighLower);
-    AddBars(LowestColour, LowUpper, LowLower);
+    AllBars = AddBars(BarColour, AllUpper, AllLower);
+    connect(AllBars, &QAreaSeries::hovered, this, &TCellBarChart::ShowCellTip);
+    HighBars = AddBars(HighestColour, HighUpper, HighLower);
+    LowBars = AddBars(LowestColour, LowUpper, LowLower);
     Average = AddLine(AverageColour, Qt::SolidLine);
     LevelLines = {AddLine(AlarmLevelColour, Qt::DashLine), AddLine(AlarmLevelColour, Qt::DashLine),
                   AddLine(ProtectLevelColour, Qt::DashLine), AddLine(ProtectLevelColour, Qt::DashLine)};
-    Balancing = new QScatterSeries;
-    Balancing->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-    Balancing->setMarkerSize(5);
-    Balancing->setColor(BalanceColour);
-    Balancing->setBorderColor(BalanceColour);
-    Chart->addSeries(Balancing);
-    Balancing->attachAxis(AxisX);
-    Balancing->attachAxis(AxisY);
+    Balancing = marks(QScatterSeries::MarkerShapeRectangle, 4);
+    HighMarks = marks(QScatterSeries::MarkerShapeTriangle, 9);
+    LowMarks = marks(QScatterSeries::MarkerShapeTriangle, 9);
+    for (QScatterSeries *series : {Balancing, HighMarks, LowMarks}) {
+        series->setPen(Qt::NoPen);
+        Chart->addSeries(series);
+        series->attachAxis(AxisX);
+        series->attachAxis(AxisY);
+    }
+    ApplyColours();
     Clear();
 }
 
@@ -105,9 +126,14 @@ void TCellBarChart::Clear()
     for (QLineSeries *s : {AllUpper, AllLower, HighUpper, HighLower, LowUpper, LowLower, Average})
         s->clear();
     Balancing->clear();
+    HighMarks->clear();
+    LowMarks->clear();
+    Tallest = 0;
     AxisX->setRange(0.5, 16.5);
     AxisX->setTickInterval(CellTickStep(16));
+    AxisY->setTickInterval(std::max(1.0, AxisY->tickInterval()));
     AxisY->setRange(0, 1);
+    AxisY->setTickInterval(1);
     // No cells: no voltage scale either (its ticks would read 0, 0, 0, 1).
     AxisY->setLabelsVisible(false);
     Baseline = 0;
@@ -117,7 +143,8 @@ void TCellBarChart::Clear()
 
 void TCellBarChart::ShowCells(const RPackAnalog &analog, const RCellSummary &summary)
 {
-    const RCellChartLayout layout = LayOutCellChart(analog, summary, Levels);
+    // A low chart (the trends tab's) has room for fewer labelled ticks.
+    const RCellChartLayout layout = LayOutCellChart(analog, summary, Levels, height() < 150 ? 2 : 4);
     if (layout.Cells == 0) {
         Clear();
         return;
@@ -133,6 +160,10 @@ void TCellBarChart::ShowCells(const RPackAnalog &analog, const RCellSummary &sum
         for (const RCellBar &bar : layout.Bars[kind])
             addBar(bars[kind], bar.Cell, Baseline, bar.Mv);
     }
+    Tallest = 0;
+    for (const auto &kind : layout.Bars)
+        for (const RCellBar &bar : kind)
+            Tallest = std::max<double>(Tallest, bar.Mv);
     AllUpper->replace(bars[RCellChartLayout::Plain]);
     HighUpper->replace(bars[RCellChartLayout::Highest]);
     LowUpper->replace(bars[RCellChartLayout::Lowest]);
@@ -141,10 +172,17 @@ void TCellBarChart::ShowCells(const RPackAnalog &analog, const RCellSummary &sum
     HighLower->replace(base);
     LowLower->replace(base);
     Balancing->replace(QList<QPointF>(layout.Balancing.begin(), layout.Balancing.end()));
+    HighMarks->replace(QList<QPointF>(layout.HighMarks.begin(), layout.HighMarks.end()));
+    LowMarks->replace(QList<QPointF>(layout.LowMarks.begin(), layout.LowMarks.end()));
     Average->replace(flatLine(layout.XMin, layout.XMax, layout.Average));
     AxisX->setRange(layout.XMin, layout.XMax);
     AxisX->setTickInterval(layout.TickStep);
+    // The step first: the axis lays out its ticks at each change, and the old
+    // step over the new range could mean tens of thousands of them.
+    const double step = layout.YTickStep;
+    AxisY->setTickInterval(std::max(step, AxisY->tickInterval()));
     AxisY->setRange(Baseline, Top);
+    AxisY->setTickInterval(step);
     AxisY->setLabelsVisible(true);
     UpdateLevels();
 }
@@ -175,6 +213,52 @@ void TCellBarChart::ShowCellTip(const QPointF &point, bool state)
     }
     QToolTip::showText(QCursor::pos(), QStringLiteral("V%1: %2 mV").arg(cell, 2, 10, QLatin1Char('0')).arg(Voltages[size_t(cell - 1)]),
                        this);
+}
+
+void TCellBarChart::SetStale(bool stale)
+{
+    if (stale == Stale)
+        return;
+    Stale = stale;
+    ApplyColours();
+}
+
+void TCellBarChart::ApplyColours()
+{
+    AllBars->setBrush(Stale ? StaleBar : BarColour);
+    HighBars->setBrush(Stale ? StaleMark : HighestColour);
+    LowBars->setBrush(Stale ? StaleMark : LowestColour);
+    HighMarks->setBrush(Stale ? StaleMark : HighestColour);
+    LowMarks->setBrush(Stale ? StaleMark : LowestColour);
+    Balancing->setBrush(Stale ? StaleMark : BalanceColour);
+    QPen pen = Average->pen();
+    pen.setColor(Stale ? StaleMark : AverageColour);
+    Average->setPen(pen);
+}
+
+int TCellBarChart::MarkedExtremes() const
+{
+    return int(HighMarks->count() + LowMarks->count());
+}
+
+QList<QPointF> TCellBarChart::BalancingMarks() const
+{
+    return Balancing->points();
+}
+
+QList<QPointF> TCellBarChart::ExtremeMarks() const
+{
+    return HighMarks->points() + LowMarks->points();
+}
+
+double TCellBarChart::TallestBar() const
+{
+    return Tallest;
+}
+
+double TCellBarChart::TickInterval() const
+{
+    return AxisY->tickInterval();
 }
 
 int TCellBarChart::MarkedBalancing() const

@@ -1,6 +1,7 @@
 #include "widgets/CellOverview.h"
 
 #include "widgets/CellBarChart.h"
+#include "widgets/LiveGrid.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
@@ -69,11 +70,7 @@ TFrameCellOverview::TFrameCellOverview(QWidget *parent) : QWidget(parent)
         grid->addWidget(Captions[i], Places[i].first, Places[i].second * 2);
         grid->addWidget(Values[i], Places[i].first, Places[i].second * 2 + 1);
     }
-    // The captions carry the colours of what they name in the chart.
-    setColour(*Captions[Highest], TCellBarChart::HighestColour);
-    setColour(*Captions[Lowest], TCellBarChart::LowestColour);
-    setColour(*Captions[Average], TCellBarChart::AverageColour);
-    setColour(*Captions[Balancing], TCellBarChart::BalanceColour);
+    ApplyColours();
 
     LimitCaption = new QLabel(QStringLiteral("压差上限"));
     LimitCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -99,6 +96,33 @@ TFrameCellOverview::TFrameCellOverview(QWidget *parent) : QWidget(parent)
     connect(SpreadLimitBox, &QSpinBox::valueChanged, this, &TFrameCellOverview::LimitChanged);
     ApplyTexts();
     ResetView();
+}
+
+void TFrameCellOverview::SetStale(bool stale)
+{
+    if (stale == Stale)
+        return;
+    Stale = stale;
+    Chart->SetStale(stale);
+    ApplyColours();
+    ShowWarning();
+}
+
+// The captions carry the colours of what they name in the chart; values not
+// live are grey, as in the value panels.
+void TFrameCellOverview::ApplyColours()
+{
+    const QColor text = palette().color(QPalette::WindowText);
+    for (int i = 0; i < ItemCount; ++i) {
+        setColour(*Captions[i], Stale ? LiveGrid::StaleColour : text);
+        setColour(*Values[i], Stale ? LiveGrid::StaleColour : text);
+    }
+    if (Stale)
+        return;
+    setColour(*Captions[Highest], TCellBarChart::HighestColour);
+    setColour(*Captions[Lowest], TCellBarChart::LowestColour);
+    setColour(*Captions[Average], TCellBarChart::AverageColour);
+    setColour(*Captions[Balancing], TCellBarChart::BalanceColour);
 }
 
 void TFrameCellOverview::ApplyTexts()
@@ -194,10 +218,12 @@ bool TFrameCellOverview::SpreadWarningShown() const
 void TFrameCellOverview::ShowWarning()
 {
     const bool exceeded = SpreadWarningShown();
-    setColour(*Values[Spread], exceeded ? WarningColour : palette().color(QPalette::WindowText));
+    setColour(*Values[Spread], Stale ? LiveGrid::StaleColour
+                               : exceeded ? WarningColour : palette().color(QPalette::WindowText));
     QFont f = Values[Spread]->font();
     f.setBold(exceeded);
     Values[Spread]->setFont(f);
+    setColour(*Warning, Stale ? LiveGrid::StaleColour : WarningColour);
     Warning->setText(exceeded ? TTextOper().GetText(TextId::SpreadWarning) : QString());
     Warning->setVisible(exceeded);
 }

@@ -29,6 +29,9 @@ public:
     void ResetView();
     void ShowValues(const RPackAnalog &analog, const RPackAlarm &alarm);
     void ShowLevels(const RCellLevels &levels);
+    // Greys the summary and the chart while the values shown are not live.
+    void SetStale(bool stale);
+    bool IsStale() const { return Stale; }
 
     // Takes the limit from the settings (once they have been read).
     void LoadSpreadLimit();
@@ -52,9 +55,11 @@ private:
     void ShowSummary();
     void ShowWarning();
     void LimitChanged(int mv);
+    void ApplyColours();
 
     std::array<QLabel *, ItemCount> Captions{};
     std::array<QLabel *, ItemCount> Values{};
     QLabel *LimitCaption = nullptr;
     RCellSummary Shown;
+    bool Stale = false;
 };

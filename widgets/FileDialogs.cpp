@@ -13,9 +13,16 @@
 
 namespace {
 
-const QString ParameterFilter = QStringLiteral("Parameter (*.prt)");
+// The filters name the files in the current language.
+QString parameterFilter()
+{
+    return TTextOper().GetText(TextId::ParameterFileFilter);
+}
+QString gridFilter()
+{
+    return TTextOper().GetText(TextId::GridFileFilter);
+}
 const QString ParameterSuffix = QStringLiteral("prt");
-const QString GridFilter = QStringLiteral("Excel (*.csv)");
 const QString GridSuffix = QStringLiteral("csv");
 const QString ResultSeparator = QStringLiteral("*****");
 
@@ -48,21 +55,27 @@ QString succeededWithFile(const QString &fileName)
 void ExportParameters(QWidget *parent, const RParameter &set, const QString &folder, int language)
 {
     const QString fileName =
-        chooseFile(parent, QFileDialog::AcceptSave, folder, ParameterFilter, ParameterSuffix);
+        chooseFile(parent, QFileDialog::AcceptSave, folder, parameterFilter(), ParameterSuffix);
     if (fileName.isEmpty())
         return;
     const QString error = WriteParameterFile(set, fileName, language);
-    ShowInfo(parent, error.isEmpty() ? succeededWithFile(fileName) : error);
+    if (error.isEmpty())
+        ShowInfo(parent, succeededWithFile(fileName));
+    else
+        ShowError(parent, error);
 }
 
 bool ImportParameters(QWidget *parent, RParameter &set, const QString &folder)
 {
     const QString fileName =
-        chooseFile(parent, QFileDialog::AcceptOpen, folder, ParameterFilter, ParameterSuffix);
+        chooseFile(parent, QFileDialog::AcceptOpen, folder, parameterFilter(), ParameterSuffix);
     if (fileName.isEmpty())
         return false;
     const QString error = ReadParameterFile(set, fileName);
-    ShowInfo(parent, error.isEmpty() ? OnDemand::Succeeded() : error);
+    if (error.isEmpty())
+        ShowInfo(parent, OnDemand::Succeeded());
+    else
+        ShowError(parent, error);
     return error.isEmpty();
 }
 
@@ -73,19 +86,19 @@ void ExportGrid(QWidget *parent, const QAbstractItemModel &grid, const QString &
         return;
     const QString noData = texts.GetTextOr(TextId::NoDataToExport, QStringLiteral("没有数据可以导出！"));
     if (!GridHasData(grid)) {
-        ShowInfo(parent, noData);
+        ShowWarning(parent, noData);
         return;
     }
     const QString fileName = chooseFile(parent, QFileDialog::AcceptSave,
-                                        QDir(folder).filePath(QStringLiteral("Excel")), GridFilter,
+                                        QDir(folder).filePath(QStringLiteral("Excel")), gridFilter(),
                                         GridSuffix);
     if (fileName.isEmpty())
         return;
     const RGridWrite written = WriteGridFile(grid, fileName);
     switch (written.Result) {
     case RGridWrite::Written: ShowInfo(parent, succeededWithFile(fileName)); break;
-    case RGridWrite::NoData: ShowInfo(parent, noData); break;
-    case RGridWrite::Failed: ShowInfo(parent, written.Error); break;
+    case RGridWrite::NoData: ShowWarning(parent, noData); break;
+    case RGridWrite::Failed: ShowError(parent, written.Error); break;
     }
 }
 

@@ -51,6 +51,11 @@ void ShowWarning(QWidget *parent, const QString &text)
     run(parent, QMessageBox::Warning, defaultCaption(), text, false);
 }
 
+void ShowError(QWidget *parent, const QString &text)
+{
+    run(parent, QMessageBox::Critical, defaultCaption(), text, false);
+}
+
 bool AskOkCancel(QWidget *parent, const QString &text)
 {
     return run(parent, QMessageBox::Information, defaultCaption(), text, true) == QMessageBox::Ok;

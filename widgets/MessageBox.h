@@ -1,6 +1,7 @@
 #pragma once
-// The program's message boxes: information messages, warnings and OK/Cancel
-// questions, captioned with text 13568. Every box of the windows and pages
+// The program's message boxes: information messages, warnings (a refusal,
+// a value typed wrong), errors (a failure) and OK/Cancel questions,
+// captioned with text 13568. Every box of the windows and pages
 // goes through these functions, so a test can answer them with a hook
 // instead of a modal box.
 
@@ -22,6 +23,9 @@ void ShowInfo(QWidget *parent, const QString &text);
 void ShowInfo(QWidget *parent, const QString &caption, const QString &text);
 // Shows text with the exclamation icon and an OK button (a value typed wrong).
 void ShowWarning(QWidget *parent, const QString &text);
+// Shows text with the critical icon and an OK button (a command or a file
+// operation failed).
+void ShowError(QWidget *parent, const QString &text);
 // Asks text with the information icon, OK and Cancel, Cancel being the
 // default button. True only when the user chose OK.
 bool AskOkCancel(QWidget *parent, const QString &text);

@@ -2,8 +2,10 @@
 
 #include "link/DevOper.h"
 #include "model/DevInfo.h"
+#include "model/PortFailureText.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
+#include "model/UPSInterface.h"
 #include "model/UPSPublic.h"
 #include "platform/BackgroundCall.h"
 #include "widgets/MessageBox.h"
@@ -18,8 +20,24 @@ bool PortReady(QWidget *parent)
 {
     if (DevInfo && DevInfo->IsSerialOpen(Port))
         return true;
-    ShowInfo(parent, TTextOper().GetTextOr(TextId::PortNotOpen, QStringLiteral("串口没有打开！")));
+    ShowWarning(parent, PortClosedMessage());
     return false;
+}
+
+QString PortClosedMessage()
+{
+    const TTextOper texts;
+    if (!PortKeptOpen)
+        return texts.GetTextOr(TextId::PortNotOpen, QStringLiteral("串口没有打开！"));
+    // The link was lost and the polling thread is opening the port again.
+    const quint8 port = Port;
+    QString name = QStringLiteral("COM%1").arg(port);
+    if (const QString device = COM_DeviceName(port); !device.isEmpty())
+        name += QStringLiteral(" (%1)").arg(device);
+    QString message = texts.GetText(TextId::PortLostReopening).arg(name);
+    if (const QString reason = PortFailureText(COM_OpenFailure(port)); !reason.isEmpty())
+        message += QLatin1Char('\n') + reason;
+    return message;
 }
 
 bool Confirm(QWidget *parent, quint16 textId, const QString &design, const QStringList &sending)
@@ -30,7 +48,10 @@ bool Confirm(QWidget *parent, quint16 textId, const QString &design, const QStri
 
 void ShowResult(QWidget *parent, quint8 code)
 {
-    ShowInfo(parent, code == ResultCode::Success ? Succeeded() : TTextOper().GetErrorText(code));
+    if (code == ResultCode::Success)
+        ShowInfo(parent, Succeeded());
+    else
+        ShowError(parent, TTextOper().GetErrorText(code));
 }
 
 QString Succeeded()

@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -172,6 +173,23 @@ void tst_ChartPictures::pictures()
     QVERIFY(!trends->CursorLabel->text().isEmpty());
     QCoreApplication::processEvents();
     save(form->grab().toImage(), QStringLiteral("trends-%1.png").arg(suffix));
+
+    // The session's own log, opened for analysis: read off the window
+    // thread, and the window keeps its size with the log's name, time and
+    // the widest values under the cursor.
+    const QSize size = form->size();
+    const QStringList logs = QDir(DataPath).entryList({QStringLiteral("1_*.csv")}, QDir::Files, QDir::Time);
+    QVERIFY2(!logs.isEmpty(), qPrintable(DataPath));
+    QVERIFY(trends->OpenLog(QDir(DataPath).filePath(logs.first())));
+    QVERIFY(trends->ShowingLog());
+    trends->SetLogPosition(trends->LogSlider->maximum() / 2);
+    const auto logRange = trends->ShownRange();
+    trends->Charts[3]->CursorMoved((logRange.first + logRange.second) / 2);
+    QVERIFY(!trends->CursorLabel->text().isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(form->size(), size);
+    save(form->grab().toImage(), QStringLiteral("trends-log-%1.png").arg(suffix));
+    trends->ShowLive();
     form->PageControl1->setCurrentIndex(0);
 }
 

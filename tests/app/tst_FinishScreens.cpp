@@ -17,6 +17,10 @@
 #include "pages/PackWorkDataInfo.h"
 #include "widgets/LiveGrid.h"
 #include "widgets/MessageBox.h"
+#include "widgets/StatusPanel.h"
+#include "widgets/CellOverview.h"
+#include "app/PackAlarm.h"
+#include "model/WidestValues.h"
 
 #include <QDir>
 #include <QLabel>
@@ -60,6 +64,8 @@ void tst_FinishScreens::initTestCase()
     bus = std::make_unique<LiveBus>(sim);
     QVERIFY(bus->Start());
     bus->Sim().Prefill(1, 2000, 0);
+    // The status bar's widest value: a device code of the protocol's 30 characters.
+    bus->Sim().Modify(1, [](TSimPack &p) { p.BarCode = WidestValues::DeviceCode().toLatin1(); });
     qputenv("VELMORA_PORTS", bus->DevicePath().toLocal8Bit());
     QSettings ini(home.filePath("BMS.ini"), QSettings::IniFormat);
     ini.setValue("BMS/PackCount", 1);
@@ -104,6 +110,9 @@ void tst_FinishScreens::screens()
     form->PageControl1->setCurrentIndex(0);
     QTRY_VERIFY_WITH_TIMEOUT(form->LinkState() == LinkOk && !form->ShowsStaleValues()
                                  && form->FramePackInfo1->Model().ShownPack() == 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->StatusText(2), WidestValues::DeviceCode(), 20000);
+    QVERIFY(!form->StatusPanel[2]->IsElided());
+    QCOMPARE(form->size(), QSize(1200, 700));
     save(QStringLiteral("live-255-%1.png").arg(suffix));
 
     // Parameters, read from the pack.
@@ -121,7 +130,8 @@ void tst_FinishScreens::screens()
     records->findChild<QPushButton *>(QStringLiteral("BtnRead"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(records->Table().RecordCount() >= 4, 30000);
     auto *progress = records->findChild<QLabel *>(QStringLiteral("LabelProgress"));
-    QTRY_COMPARE_WITH_TIMEOUT(progress->text(), texts.GetText(TextId::RecordsProgress).arg(records->Table().RecordCount()), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(progress->text(), texts.GetCountText(TextId::RecordsProgressOne, TextId::RecordsProgress,
+                                                                   records->Table().RecordCount()), 5000);
     QVERIFY(records->Reading());
     save(QStringLiteral("history-download-%1.png").arg(suffix));
     records->findChild<QPushButton *>(QStringLiteral("BtnStop"))->click();
@@ -133,6 +143,8 @@ void tst_FinishScreens::screens()
     bus->Sim().SetPresent(1, false);
     QTRY_VERIFY_WITH_TIMEOUT(form->ShowsStaleValues(), 20000);
     QVERIFY(form->StatePanel->text().startsWith(texts.GetText(TextId::StaleValues).section(QStringLiteral("%1"), 0, 0)));
+    // The alarm boxes, the cell chart and its summary grey with the values.
+    QTRY_VERIFY_WITH_TIMEOUT(form->FramePackAlarm1->IsStale() && form->FrameCellOverview1->IsStale(), 20000);
     save(QStringLiteral("stale-%1.png").arg(suffix));
     bus->Sim().SetPresent(1, true);
 }

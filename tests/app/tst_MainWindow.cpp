@@ -24,6 +24,11 @@
 #include "model/UPSInterface.h"
 #include "model/UPSPublic.h"
 #include "widgets/MessageBox.h"
+#include "widgets/CellBarChart.h"
+#include "widgets/CellOverview.h"
+#include "widgets/StatusPanel.h"
+#include "model/WidestValues.h"
+#include <QTabBar>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,6 +66,7 @@ struct Message
 {
     QString Text;
     bool Question;
+    QMessageBox::Icon Icon = QMessageBox::Information;
 };
 
 QStringList itemsOf(const QComboBox &box)
@@ -94,6 +100,8 @@ private slots:
     void cleanup();
 
     void startsInSimplifiedChinese();
+    void startLanguage_data();
+    void startLanguage();
     void startPort_data();
     void startPort();
     void packCountField_data();
@@ -104,6 +112,7 @@ private slots:
     void livePanelsShowThePolledPack();
     void bannerAndValuesNameTheSamePack();
     void valuesOfALostLinkLookStale();
+    void lastGoodReadingIsThePacksOwn();
     void parameterTabStopsPollingAfterTheSweep();
     void onDemandPagesAreHostedInTheirTabs();
     void monitorAndLogPagesFollowThePolling();
@@ -141,9 +150,7 @@ void tst_MainWindow::initTestCase()
     qputenv("VELMORA_HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     SetMessageBoxHook([this](QMessageBox::Icon icon, const QString &text, bool question) {
-        if (icon != QMessageBox::Information)
-            qWarning("message box without the information icon");
-        messages.append({text, question});
+        messages.append({text, question, icon});
         return question ? answer : int(QMessageBox::Ok);
     });
 }
@@ -211,6 +218,9 @@ void tst_MainWindow::pickPack(int index)
 void tst_MainWindow::startsInSimplifiedChinese()
 {
     openWindow({{"TextKind", 1}});
+    // Nothing has been polled yet: no "last good reading --".
+    QCOMPARE(form->StatePanel->text(), QString());
+    QVERIFY(!form->ShowsStaleValues());
     QCOMPARE(TextKind.load(), quint8(0));
     QCOMPARE(iniValue("TextKind").toInt(), 0);
     QCOMPARE(form->size(), QSize(1200, 700));
@@ -231,10 +241,14 @@ void tst_MainWindow::startsInSimplifiedChinese()
     QCOMPARE(form->PageControl2->count(), 1);
     QCOMPARE(form->PageControl2->tabText(0), QString("PackNo.01"));
     QCOMPARE(form->PageControl2->tabPosition(), QTabWidget::South);
-    QCOMPARE(form->StatusPanel[0]->width(), 150);
-    QCOMPARE(form->StatusPanel[1]->width(), 100);
-    QCOMPARE(form->StatusPanel[2]->width(), 200);
+    // At least the design widths, and the device code panel as wide as the
+    // protocol's longest code.
+    QVERIFY(form->StatusPanel[0]->width() >= 150);
+    QVERIFY(form->StatusPanel[1]->width() >= 100);
+    QVERIFY(form->StatusPanel[2]->width() >= 200);
     QVERIFY(form->StatusPanel[3]->width() >= 50);
+    form->StatusPanel[2]->setText(WidestValues::DeviceCode());
+    QVERIFY(!form->StatusPanel[2]->IsElided());
 
     // The port last used is opened and polling starts.
     QVERIFY(!form->ComboBoxExt1->isEnabled());
@@ -245,6 +259,46 @@ void tst_MainWindow::startsInSimplifiedChinese()
     QCOMPARE(form->LinkState(), LinkOk);
     pacer->Release();
     QVERIFY(messages.isEmpty());
+}
+
+void tst_MainWindow::startLanguage_data()
+{
+    QTest::addColumn<int>("saved");  // TextKind in BMS.ini
+    QTest::addColumn<int>("asked");  // --lang, -1 none
+    QTest::addColumn<int>("shown");
+    QTest::newRow("English saved: simplified Chinese") << 1 << -1 << 0;
+    QTest::newRow("traditional saved: traditional") << 2 << -1 << 2;
+    QTest::newRow("--lang tw") << 0 << 2 << 2;
+    QTest::newRow("--lang en over traditional") << 2 << 1 << 1;
+    QTest::newRow("--lang zh over traditional") << 2 << 0 << 0;
+}
+
+void tst_MainWindow::startLanguage()
+{
+    QFETCH(int, saved);
+    QFETCH(int, asked);
+    QFETCH(int, shown);
+    writeIni({{"TextKind", saved}});
+    form = std::make_unique<TMainForm>(nullptr, pacer->Pacer(), asked);
+    QCOMPARE(int(TextKind), shown);
+    QCOMPARE(iniValue("TextKind").toInt(), shown);
+    // The two visible buttons as they are; traditional Chinese checks neither.
+    QVERIFY(form->RadioButton3->isHidden());
+    QCOMPARE(form->RadioButton1->isChecked(), shown == 0);
+    QCOMPARE(form->RadioButton2->isChecked(), shown == 1);
+    const QString tab = form->PageControl1->tabText(0);
+    const QString caption = form->GroupBattery->title();
+    for (int kind : {0, 1, 2}) {
+        TTextOper().SetLanguage(kind);
+        const bool same = tab == TTextOper().GetText(TextId::TabLiveMonitor)
+                          && caption == TTextOper().GetText(TextId::GroupBatteryInfo);
+        QCOMPARE(same, kind == shown);
+    }
+    TTextOper().SetLanguage(shown);
+    // A click on a visible button leaves traditional Chinese.
+    form->RadioButton1->click();
+    QCOMPARE(int(TextKind), 0);
+    QCOMPARE(iniValue("TextKind").toInt(), 0);
 }
 
 void tst_MainWindow::startPort_data()
@@ -428,15 +482,48 @@ void tst_MainWindow::valuesOfALostLinkLookStale()
     QVERIFY2(state.contains(QRegularExpression("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")), qPrintable(state));
     QVERIFY(lastGood.isValid());
     QVERIFY(QDateTime::fromString(state.right(19), "yyyy-MM-dd hh:mm:ss") >= lastGood.addSecs(-1));
+    // Everything of the pack greys alike: values, alarm and protection boxes,
+    // the cell chart and its summary.
+    QVERIFY(form->FramePackAlarm1->IsStale());
+    QCOMPARE(TFramePackAlarm::CaptionColour(*form->FramePackAlarm1->Box(Flag::CfetOn)), LiveGrid::StaleColour);
+    QVERIFY(form->FrameCellOverview1->IsStale());
+    QVERIFY(form->FrameCellOverview1->Chart->IsStale());
 
     bus->Sim().SetPresent(1, true);
     QTRY_VERIFY_WITH_TIMEOUT(!form->ShowsStaleValues(), 20000);
     QCOMPARE(form->StatePanel->text(), QString());
     QCOMPARE(voltage.data(Qt::ForegroundRole).value<QColor>(), LiveGrid::TextColour);
+    QVERIFY(!form->FramePackAlarm1->IsStale());
+    QVERIFY(!form->FrameCellOverview1->IsStale());
+    QVERIFY(!form->FrameCellOverview1->Chart->IsStale());
 
     form->PageControl1->setCurrentIndex(FirstOnDemandPage);
     QCOMPARE(form->StatePanel->text(), TTextOper().GetText(TextId::PollingPaused));
     form->PageControl1->setCurrentIndex(0);
+    QCOMPARE(form->StatePanel->text(), QString());
+}
+
+void tst_MainWindow::lastGoodReadingIsThePacksOwn()
+{
+    // Pack 2 never answers. Picked after pack 1 has answered, it shows no
+    // time of pack 1's: its own last good reading is "--", and the model
+    // keeps each pack's last good records apart.
+    bus->Sim().SetPresent(2, false);
+    openWindow({{"PackCount", 2}, {"PackRead", 1}});
+    holdAfterRead([this] { return bus->Count(1, L) >= 1; });
+    QVERIFY(!form->ShowsStaleValues());
+    QCOMPARE(DevInfo->GetLastGoodAnalog(1).PackNo, quint8(1));
+    QVERIFY(DevInfo->GetLink(1).LastGood.isValid());
+    pacer->Release();
+    pickPack(1);
+    QCOMPARE(form->FramePackHead1->Text(), QString("Pack No. 02"));
+    QTRY_VERIFY_WITH_TIMEOUT(form->ShowsStaleValues(), 30000);
+    QVERIFY2(form->StatePanel->text().endsWith(QStringLiteral("--")), qPrintable(form->StatePanel->text()));
+    QCOMPARE(DevInfo->GetLastGoodAnalog(2).PackNo, quint8(0));
+    QVERIFY(!DevInfo->GetLink(2).LastGood.isValid());
+    // Back to pack 1: its own time again, once it has answered.
+    pickPack(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->ShowsStaleValues(), 30000);
     QCOMPARE(form->StatePanel->text(), QString());
 }
 
@@ -556,6 +643,7 @@ void tst_MainWindow::failedOpenSaysWhy()
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.front().Text.contains(TTextOper().GetText(TextId::PortNotSerial)), qPrintable(messages.front().Text));
     QVERIFY(messages.front().Text.contains(TTextOper().GetText(TextId::PortNotOpen)));
+    QCOMPARE(messages.front().Icon, QMessageBox::Critical); // a failure, not information
 }
 
 // A parameter read under way when the port is closed ends, with its result
@@ -671,9 +759,18 @@ void tst_MainWindow::lockButton()
         QVERIFY2(DevInfo->IsSerialOpen(Port), field->metaObject()->className());
     }
     form->ComboBoxExt1->setEnabled(false);
-    // Elsewhere Enter presses the port button.
+    // A focused push button takes Enter: it is pressed, the port stays open.
+    QVERIFY(!form->ComboBoxExt2->isEnabled());
     form->BtnPack->setFocus();
     QTest::keyClick(form->BtnPack, Qt::Key_Return);
+    QVERIFY(form->ComboBoxExt2->isEnabled());
+    QTest::keyClick(form->BtnPack, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(!form->ComboBoxExt2->isEnabled());
+    QVERIFY(DevInfo->IsSerialOpen(Port));
+    QVERIFY(form->PollingRunning());
+    // Where no control claims it, Enter presses the port button.
+    form->PageControl1->tabBar()->setFocus();
+    QTest::keyClick(form->PageControl1->tabBar(), Qt::Key_Return);
     QVERIFY(!DevInfo->IsSerialOpen(Port));
     QCOMPARE(form->BtnCom->text(), QString("打开串口"));
 }

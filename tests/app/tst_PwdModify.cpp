@@ -63,7 +63,7 @@ void tst_PwdModify::init()
     Password = QStringLiteral("QT741852");
     messages.clear();
     SetMessageBoxHook([this](QMessageBox::Icon icon, const QString &text, bool question) {
-        if (icon == QMessageBox::Information && !question)
+        if (icon == QMessageBox::Warning && !question) // a refusal
             messages << text;
         return int(QMessageBox::Ok);
     });

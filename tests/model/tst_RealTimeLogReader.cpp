@@ -57,6 +57,7 @@ private slots:
     void refusesForeignFiles_data();
     void refusesForeignFiles();
     void skipsDamagedRows();
+    void progressAndStop();
     void csvSplit_data();
     void csvSplit();
     void cellSummary();
@@ -157,6 +158,35 @@ void tst_RealTimeLogReader::skipsDamagedRows()
     QCOMPARE(read.Records.size(), 2);
     QCOMPARE(read.SkippedRows, 2);
     QCOMPARE(read.Records[1].PackNo, quint8(2));
+}
+
+void tst_RealTimeLogReader::progressAndStop()
+{
+    // The caller hears every ProgressRows rows and can stop: then nothing is kept.
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("1_20260305140709.csv"));
+    constexpr int Rows = 2 * RealTimeLogReader::ProgressRows + 5;
+    {
+        TCsvAppender file;
+        QCOMPARE(file.OpenToGrow(name, RealTimeColumns::Headers()), QString());
+        const QStringList row = RealTimeColumns::RowTexts(sampleRecord(1, 7));
+        for (int i = 0; i < Rows; ++i)
+            QCOMPARE(file.Append(row), QString());
+    }
+    QList<int> heard;
+    const RLogContents whole = RealTimeLogReader::Read(name, [&](int rows) {
+        heard << rows;
+        return true;
+    });
+    QCOMPARE(whole.Result, RLogContents::Read);
+    QCOMPARE(whole.Records.size(), Rows);
+    QCOMPARE(heard, (QList<int>{RealTimeLogReader::ProgressRows, 2 * RealTimeLogReader::ProgressRows}));
+
+    const RLogContents stopped = RealTimeLogReader::Read(name, [](int rows) {
+        return rows < 2 * RealTimeLogReader::ProgressRows;
+    });
+    QCOMPARE(stopped.Result, RLogContents::Stopped);
+    QVERIFY(stopped.Records.isEmpty());
 }
 
 void tst_RealTimeLogReader::csvSplit_data()

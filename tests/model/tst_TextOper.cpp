@@ -134,6 +134,8 @@ private slots:
     void lookupsDuringLanguageSwitches();
     void trimText_data();
     void trimText();
+    void countText_data();
+    void countText();
 };
 
 void tst_TextOper::cleanup()
@@ -417,6 +419,30 @@ void tst_TextOper::trimText()
     QFETCH(QString, text);
     QFETCH(QString, trimmed);
     QCOMPARE(TTextOper::TrimText(text), trimmed);
+}
+
+void tst_TextOper::countText_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("en 0") << 1 << 0 << QStringLiteral("0 records read");
+    QTest::newRow("en 1") << 1 << 1 << QStringLiteral("1 record read");
+    QTest::newRow("en 2") << 1 << 2 << QStringLiteral("2 records read");
+    QTest::newRow("en 21") << 1 << 21 << QStringLiteral("21 records read");
+    QTest::newRow("zh 1") << 0 << 1 << QStringLiteral("已读取 1 条记录");
+    QTest::newRow("zh 10") << 0 << 10 << QStringLiteral("已读取 10 条记录");
+    QTest::newRow("tw 1") << 2 << 1 << QStringLiteral("已讀取 1 筆記錄");
+}
+
+void tst_TextOper::countText()
+{
+    QFETCH(int, language);
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    TTextOper oper;
+    oper.SetLanguage(language);
+    QCOMPARE(oper.GetCountText(TextId::RecordsProgressOne, TextId::RecordsProgress, count), text);
 }
 
 QTEST_GUILESS_MAIN(tst_TextOper)

@@ -17,12 +17,18 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
 
 namespace {
 
@@ -64,6 +70,7 @@ private slots:
     void eventTable();
     void openLogWrittenByLogPage();
     void refuseForeignFile();
+    void openLogOffTheWindowThread();
 
 private:
     QTemporaryDir Home;
@@ -102,6 +109,24 @@ void tst_Charts::cellOverview()
     QCOMPARE(overview.ValueText(TFrameCellOverview::TemperatureSpread), QStringLiteral("7.0 ℃"));
     const auto [low, high] = chart.VoltageRange();
     QVERIFY(low < 3100 && high > 3400);
+    // At 255 cells a bar is a pixel or two: each extreme also has a marker
+    // above its bar, and the balancing marks sit above every bar and marker,
+    // so none hides a bar.
+    QCOMPARE(chart.MarkedExtremes(), 3);
+    for (const QPointF &mark : chart.ExtremeMarks())
+        QVERIFY(mark.y() > a.CellVoltage[size_t(qRound(mark.x()) - 1)] && mark.y() < high);
+    double highestMark = 0;
+    for (const QPointF &mark : chart.ExtremeMarks())
+        highestMark = std::max(highestMark, mark.y());
+    for (const QPointF &mark : chart.BalancingMarks())
+        QVERIFY(mark.y() > chart.TallestBar() && mark.y() > highestMark && mark.y() < high);
+    // Round ticks: a step of 1, 2 or 5 times a power of ten, the range on its multiples.
+    const double step = chart.TickInterval();
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+    QVERIFY2(qFuzzyCompare(mantissa, 1.0) || qFuzzyCompare(mantissa, 2.0) || qFuzzyCompare(mantissa, 5.0),
+             qPrintable(QString::number(step)));
+    QCOMPARE(std::fmod(low, step), 0.0);
+    QCOMPARE(std::fmod(high, step), 0.0);
 
     // The pack's levels once read: lines, and the range takes them in.
     RCellLevels levels;
@@ -276,6 +301,68 @@ void tst_Charts::refuseForeignFile()
     QVERIFY(!trends.OpenLog(dir.filePath(QStringLiteral("missing.csv"))));
     QCOMPARE(messages.size(), 2);
     QVERIFY(messages[1].startsWith(TTextOper().GetText(TextId::LogUnreadable)));
+}
+
+void tst_Charts::openLogOffTheWindowThread()
+{
+    // A reader that counts rows until Stop: the page shows the count, keeps
+    // its controls answering, refuses a second open, and Stop changes nothing.
+    TTextOper().SetLanguage(1);
+    TFrameTrends trends(DataPath);
+    trends.resize(1180, 600);
+    trends.show();
+    const int widthBefore = trends.minimumSizeHint().width();
+    trends.AddAnalog(packOf(1, 16, 5));
+    std::atomic<int> calls{0};
+    trends.SetLogReader([&calls](const QString &, const RealTimeLogReader::ProgressCall &progress) {
+        RLogContents contents;
+        for (int rows = 1; progress(rows * RealTimeLogReader::ProgressRows); ++rows) {
+            calls = rows;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // a file being read, not a busy loop
+        }
+        contents.Result = RLogContents::Stopped;
+        return contents;
+    });
+    QVERIFY(trends.StartOpenLog(QStringLiteral("big.csv")));
+    QVERIFY(trends.OpeningLog());
+    QVERIFY(!trends.StartOpenLog(QStringLiteral("other.csv")));
+    QVERIFY(!trends.OpenLogButton->isEnabled());
+    QVERIFY(trends.StopLogButton->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(calls > 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(trends.LogProgress->text() != TTextOper().GetText(TextId::LogOpening).arg(0), 30000);
+    QVERIFY(trends.LogProgress->text().startsWith(TTextOper().GetText(TextId::LogOpening).section(QStringLiteral("%1"), 0, 0)));
+    QTest::mouseClick(trends.StopLogButton, Qt::LeftButton);
+    trends.WaitForLog();
+    QVERIFY(!trends.OpeningLog());
+    QVERIFY(!trends.ShowingLog());
+    QVERIFY(trends.OpenLogButton->isEnabled());
+    QVERIFY(!trends.StopLogButton->isVisible());
+    QCOMPARE(trends.LogProgress->text(), TTextOper().GetText(TextId::LogOpenStopped));
+    QCOMPARE(trends.LiveStore().LastTime(1), Start.addSecs(5).toMSecsSinceEpoch());
+
+    // A real log with a long name: the page does not grow for its name, its
+    // time or the values under the cursor.
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("1_20260305_080000_a_very_long_log_file_name_kept_by_the_engineer.csv"));
+    QDir(DataPath).removeRecursively();
+    {
+        TFrameRealTimeData page(1);
+        page.ResetGrid();
+        for (int s = 0; s < 5; ++s)
+            page.AppendRecord(packOf(1, 255, s));
+        QVERIFY(page.SaveLogAt(Start.addSecs(5)));
+    }
+    const QStringList logs = QDir(DataPath).entryList({QStringLiteral("1_*.csv")});
+    QCOMPARE(logs.size(), 1);
+    QVERIFY(QFile::rename(QDir(DataPath).filePath(logs.first()), name));
+    trends.SetLogReader([](const QString &file, const RealTimeLogReader::ProgressCall &progress) {
+        return RealTimeLogReader::Read(file, progress);
+    });
+    QVERIFY(trends.OpenLog(name));
+    trends.SetLogPosition(3);
+    trends.CursorLabel->setText(QStringLiteral("08:00:03  6553.5 V  -3276.8 A  SOC 100 %  65535 / 65535 mV  6549.5 ℃"));
+    QVERIFY2(trends.minimumSizeHint().width() <= std::max(widthBefore, 1180),
+             qPrintable(QString::number(trends.minimumSizeHint().width())));
 }
 
 QTEST_MAIN(tst_Charts)

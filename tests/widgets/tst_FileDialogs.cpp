@@ -162,7 +162,8 @@ private slots:
 
 private:
     RParameter freshSet();
-    void checkInformation(const ShownBox &box, const QString &text) const;
+    void checkInformation(const ShownBox &box, const QString &text,
+                          QMessageBox::Icon icon = QMessageBox::Information) const;
 
     QTemporaryDir dir;
     TParameterInfo info;
@@ -184,11 +185,12 @@ RParameter tst_FileDialogs::freshSet()
     return set;
 }
 
-// An information box with the caption text, OK alone and the given message.
-void tst_FileDialogs::checkInformation(const ShownBox &box, const QString &text) const
+// A message box (information unless said) with the caption text, OK alone
+// and the given message.
+void tst_FileDialogs::checkInformation(const ShownBox &box, const QString &text, QMessageBox::Icon icon) const
 {
     QCOMPARE(box.Caption, texts.GetText(TextId::MessageCaption));
-    QCOMPARE(box.Icon, QMessageBox::Information);
+    QCOMPARE(box.Icon, icon);
     QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box.Text, text);
 }
@@ -209,7 +211,7 @@ void tst_FileDialogs::exportParameters()
     QCOMPARE(dialog.Mode, QFileDialog::AcceptSave);
     QCOMPARE(dialog.Directory, QDir(dir.path()).absolutePath());
     QCOMPARE(dialog.Suffix, QStringLiteral("prt"));
-    QCOMPARE(dialog.Filters, QStringList{QStringLiteral("Parameter (*.prt)")});
+    QCOMPARE(dialog.Filters, QStringList{texts.GetText(TextId::ParameterFileFilter)});
     checkInformation(driver.Boxes.at(0), texts.GetText(TextId::OperationSucceeded)
                                              + QStringLiteral("*****")
                                              + QDir::toNativeSeparators(file));
@@ -262,7 +264,7 @@ void tst_FileDialogs::importParametersFails()
     RParameter partial = freshSet();
     const QString error = ReadParameterFile(partial, file);
     QVERIFY(error.startsWith(QStringLiteral("Line 3")));
-    checkInformation(driver.Boxes.at(0), error);
+    checkInformation(driver.Boxes.at(0), error, QMessageBox::Critical);
     QCOMPARE(set, partial);
     QCOMPARE(TParameterInfo::GetValue(11, set), Decimal4::FromInt(16));
     QCOMPARE(TParameterInfo::GetValue(1, set), Decimal4());
@@ -306,7 +308,7 @@ void tst_FileDialogs::exportGrid()
     QCOMPARE(dialog.Mode, QFileDialog::AcceptSave);
     QCOMPARE(dialog.Directory, QDir(dir.filePath(QStringLiteral("Excel"))).absolutePath());
     QCOMPARE(dialog.Suffix, QStringLiteral("csv"));
-    QCOMPARE(dialog.Filters, QStringList{QStringLiteral("Excel (*.csv)")});
+    QCOMPARE(dialog.Filters, QStringList{texts.GetText(TextId::GridFileFilter)});
     checkInformation(driver.Boxes.at(1), texts.GetText(TextId::OperationSucceeded)
                                              + QStringLiteral("*****")
                                              + QDir::toNativeSeparators(file));
@@ -349,7 +351,7 @@ void tst_FileDialogs::exportGridStops()
     QVERIFY2(driver.AllAnswered(), qPrintable(driver.UnexpectedDialogs.join(u';')));
     QCOMPARE(driver.Boxes.size(), size_t(noDataShown ? 2 : 1));
     if (noDataShown)
-        checkInformation(driver.Boxes.at(1), texts.GetText(TextId::NoDataToExport));
+        checkInformation(driver.Boxes.at(1), texts.GetText(TextId::NoDataToExport), QMessageBox::Warning);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
