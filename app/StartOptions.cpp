@@ -1,6 +1,6 @@
 #include "app/StartOptions.h"
 
-#include "model/ProgramVersion.h"
+#include "platform/ProgramVersion.h"
 
 #include <QCommandLineParser>
 

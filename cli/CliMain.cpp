@@ -15,9 +15,9 @@
 #include "cli/CliSession.h"
 #include "cli/CliTrace.h"
 #include "link/LinkTrace.h"
-#include "model/ProgramVersion.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
+#include "platform/ProgramVersion.h"
 
 #include <QCoreApplication>
 

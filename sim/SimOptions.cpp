@@ -1,6 +1,6 @@
 #include "sim/SimOptions.h"
 
-#include "model/ProgramVersion.h"
+#include "platform/ProgramVersion.h"
 #include "sim/SimAlarms.h"
 #include "sim/SimFaults.h"
 

@@ -1,4 +1,4 @@
-#include "model/ProgramVersion.h"
+#include "platform/ProgramVersion.h"
 
 // Set for this file alone by CMakeLists.txt, so a new version recompiles one file.
 #ifndef VELMORA_VERSION
