@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 
 RHistoryRecord record(quint8 code, quint8 day, quint8 hour)
@@ -86,11 +88,13 @@ void tst_ServiceReportData::chartLayout_data()
     QTest::addColumn<double>("yMin");
     QTest::addColumn<double>("yMax");
 
-    // Range: lowest - pad .. highest + pad, pad = max(5, spread / 8).
-    QTest::newRow("spread") << cells({3300, 3380, 3220, 3300}) << 0 << 2 << 1 << 1 << 3200.0 << 3400.0;
-    QTest::newRow("equal cells are all lowest") << cells({3300, 3300, 3300}) << 0 << 0 << 0 << 3 << 3295.0 << 3305.0;
-    QTest::newRow("zero cell has no bar") << cells({3300, 0, 3310}) << 0 << 0 << 1 << 1 << 3295.0 << 3315.0;
-    QTest::newRow("level widens the range") << cells({3300, 3310}) << 3650 << 0 << 1 << 1 << 3256.0 << 3694.0;
+    // Range: from lowest - pad down, to highest + 2.5 pad up (room for the
+    // markers and the balancing lane), pad = max(5, spread / 8), both ends on
+    // a round step (1, 2, 5 x 10^n) of about a quarter of the span.
+    QTest::newRow("spread") << cells({3300, 3380, 3220, 3300}) << 0 << 2 << 1 << 1 << 3200.0 << 3500.0;
+    QTest::newRow("equal cells are all lowest") << cells({3300, 3300, 3300}) << 0 << 0 << 0 << 3 << 3295.0 << 3315.0;
+    QTest::newRow("zero cell has no bar") << cells({3300, 0, 3310}) << 0 << 0 << 1 << 1 << 3290.0 << 3330.0;
+    QTest::newRow("level widens the range") << cells({3300, 3310}) << 3650 << 0 << 1 << 1 << 3200.0 << 3800.0;
 }
 
 void tst_ServiceReportData::chartLayout()
@@ -114,10 +118,25 @@ void tst_ServiceReportData::chartLayout()
     QCOMPARE(chart.YMax, yMax);
     QCOMPARE(chart.XMax, summary.Cells + 0.5);
     QVERIFY(chart.VoltageLabels);
-    // The first cell balances: one marker, above its bar.
+    // Round ticks: both ends are whole steps.
+    QCOMPARE(std::fmod(chart.YMin, chart.YTickStep), 0.0);
+    QCOMPARE(std::fmod(chart.YMax, chart.YTickStep), 0.0);
+    // One extreme marker above each highest and lowest bar.
+    QCOMPARE(int(chart.HighMarks.size()), highest);
+    QCOMPARE(int(chart.LowMarks.size()), lowest);
+    double topMark = 0;
+    for (const auto *marks : {&chart.HighMarks, &chart.LowMarks})
+        for (const QPointF &mark : *marks) {
+            QVERIFY(mark.y() > analog.CellVoltage[size_t(mark.x() - 1)]);
+            topMark = std::max(topMark, mark.y());
+        }
+    // The first cell balances: one marker, in a lane above every bar and
+    // extreme marker, inside the range.
     QCOMPARE(chart.Balancing.size(), size_t(1));
     QCOMPARE(chart.Balancing[0].x(), 1.0);
-    QVERIFY(chart.Balancing[0].y() > analog.CellVoltage[0]);
+    QVERIFY(chart.Balancing[0].y() > summary.Highest);
+    QVERIFY(chart.Balancing[0].y() > topMark);
+    QVERIFY(chart.Balancing[0].y() < chart.YMax);
     QCOMPARE(chart.Levels[0], levelHigh);
 }
 
