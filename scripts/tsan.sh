@@ -10,6 +10,9 @@ tests=(app_tst_ThreadPack app_tst_MainWindow model_tst_DevInfo link_tst_SerialTr
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=thread
 cmake --build build-tsan --target "${tests[@]}"
 export QT_QPA_PLATFORM=offscreen
+# As under ctest: the tests' in-memory and fast simulated lines hand whole
+# answers over at once, which the character-time check would refuse.
+export VELMORA_UNPACED_LINE=1
 # die_after_fork=0: the MQTT test starts its broker as a child process from a
 # process that already runs threads; the child only runs the broker, and
 # ThreadSanitizer would otherwise end the test at the fork.

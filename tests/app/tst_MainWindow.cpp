@@ -836,6 +836,13 @@ void tst_MainWindow::languageSwitch()
 // every row the page shows.
 void tst_MainWindow::logFileOnAFullDisk()
 {
+#if defined(__SANITIZE_THREAD__)
+    // Mounting starts a child process; ThreadSanitizer then takes the child's
+    // writes on the shared stack for the window thread's and reports every
+    // later hand-off to the serial I/O thread as a race. The normal and the
+    // ASan suites run this test.
+    QSKIP("not under ThreadSanitizer: the mount's child process confuses its view of the stack");
+#endif
     const QString data = home.filePath("Data");
     QDir().mkpath(data);
     if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", data}) != 0)
