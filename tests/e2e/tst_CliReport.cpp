@@ -5,24 +5,12 @@
 // report that says so, and a file that cannot be made fails with status 1.
 
 #include "CliRunner.h"
+#include "PdfText.h"
 #include "SimLauncher.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QtTest>
-
-namespace {
-
-QString pdfText(const QString &fileName)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fileName, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-} // namespace
 
 class tst_CliReport : public QObject
 {
@@ -51,7 +39,7 @@ void tst_CliReport::reportWithRecords()
     QCOMPARE(r.FirstJson().value("file").toString(), QFileInfo(file).absoluteFilePath());
     QVERIFY(r.FirstJson().value("pages").toInt() > 2);
     QVERIFY2(r.FirstJson().value("unread").toArray().isEmpty(), r.Describe());
-    const QString text = pdfText(file);
+    const QString text = PdfText(file);
     for (const char *fragment : {"电池包服务报告", "V255", "短路保护", "电池节数", "记录数：100",
                                  "命令行工具不保留运行事件"})
         QVERIFY2(text.contains(QString::fromUtf8(fragment)), fragment);
@@ -66,7 +54,7 @@ void tst_CliReport::silentPack()
     const RCliRun r = runner.Run({"--port", sim.DevicePath(), "report", file}, 180000);
     QVERIFY2(r.ExitCode == 0, r.Describe());
     QVERIFY2(r.Err.contains("175--No response"), r.Describe());
-    const QString text = pdfText(file);
+    const QString text = PdfText(file);
     QVERIFY(text.contains("Could not be read: 175--No response"));
     QVERIFY(!text.contains("Pack voltage"));
     QCOMPARE(sim.Stop(), 0);

@@ -5,10 +5,11 @@
 // polling thread had, and the session's events of that pack only. Cancelling
 // the dialog writes nothing.
 
-#include "PageTestSupport.h"
-#include "SimBus.h"
 #include "model/ServiceReport.h"
 #include "pages/ServiceReportButton.h"
+#include "PageTestSupport.h"
+#include "PdfText.h"
+#include "SimBus.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -29,15 +30,6 @@ quint16 flagIndex(QStringView name)
 QString flagText(QStringView name)
 {
     return PackEvents::ItemText(RPackEvent{QDateTime(), 1, EventItem::Flag, flagIndex(name), 0, 1});
-}
-
-QString pdfText(const QString &fileName)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fileName, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -135,7 +127,7 @@ void tst_ServiceReportButton::reportOfPolledPack()
     // The polled live values were taken, not read again: identity (2),
     // clock, parameters, capacity and discharge totals only.
     QCOMPARE(Bus->Engine().TotalRequests(), 6);
-    const QString text = pdfText(file);
+    const QString text = PdfText(file);
     QVERIFY(text.contains(QStringLiteral("Pack 1, address 1")));
     QVERIFY(text.contains(QStringLiteral("Pack voltage")));
     QVERIFY(text.contains(flagText(u"ShortCircuitProtect"))); // the event of pack 1

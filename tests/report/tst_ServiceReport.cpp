@@ -11,6 +11,7 @@
 #include "model/ServiceReport.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
+#include "PdfText.h"
 #include "report/ServiceReportPdf.h"
 #include "SimBus.h"
 
@@ -27,16 +28,6 @@ namespace {
 
 constexpr int Cells = 255;
 constexpr int AlarmRecords = 100;
-
-// The text of a PDF, laid out as on the page; empty when pdftotext fails.
-QString pdfText(const QString &fileName)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fileName, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // Two events of this session, the protection first.
 std::vector<RPackEvent> sessionEvents(const QDateTime &at)
@@ -166,7 +157,7 @@ void tst_ServiceReport::simulatedPack()
     int pages = 0;
     const QString file = write(Report, QStringLiteral("report-%1.pdf").arg(name), &pages);
     QVERIFY(!file.isEmpty());
-    const QString text = pdfText(file);
+    const QString text = PdfText(file);
     QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
     for (const QString &fragment : expected)
         QVERIFY2(text.contains(fragment), qPrintable(QStringLiteral("missing: %1").arg(fragment)));
@@ -198,7 +189,7 @@ void tst_ServiceReport::unreadSectionsSayWhy()
         read->Take(ResultCode::NoResponse);
     const QString file = write(silent, QStringLiteral("silent.pdf"));
     QVERIFY(!file.isEmpty());
-    const QString text = pdfText(file);
+    const QString text = PdfText(file);
     QVERIFY(text.contains(QStringLiteral("Could not be read: 175--No response")));
     for (const char *absent : {"Pack voltage", "0.000", "0 mAh", "V01", "T01", "No flag is set", "Battery node number"})
         QVERIFY2(!text.contains(QLatin1String(absent)), absent);
