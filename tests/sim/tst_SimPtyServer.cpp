@@ -114,10 +114,10 @@ void TestSimPtyServer::exclusiveFlagIsClearedForTheNextClient()
         // dies without clearing it.
         RawClient client(server.DevicePath());
         QVERIFY(client.IsOpen());
+        // The server may clear the flag at once, so reading it back here
+        // would race with the server's loop; only the next client's view
+        // below is what this test is about.
         QCOMPARE(::ioctl(client.Handle(), TIOCEXCL), 0);
-        int excl = 0;
-        QCOMPARE(::ioctl(client.Handle(), TIOCGEXCL, &excl), 0);
-        QCOMPARE(excl, 1);
     }
     QTRY_VERIFY_WITH_TIMEOUT(([&] {
         RawClient next(server.DevicePath());
