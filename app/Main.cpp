@@ -2,21 +2,22 @@
 
 #include "app/EnterKey.h"
 #include "app/LanguageOption.h"
-#include "app/PackAlarm.h"
-#include "app/PackCellVoltage.h"
-#include "app/PackHead.h"
-#include "app/PackInfo.h"
-#include "app/PackTemperature.h"
-#include "app/PwdModify.h"
+#include "pages/PackAlarm.h"
+#include "pages/PackCellVoltage.h"
+#include "pages/PackHead.h"
+#include "pages/PackInfo.h"
+#include "pages/PackTemperature.h"
+#include "app/PortList.h"
+#include "pages/PwdModify.h"
 #include "app/QtTranslations.h"
-#include "app/RealTimeData.h"
+#include "pages/RealTimeData.h"
 #include "app/StartPort.h"
 #include "model/CellSummary.h"
 #include "model/DevInfo.h"
 #include "model/PortFailureText.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSInterface.h"
+#include "platform/SerialPorts.h"
 #include "model/UPSPublic.h"
 #include "platform/TcpEndpoint.h"
 #include "pages/PackAlarmDataInfo.h"
@@ -148,7 +149,7 @@ void TMainForm::ClearStatusPanels()
 
 void TMainForm::FillPortList()
 {
-    DevInfo->FillSerialList(PortList, Port);
+    FillSerialList(PortList, Port);
     const bool saved = QSettings(SettingsFile(), QSettings::IniFormat).contains(QStringLiteral("BMS/Port"));
     const quint8 start = ChooseStartPort(PortList, Port, saved);
     if (start != Port) {
@@ -218,7 +219,7 @@ bool TMainForm::TakeTypedPort()
         ShowInfo(this, PortNotOpenMessage(typed, COM_AddressFailure(typed)));
         return false;
     }
-    DevInfo->FillSerialList(PortList, port);
+    FillSerialList(PortList, port);
     ShowComboBox(*ComboBoxExt1, PortList);
     return true;
 }

@@ -15,7 +15,7 @@
 #include "app/PollingControl.h"
 #include "app/ThreadPack.h"
 #include "model/ComboBoxExt.h"
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 #include "widgets/StatusPanel.h"
 
 #include <QDateTime>

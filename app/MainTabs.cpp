@@ -3,8 +3,8 @@
 
 #include "app/Main.h"
 
-#include "app/PackDataMonitor.h"
-#include "app/RealTimeData.h"
+#include "pages/PackDataMonitor.h"
+#include "pages/RealTimeData.h"
 #include "model/DevInfo.h"
 #include "model/UPSPublic.h"
 #include "pages/PackAlarmDataInfo.h"

@@ -1,7 +1,7 @@
 #include "app/StartPort.h"
 
 #include "model/ComboBoxExt.h"
-#include "model/UPSInterface.h"
+#include "platform/SerialPorts.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -11,7 +11,7 @@
 
 #include "platform/ThreadCall.h"
 
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 #include <QColor>
 #include <QPointer>

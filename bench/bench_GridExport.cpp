@@ -4,7 +4,7 @@
 
 #include "model/CsvFile.h"
 #include "model/ParameterFile.h"
-#include "model/ParameterInfo.h"
+#include "core/ParameterInfo.h"
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // (as every hand-over between page, model and link does), finding every
 // entry by number, and formatting every value.
 
-#include "model/ParameterInfo.h"
+#include "core/ParameterInfo.h"
 
 #include <QElapsedTimer>
 

@@ -5,7 +5,7 @@
 // memory of the sixteen full logs of a rack (goal: under 150 MB).
 
 #include "AnalogSample.h"
-#include "app/RealTimeData.h"
+#include "pages/RealTimeData.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
 

@@ -5,7 +5,7 @@
 // with it.
 
 #include "model/DevInfo.h"
-#include "model/ParameterInfo.h"
+#include "core/ParameterInfo.h"
 #include "model/ServiceReport.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"

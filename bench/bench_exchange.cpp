@@ -4,9 +4,10 @@
 
 #include "FrameText.h"
 #include "PtyResponder.h"
+#include "core/PortNumber.h"
 #include "link/DevOper.h"
-#include "model/UPSDef.h"
-#include "model/UPSInterface.h"
+#include "core/UPSDef.h"
+#include "platform/SerialPorts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

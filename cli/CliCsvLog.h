@@ -7,7 +7,7 @@
 // the system's reason.
 
 #include "model/CsvFile.h"
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 #include <QString>
 

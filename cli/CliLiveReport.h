@@ -4,7 +4,7 @@
 // cell) and the set status flags by name, as text or as one JSON object.
 
 #include "cli/CliOutput.h"
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 #include <QJsonObject>
 

@@ -5,7 +5,7 @@
 
 #include "cli/MqttOptions.h"
 #include "model/HistoryColumns.h"
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 #include <QString>
 #include <QStringList>

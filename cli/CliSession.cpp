@@ -1,9 +1,10 @@
+#include "core/PortNumber.h"
 #include "cli/CliSession.h"
 
 #include "model/PortFailureText.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSInterface.h"
+#include "platform/SerialPorts.h"
 
 TCliSession::TCliSession(const RCliOptions &options) : Opts(options)
 {

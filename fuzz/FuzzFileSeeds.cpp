@@ -10,7 +10,6 @@
 // usage: velmora-fuzz-file-seeds DIR
 
 #include "cli/CliCsvLog.h"
-#include "model/UPSInterface.h"
 #include "model/UPSPublic.h"
 #include "platform/PasswordStore.h"
 

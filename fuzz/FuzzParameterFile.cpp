@@ -4,7 +4,7 @@
 // each value and the store into the set.
 
 #include "model/ParameterFile.h"
-#include "model/ParameterInfo.h"
+#include "core/ParameterInfo.h"
 #include "model/ValueRange.h"
 
 #include <QBuffer>

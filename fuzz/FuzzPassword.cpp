@@ -5,7 +5,6 @@
 
 #include "FuzzFiles.h"
 
-#include "model/UPSInterface.h"
 #include "platform/PasswordStore.h"
 
 #include <QCoreApplication>

@@ -14,7 +14,7 @@
 #include "FuzzSerial.h"
 #include "link/DevOper.h"
 #include "link/LinkPort.h"
-#include "model/ParameterInfo.h"
+#include "core/ParameterInfo.h"
 
 #include <QByteArray>
 

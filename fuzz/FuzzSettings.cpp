@@ -6,7 +6,7 @@
 
 #include "FuzzFiles.h"
 
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 #include "model/UPSPublic.h"
 #include "platform/SerialPorts.h"
 

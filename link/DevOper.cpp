@@ -1,5 +1,9 @@
 #include "link/DevOper.h"
 
+#include "core/PortNumber.h"
+#include "core/UPSDef.h"
+#include "platform/SerialPorts.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -461,9 +465,6 @@ quint8 TDevOper::ReadAlarmState(quint8 address, quint8 pack,
 // Serial transport
 // ---------------------------------------------------------------------------
 
-#include "model/ComboBoxExt.h"
-#include "model/UPSDef.h"
-#include "model/UPSInterface.h"
 
 void TDevOper::InitSerial(quint8 port)
 {
@@ -483,36 +484,6 @@ int TDevOper::CloseSerial(quint8 port)
 bool TDevOper::IsSerialOpen(quint8 port)
 {
     return Link->IsOpen(port);
-}
-
-void TDevOper::FillSerialList(TComboBoxExt &combo, quint8 portToSelect)
-{
-    combo.Clear();
-    std::array<quint8, 16> ports{};
-    qint32 count = 0;
-    COM_FindSerial(ports.data(), &count);
-    count = std::clamp<qint32>(count, 0, qint32(ports.size()));
-    for (qint32 i = 0; i < count; ++i) {
-        QString text = QStringLiteral("COM%1").arg(ports[i]);
-        if (ports[i] >= ComPortRange::FirstNetwork) {
-            // A device server is shown by its address, the way it was typed.
-            combo.AddItem(COM_DeviceName(ports[i]), QString::number(ports[i]));
-            continue;
-        }
-#ifndef Q_OS_WIN
-        // Off Windows the number is ours; the device name tells which port it is.
-        const QString device = COM_DeviceName(ports[i]);
-        if (!device.isEmpty())
-            text += QStringLiteral(" (%1)").arg(device);
-#endif
-        combo.AddItem(text, QString::number(ports[i]));
-    }
-    if (combo.Count() > 0) {
-        combo.ItemIndex = 0;
-        for (int i = 0; i < combo.Count(); ++i)
-            if (combo.Values->at(i).toInt() == portToSelect)
-                combo.ItemIndex = i;
-    }
 }
 
 void TDevOper::Exchange(int wait)

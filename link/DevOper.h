@@ -6,7 +6,7 @@
 
 #include "link/LinkPort.h"
 #include "link/LinkTrace.h"
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -16,7 +16,6 @@
 #include <mutex>
 #include <span>
 
-class TComboBoxExt;
 class TDevOper;
 
 // Holds a TDevOper's command lock; when the outermost one ends, the trace
@@ -123,7 +122,6 @@ public:
     bool OpenSerial(quint8 port);
     int CloseSerial(quint8 port);
     bool IsSerialOpen(quint8 port);
-    void FillSerialList(TComboBoxExt &combo, quint8 portToSelect);
     // Sends TxFrame (encoded) on the current port and collects the reply in RxText.
     void Exchange(int wait);
 

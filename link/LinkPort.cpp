@@ -1,6 +1,6 @@
 #include "link/LinkPort.h"
 
-#include "model/UPSInterface.h"
+#include "platform/SerialPorts.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #include "link/ParameterBlock.h"
 
-#include "model/ParameterInfo.h"
+#include "core/ParameterInfo.h"
 
 namespace ParameterBlock {
 

@@ -4,7 +4,7 @@
 // The block commands of TDevOper walk this table both ways; the range check
 // of model/ValueRange reads it to know what each parameter's field can carry.
 
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 #include <array>
 #include <optional>

@@ -4,7 +4,7 @@
 // and coldest sensor; the spread warning; and the pack's own cell alarm and
 // protection levels from its parameter set. Widget-free.
 
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 struct RCellSummary
 {

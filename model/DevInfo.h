@@ -10,8 +10,8 @@
 // out of a slot holds SlotMutex, so the two never interleave.
 
 #include "link/DevOper.h"
-#include "model/ParameterInfo.h"
-#include "model/UPSDef.h"
+#include "core/ParameterInfo.h"
+#include "core/UPSDef.h"
 
 #include <QString>
 #include <QStringList>
@@ -113,7 +113,6 @@ public:
     bool OpenSerial(quint8 port) { return DevOper->OpenSerial(port); }
     int CloseSerial(quint8 port) { return DevOper->CloseSerial(port); }
     bool IsSerialOpen(quint8 port) { return DevOper->IsSerialOpen(port); }
-    void FillSerialList(TComboBoxExt &combo, quint8 port) { DevOper->FillSerialList(combo, port); }
     quint8 ReadDateTime(quint8 address, RDeviceTime &time) { return DevOper->ReadDateTime(address, time); }
     quint8 WriteDateTime(quint8 address, RDeviceTime time) { return DevOper->WriteDateTime(address, time); }
     quint8 ReadPackQuantity(quint8 address, quint8 &quantity) { return DevOper->ReadPackQuantity(address, quantity); }

@@ -9,7 +9,7 @@
 // as "05->3301", ambient and FET temperature, the 48 temperature sensors,
 // the 256 cell voltages, and the device code read when the fetch started.
 
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 #include <QString>
 #include <QStringList>

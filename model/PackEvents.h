@@ -5,7 +5,7 @@
 // Widget-free: the window's event table, the events file and the
 // command-line tool's poll all use these.
 
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,7 +2,7 @@
 // Figures derived from one pack's live records: how many cells and sensors it
 // reports, and how many of its alarm and protection flags are set.
 
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 // Cells and temperature sensors the pack reports: up to the last one with a
 // value or a state. The records carry fixed-size arrays, so slots past that

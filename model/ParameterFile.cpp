@@ -1,7 +1,7 @@
 #include "model/ParameterFile.h"
 
 #include "model/CsvFile.h"
-#include "model/ParameterInfo.h"
+#include "core/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"

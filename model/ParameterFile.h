@@ -10,7 +10,7 @@
 // Reading uses only the number and the value of each line; the other fields
 // serve the human reader.
 
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 #include <QList>
 #include <QString>

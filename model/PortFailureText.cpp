@@ -2,7 +2,7 @@
 
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSInterface.h"
+#include "platform/SerialPorts.h"
 
 QString PortFailureText(int failure)
 {

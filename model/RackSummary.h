@@ -5,7 +5,7 @@
 // reading and link state), and the rack's total current and the spread of its
 // pack voltages. Plain values made from the model's records.
 
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 #include <QDateTime>
 #include <span>

@@ -8,7 +8,7 @@
 // highest cell, outside voltage, both insulations), 14 to 61 the 48
 // temperatures, 62 to 317 the 256 cell voltages.
 
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 #include <QString>
 #include <QStringList>

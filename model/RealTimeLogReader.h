@@ -5,7 +5,7 @@
 // A file is taken only when its header has the log's layout; anything else
 // is refused whole. Widget-free.
 
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 #include <QIODevice>
 #include <QList>

@@ -6,7 +6,7 @@
 // velmora-cli report fill the same record; report/ServiceReportPdf writes it.
 
 #include "model/PackEvents.h"
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 #include <QDateTime>
 #include <QString>

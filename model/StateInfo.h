@@ -2,7 +2,7 @@
 // TStateInfo: the process-wide list of named state codes. Nothing adds to it
 // yet; it exists so that state names can be looked up in one place later.
 
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "model/TextOper.h"
 
-#include "model/UPSInterface.h"
+#include "platform/Texts.h"
 
 #include <array>
 

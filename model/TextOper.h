@@ -1,7 +1,7 @@
 #pragma once
 // TTextOper: the lookup of every caption, message, alarm, error and unit text
 // shown at run time. It keeps no state: the current language lives in the
-// text layer (VCI_* functions of model/UPSInterface.h), so a language switch
+// text layer (VCI_* functions of platform/Texts.h), so a language switch
 // changes the answers of every later lookup in every thread.
 // Text numbers are in model/TextIds.h.
 

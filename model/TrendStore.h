@@ -10,7 +10,7 @@
 // Widget-free; the window thread owns the store and feeds it copies of the
 // records, the chart asks it for points.
 
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 #include <QList>
 #include <QPointF>

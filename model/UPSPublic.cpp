@@ -1,11 +1,11 @@
 #include "model/UPSPublic.h"
 
 #include "model/DevInfo.h"
-#include "model/ParameterInfo.h"
+#include "core/ParameterInfo.h"
 #include "model/StateInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSInterface.h"
+#include "platform/SerialPorts.h"
 #include "platform/PasswordStore.h"
 #include "platform/RegularFile.h"
 

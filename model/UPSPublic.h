@@ -5,7 +5,8 @@
 //
 // Values that the polling thread and the window thread both touch are atomic.
 
-#include "model/UPSDef.h"
+#include "core/PortNumber.h"
+#include "core/UPSDef.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,8 +6,8 @@
 // checks it here first: the parameter page, the configuration page, the
 // parameter-file reader and velmora-cli.
 
-#include "model/Decimal4.h"
-#include "model/UPSDef.h"
+#include "core/Decimal4.h"
+#include "core/UPSDef.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // -2147483.648 kΩ, state "??", ...). The panels size their columns by them,
 // so no value ever shows cut short, whatever a controller sends.
 
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 namespace WidestValues {
 

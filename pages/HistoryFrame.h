@@ -20,7 +20,7 @@
 // The buttons run BtnReadClick, BtnStopClick, BtnDeleteClick and BtnExpClick.
 
 #include "model/HistoryFetch.h"
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 #include "pages/HistoryTable.h"
 
 #include <QString>

@@ -12,7 +12,7 @@
 // With no record the table still shows one empty row, as the pages' grids
 // always do.
 
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

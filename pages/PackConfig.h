@@ -20,7 +20,7 @@
 // controller cannot store. The cycle count box starts with the pack's cycle
 // count from its last live record, so writing it unchanged changes nothing.
 
-#include "model/Decimal4.h"
+#include "core/Decimal4.h"
 #include "model/ValueRange.h"
 
 #include <QString>

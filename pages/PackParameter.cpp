@@ -2,7 +2,7 @@
 
 #include "link/DevOper.h"
 #include "model/DevInfo.h"
-#include "model/ParameterInfo.h"
+#include "core/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"

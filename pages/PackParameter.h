@@ -21,7 +21,7 @@
 // The write button follows Unlocked only at ResetPage().
 
 #include "model/ComboBoxExt.h"
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 
 #include "pages/PackParameter.h"
 
-#include "model/ParameterInfo.h"
+#include "core/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"

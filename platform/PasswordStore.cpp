@@ -1,6 +1,5 @@
 #include "platform/PasswordStore.h"
 
-#include "model/UPSInterface.h"
 #include "platform/TextsBuffer.h"
 
 #include <QDir>

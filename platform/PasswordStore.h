@@ -1,5 +1,5 @@
 #pragma once
-// The password store behind VCI_ReadPwd and VCI_SavePwd (model/UPSInterface.h).
+// The password store and the VCI_ReadPwd and VCI_SavePwd functions on top of it.
 //
 // The password is kept as its bytes alone in the file "password" of the
 // user's configuration folder (<generic config>/velmora/), which only the
@@ -16,6 +16,8 @@
 // while a length one short of the field would silently drop the last
 // character of a 20-character password.
 
+#include "platform/VciStatus.h"
+
 #include <QString>
 
 namespace PasswordStore {
@@ -27,3 +29,11 @@ constexpr qsizetype FieldSize = 20;
 QString FilePath();
 
 } // namespace PasswordStore
+
+// Copies the stored password (at most 20 bytes) and a NUL into a 21-byte
+// buffer. Ok when a password is stored, NoPassword when none is.
+qint32 VCI_ReadPwd(char *buffer21);
+// Stores the password held in a zero-filled 20-byte buffer. The text ends at
+// the first NUL or after 20 bytes; see above for len.
+// An empty password is refused (BadArgument) and the stored one kept.
+qint32 VCI_SavePwd(const char *buffer20, qint32 len);

@@ -1,6 +1,5 @@
 #include "platform/SerialPorts.h"
 
-#include "model/UPSInterface.h"
 #include "platform/RegularFile.h"
 #include "platform/SerialReceive.h"
 #include "platform/TcpEndpoint.h"

@@ -1,6 +1,6 @@
 #include "platform/TcpLine.h"
 
-#include "model/UPSInterface.h"
+#include "platform/SerialPorts.h"
 #include "platform/SerialReceive.h"
 
 #include <QDeadlineTimer>

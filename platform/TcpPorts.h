@@ -10,7 +10,7 @@
 // and uses every socket, as it does with the serial ports; IsOpen and Name
 // may be asked from any thread.
 
-#include "model/UPSInterface.h"
+#include "platform/SerialPorts.h"
 #include "platform/SerialReceive.h"
 #include "platform/TcpLine.h"
 

@@ -1,6 +1,6 @@
-// The VCI_* text functions (model/UPSInterface.h) on top of TTextsLibrary.
+// The VCI_* text functions on top of TTextsLibrary.
 
-#include "model/UPSInterface.h"
+#include "platform/Texts.h"
 #include "platform/TextsLibrary.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // TTextsLibrary: the texts of the three languages and the current language,
-// behind the VCI_* text functions (model/UPSInterface.h).
+// behind the VCI_* text functions (platform/Texts.h).
 //
 // Instance() holds the texts compiled into the program from
 // platform/texts/*.txt. The tables are read once and never change, and the

@@ -3,7 +3,7 @@
 #include "model/CellChartLayout.h"
 #include "model/CellSummary.h"
 #include "model/DevInfo.h"
-#include "model/ParameterInfo.h"
+#include "core/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"

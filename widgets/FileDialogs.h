@@ -6,7 +6,7 @@
 // Every message box carries the caption text 13568 and the information icon;
 // errors show the error's own message.
 
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 #include <QString>
 

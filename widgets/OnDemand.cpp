@@ -5,7 +5,7 @@
 #include "model/PortFailureText.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSInterface.h"
+#include "platform/SerialPorts.h"
 #include "model/UPSPublic.h"
 #include "platform/BackgroundCall.h"
 #include "widgets/MessageBox.h"

@@ -7,8 +7,8 @@
 
 #include "LiveBus.h"
 #include "app/Main.h"
-#include "app/PackHead.h"
-#include "app/PackInfo.h"
+#include "pages/PackHead.h"
+#include "pages/PackInfo.h"
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
@@ -19,7 +19,7 @@
 #include "widgets/MessageBox.h"
 #include "widgets/StatusPanel.h"
 #include "widgets/CellOverview.h"
-#include "app/PackAlarm.h"
+#include "pages/PackAlarm.h"
 #include "model/WidestValues.h"
 
 #include <QDir>

@@ -6,8 +6,8 @@
 
 #include "LiveBus.h"
 #include "app/Main.h"
-#include "app/PackCellVoltage.h"
-#include "app/PackInfo.h"
+#include "pages/PackCellVoltage.h"
+#include "pages/PackInfo.h"
 #include "model/UPSPublic.h"
 #include "widgets/MessageBox.h"
 

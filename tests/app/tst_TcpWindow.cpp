@@ -13,7 +13,7 @@
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSInterface.h"
+#include "platform/SerialPorts.h"
 #include "model/UPSPublic.h"
 #include "sim/SimEngine.h"
 #include "sim/SimTcpServer.h"

@@ -11,7 +11,7 @@
 #include "app/ThreadPack.h"
 #include "link/DevOper.h"
 #include "model/DevInfo.h"
-#include "model/UPSInterface.h"
+#include "platform/SerialPorts.h"
 #include "model/UPSPublic.h"
 
 #include <QStandardPaths>

@@ -6,12 +6,13 @@
 
 #include "CliRunner.h"
 #include "SimLauncher.h"
+#include "core/PortNumber.h"
 #include "model/CsvFile.h"
 #include "model/HistoryColumns.h"
 #include "model/RealTimeColumns.h"
 #include "model/TextOper.h"
 #include "link/DevOper.h"
-#include "model/UPSInterface.h"
+#include "platform/SerialPorts.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -7,9 +7,10 @@
 #include "FrameText.h"
 #include "LinkFixture.h"
 #include "PtyResponder.h"
+#include "core/PortNumber.h"
 #include "link/DevOper.h"
 #include "model/TraceFormat.h"
-#include "model/UPSInterface.h"
+#include "platform/SerialPorts.h"
 #include "sim/SimLayouts.h"
 #include "sim/SimPack.h"
 

@@ -10,8 +10,8 @@
 #include "FrameText.h"
 #include "PtyResponder.h"
 #include "SimBus.h"
+#include "core/PortNumber.h"
 #include "model/HistoryFetch.h"
-#include "model/UPSInterface.h"
 #include "platform/SerialPorts.h"
 #include "sim/SimLayouts.h"
 

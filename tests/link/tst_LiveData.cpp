@@ -3,8 +3,9 @@
 
 #include "FrameText.h"
 #include "MemoryLink.h"
+#include "core/PortNumber.h"
 #include "link/DevOper.h"
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 #include <QtTest>
 

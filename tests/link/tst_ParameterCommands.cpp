@@ -3,7 +3,7 @@
 
 #include "FrameText.h"
 #include "LinkFixture.h"
-#include "model/ParameterInfo.h"
+#include "core/ParameterInfo.h"
 
 #include <QtTest>
 

@@ -3,10 +3,9 @@
 
 #include "FrameText.h"
 #include "PtyResponder.h"
+#include "core/PortNumber.h"
 #include "link/DevOper.h"
-#include "model/ComboBoxExt.h"
-#include "model/UPSDef.h"
-#include "model/UPSInterface.h"
+#include "core/UPSDef.h"
 #include "platform/SerialPorts.h"
 
 #include <QElapsedTimer>
@@ -40,7 +39,6 @@ private slots:
     void replyLongerThanTheCapacity();
     void portRemovedWhileOpen();
     void unknownPortsFailCleanly();
-    void fillSerialList();
     void portKeepsItsNumber();
 
 private:
@@ -190,21 +188,6 @@ void tst_SerialTransport::unknownPortsFailCleanly()
     Port = 15;
     QCOMPARE(exchange(10), quint8(0xAF));
     Port = saved;
-}
-
-void tst_SerialTransport::fillSerialList()
-{
-    TComboBoxExt combo;
-    op.FillSerialList(combo, port);
-    QVERIFY(combo.Count() >= 1);
-    QVERIFY(combo.Values.has_value());
-    QCOMPARE(combo.Value(), QString::number(port));
-    const QString device = responder->devicePath().mid(5); // "pts/N"
-    QCOMPARE(combo.Items.at(combo.ItemIndex), QStringLiteral("COM%1 (%2)").arg(port).arg(device));
-
-    // A port to preselect that is not present leaves the first item selected.
-    op.FillSerialList(combo, 16);
-    QCOMPARE(combo.ItemIndex, 0);
 }
 
 void tst_SerialTransport::portKeepsItsNumber()

@@ -5,10 +5,11 @@
 // the server drops in the middle of a session.
 
 #include "SimBus.h"
+#include "core/PortNumber.h"
 #include "link/DevOper.h"
 #include "link/LinkTrace.h"
-#include "model/UPSDef.h"
-#include "model/UPSInterface.h"
+#include "core/UPSDef.h"
+#include "platform/SerialPorts.h"
 #include "platform/TcpEndpoint.h"
 #include "platform/TcpLine.h"
 #include "sim/SimEngine.h"

@@ -2,9 +2,9 @@
 // table and list, and the small helpers the panels use.
 
 #include "PtyResponder.h"
+#include "core/PortNumber.h"
 #include "model/ComboBoxExt.h"
 #include "model/DevInfo.h"
-#include "model/UPSInterface.h"
 
 #include <QtTest>
 #include <thread>

@@ -3,7 +3,7 @@
 // keeps what the lines before it stored.
 
 #include "model/ParameterFile.h"
-#include "model/ParameterInfo.h"
+#include "core/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/ValueRange.h"

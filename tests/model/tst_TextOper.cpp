@@ -4,7 +4,7 @@
 
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSInterface.h"
+#include "platform/Texts.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 // ranges with what the block encoder really sends.
 
 #include "link/ParameterBlock.h"
-#include "model/ParameterInfo.h"
+#include "core/ParameterInfo.h"
 #include "model/ValueRange.h"
 
 #include <QtTest>

@@ -7,7 +7,7 @@
 #include "widgets/CellBarChart.h"
 #include "widgets/CellOverview.h"
 #include "widgets/EventTableModel.h"
-#include "app/RealTimeData.h"
+#include "pages/RealTimeData.h"
 #include "widgets/TrendChart.h"
 #include "pages/TrendsPage.h"
 #include "model/DevInfo.h"

@@ -12,7 +12,7 @@
 #include "PageTestSupport.h"
 #include "MemoryLink.h"
 #include "link/LinkPort.h"
-#include "model/ParameterInfo.h"
+#include "core/ParameterInfo.h"
 #include "pages/PackConfig.h"
 #include "pages/PackParameter.h"
 #include "sim/SimEngine.h"

@@ -4,7 +4,7 @@
 
 #include "PageTestSupport.h"
 #include "SimBus.h"
-#include "model/ParameterInfo.h"
+#include "core/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "pages/PackParameter.h"

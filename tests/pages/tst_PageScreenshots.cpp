@@ -4,7 +4,7 @@
 
 #include "PageTestSupport.h"
 #include "SimBus.h"
-#include "model/ParameterInfo.h"
+#include "core/ParameterInfo.h"
 #include "pages/PackAlarmDataInfo.h"
 #include "pages/PackConfig.h"
 #include "pages/PackParameter.h"

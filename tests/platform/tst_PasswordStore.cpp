@@ -1,7 +1,6 @@
 // The password store behind VCI_ReadPwd / VCI_SavePwd, on real files in a
 // temporary configuration folder (XDG_CONFIG_HOME).
 
-#include "model/UPSInterface.h"
 #include "platform/PasswordStore.h"
 
 #include <QFile>

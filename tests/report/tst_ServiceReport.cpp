@@ -7,7 +7,7 @@
 // report-<language>-<page>.png for the documentation.
 
 #include "model/DevInfo.h"
-#include "model/ParameterInfo.h"
+#include "core/ParameterInfo.h"
 #include "model/ServiceReport.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"

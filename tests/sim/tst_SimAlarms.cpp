@@ -3,7 +3,7 @@
 // switches, forced flags, and the alarm records written as flags rise.
 
 #include "model/TextIds.h"
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 #include "sim/SimAlarms.h"
 #include "sim/SimEngine.h"
 

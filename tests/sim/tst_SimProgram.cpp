@@ -3,9 +3,10 @@
 // on SIGTERM, and refuses bad options.
 
 #include "SimLauncher.h"
+#include "core/PortNumber.h"
 #include "link/DevOper.h"
-#include "model/UPSDef.h"
-#include "model/UPSInterface.h"
+#include "core/UPSDef.h"
+#include "platform/SerialPorts.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

@@ -2,7 +2,7 @@
 // Live records with realistic values for widget tests, benchmarks and
 // screenshots: a 16-cell LFP pack at rest or charging, or a 256-cell pack.
 
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 
 namespace AnalogSample {
 

@@ -1,7 +1,8 @@
 #include "LinkFixture.h"
 
 #include "FrameText.h"
-#include "model/UPSDef.h"
+#include "core/PortNumber.h"
+#include "core/UPSDef.h"
 
 bool LinkFixture::open()
 {

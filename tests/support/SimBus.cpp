@@ -1,7 +1,8 @@
 #include "SimBus.h"
 
-#include "model/UPSDef.h"
-#include "model/UPSInterface.h"
+#include "core/PortNumber.h"
+#include "core/UPSDef.h"
+#include "platform/SerialPorts.h"
 
 #include <QStandardPaths>
 

@@ -6,7 +6,7 @@
 
 #include "model/CsvFile.h"
 #include "model/ParameterFile.h"
-#include "model/ParameterInfo.h"
+#include "core/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 

@@ -3,7 +3,7 @@
 // around it (filter lists, copy, save as text, statistics and their reset,
 // texts in each language).
 
-#include "app/TraceWindow.h"
+#include "pages/TraceWindow.h"
 #include "link/DevOper.h"
 #include "link/LinkTrace.h"
 #include "model/TextIds.h"

@@ -11,7 +11,7 @@
 #include "model/TextIds.h"
 #include "model/TraceFormat.h"
 #include "model/TextOper.h"
-#include "model/UPSDef.h"
+#include "core/UPSDef.h"
 #include "model/UPSPublic.h"
 #include "model/WidestValues.h"
 

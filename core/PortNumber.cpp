@@ -1,0 +1,3 @@
+#include "core/PortNumber.h"
+
+std::atomic<quint8> Port{1};
