@@ -62,7 +62,7 @@ for program in velmora velmora-cli velmora-sim; do
   [ "$shown" = "$program ${version%-*}" ] || { echo "$program --version does not say ${version%-*}" >&2; exit 1; }
 done
 echo "== installed velmora-sim against installed velmora-cli poll"
-"$root/usr/bin/velmora-sim" --packs 1,2 --fast --link "$root/sim" > "$root/sim.out" &
+"$root/usr/bin/velmora-sim" --packs 1,2 --link "$root/sim" > "$root/sim.out" &
 sim_pid=$!
 for _ in $(seq 100); do [ -e "$root/sim" ] && break; sleep 0.1; done
 "$root/usr/bin/velmora-cli" --port "$root/sim" --address auto poll --json > "$root/poll.json"
