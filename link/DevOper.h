@@ -1,9 +1,17 @@
 #pragma once
 // TDevOper: the one object through which the program talks to the pack
-// controllers. It builds request frames, moves them over the serial port,
-// validates and decodes the answers, and offers one operation per command.
-// Every command operation returns an 8-bit result code (ResultCode below).
+// controllers. It builds request frames with its frame codec
+// (link/FrameCodec.h), moves them over its link port, has the answers checked
+// and decoded, and offers one operation per command. Every command operation
+// returns an 8-bit result code (ResultCode in link/FrameCodec.h).
+//
+// Its files: DevOper.cpp the exchange (port, trace, command lock),
+// DevOperLive.cpp, DevOperConfig.cpp, DevOperHistory.cpp and
+// DevOperParameter.cpp the commands by group; the answers' INFO is read by
+// link/AnswerDecoders.h.
 
+#include "link/FrameCodec.h"
+#include "link/InfoReader.h"
 #include "link/LinkPort.h"
 #include "link/LinkTrace.h"
 #include "core/UPSDef.h"
@@ -32,82 +40,15 @@ private:
     TDevOper &Op;
 };
 
-namespace ResultCode {
-constexpr quint8 Success = 0x00;
-constexpr quint8 ChecksumError = 0x02;
-constexpr quint8 LengthChecksumError = 0x03;
-constexpr quint8 FormatError = 0x05;
-constexpr quint8 NoStartChar = 0x06;
-constexpr quint8 AddressError = 0x90;
-// A valid answer that names another pack number than the one asked for.
-constexpr quint8 PackMismatch = 0xAC;
-constexpr quint8 IncompleteFrame = 0xAD;
-constexpr quint8 TooShort = 0xAE;
-constexpr quint8 NoResponse = 0xAF;
-}
-
-namespace Frame {
-constexpr quint8 SOI = 0x7E;
-constexpr quint8 EOI = 0x0D;
-constexpr quint8 Version = 0x21;
-constexpr quint8 Cid1 = 0x46;
-constexpr int MinChars = 18;
-// Positions in the decoded response.
-constexpr int RtnPos = 4;
-constexpr int InfoPos = 7;
-// Decoded bytes an answer needs before its INFO is read: SOI to LENGTH,
-// CHKSUM and EOI, so an answer with no INFO has exactly this many.
-constexpr quint32 MinAnswerBytes = 10;
-// The same for the answers that carry texts (device information, device code).
-constexpr quint32 MinTextAnswerBytes = 41;
-}
-
-class TDevOper
+class TDevOper : public TFrameCodec
 {
 public:
-    static constexpr int TxFrameSize = 500;
-    static constexpr int RxFrameSize = 2001;
-    static constexpr int TxTextSize = 1000;
-    static constexpr int RxTextSize = 4000;
     static constexpr quint32 ReceivedCountLimit = 10000;
 
     TDevOper() = default;
     ~TDevOper();
     TDevOper(const TDevOper &) = delete;
     TDevOper &operator=(const TDevOper &) = delete;
-
-    // ---- link state, rebuilt by every request ----
-    quint8 MinFrameChars = 0;
-    quint8 ProtocolVersion = 0;
-    std::array<quint8, TxFrameSize> TxFrame{};
-    qint32 TxFrameLen = 0;
-    std::array<quint8, RxFrameSize> RxFrame{};
-    quint32 RxFrameLen = 0;
-    std::array<char, TxTextSize> TxText{};
-    qint32 TxTextLen = 0;
-    std::array<char, RxTextSize> RxText{};
-    quint32 RxTextLen = 0;
-
-    // ---- frame building ----
-    void BeginFrame(quint8 address, quint8 cid1, quint8 cid2);
-    // Appends one byte; a byte past the 500-byte frame is dropped.
-    void PutByte(quint8 b);
-    void PutLength(quint16 lenid);
-    void PutWord(quint16 w);
-    quint16 FrameChecksum() const;
-    void PutEnd();
-    static quint8 LengthChecksum(quint16 lenid);
-    static char HexDigit(quint8 nibble);
-    static quint8 HexValue(char c);
-    void EncodeFrame();
-
-    // ---- response checking ----
-    quint8 CheckResponse(quint8 address);
-    void DecodeFrame();
-    quint16 TextChecksum(quint32 first, quint32 end) const;
-    // True when the received characters first .. end - 1 are all "0"-"9" or "A"-"F".
-    bool UpperHex(quint32 first, quint32 end) const;
-    void DeleteChars(quint32 count, quint32 start);
 
     // ---- serial transport ----
     // Every port call and exchange goes through the link port: the one that
@@ -232,11 +173,6 @@ public:
     quint8 DeleteWorkData(quint8 address, quint8 pack);
     quint8 DeleteAlarmData(quint8 address, quint8 pack);
 
-    // RTN byte of the decoded answer.
-    quint8 Rtn() const { return RxFrameLen > quint32(Frame::RtnPos) ? RxFrame[Frame::RtnPos] : 0; }
-    // Number of INFO bytes in the decoded answer (SOI..LENGTH before, CHKSUM and EOI after).
-    int InfoLength() const { return RxFrameLen >= 10 ? int(RxFrameLen) - 10 : 0; }
-
 private:
     friend class TCommandLock;
     // Hands the last exchange's record to the trace, if one is waiting.
@@ -249,33 +185,4 @@ private:
     // The record of the last exchange until its command ends (under CommandMutex).
     RTraceEntry Pending;
     bool PendingOpen = false;
-};
-
-// Reads fields of the decoded answer's INFO in order, big-endian. Never reads
-// past the received INFO: a field beyond it reads as 0 and sets Overrun().
-class TInfoReader
-{
-public:
-    explicit TInfoReader(const TDevOper &op, int start = 0) : Op(op), Pos(start) {}
-    quint8 Byte();
-    quint16 Word();
-    qint16 SignedWord() { return qint16(Word()); }
-    quint32 ULong();
-    qint32 Long() { return qint32(ULong()); }
-    void Skip(int count);
-    int Position() const { return Pos; }
-    bool Overrun() const { return Over; }
-    // Stores a value just read into `field` only when the answer held all of
-    // its bytes (and all before it), so a short answer leaves the field as it was.
-    template <typename Field, typename Value>
-    void Keep(Field &field, Value value) const
-    {
-        if (!Over)
-            field = Field(value);
-    }
-
-private:
-    const TDevOper &Op;
-    int Pos;
-    bool Over = false;
 };

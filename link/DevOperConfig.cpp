@@ -2,6 +2,7 @@
 // capacities, cycle count, pack quantity, device code, discharge totals and
 // the function-enable flags.
 
+#include "link/AnswerDecoders.h"
 #include "link/DevOper.h"
 
 #include <QByteArray>
@@ -31,9 +32,9 @@ constexpr int WaitShort = 500;   // reads of clock, identity, capacities, code, 
 constexpr int WaitNormal = 1000;
 constexpr int WaitLong = 1500;   // writes of capacities, code and totals
 
-constexpr int DeviceNameChars = 10;
-constexpr int ManufacturerChars = 20;
-constexpr int BarCodeChars = 30;
+using AnswerDecoders::BarCodeChars;
+using AnswerDecoders::DeviceNameChars;
+using AnswerDecoders::ManufacturerChars;
 
 // INFO bytes of each read's answer; a longer answer answers another request.
 constexpr int DateTimeInfo = 7;
@@ -52,25 +53,6 @@ quint8 High(quint32 w)
 quint8 Low(quint32 w)
 {
     return quint8(w & 0xFF);
-}
-
-// The controller's texts are single bytes; Latin-1 maps each byte to one
-// character and back, so a text read and written again is unchanged.
-// Up to `count` characters are taken, fewer when the answer ends sooner;
-// codes 0..32 are trimmed from both ends.
-QString ReadText(TInfoReader &in, int count)
-{
-    QByteArray bytes;
-    for (int i = 0; i < count; ++i) {
-        const quint8 c = in.Byte();
-        if (in.Overrun())
-            break;
-        bytes.append(char(c));
-    }
-    const auto blank = [](char c) { return quint8(c) <= 32; };
-    const auto first = std::find_if_not(bytes.cbegin(), bytes.cend(), blank);
-    const auto last = std::find_if_not(bytes.crbegin(), bytes.crend(), blank).base();
-    return first < last ? QString::fromLatin1(first, last - first) : QString();
 }
 
 // The text as Latin-1 bytes, one per character; a character Latin-1 lacks
@@ -124,12 +106,7 @@ quint8 TDevOper::ReadDateTime(quint8 address, RDeviceTime &time)
     if (!RunQuery(address, CidReadDateTime, {}, WaitShort, Frame::MinAnswerBytes, code, DateTimeInfo))
         return code;
     TInfoReader in(*this);
-    in.Keep(time.Year, in.Word());
-    in.Keep(time.Month, in.Byte());
-    in.Keep(time.Day, in.Byte());
-    in.Keep(time.Hour, in.Byte());
-    in.Keep(time.Minute, in.Byte());
-    in.Keep(time.Second, in.Byte());
+    AnswerDecoders::DecodeDateTime(in, time);
     return ResultCode::Success;
 }
 
@@ -156,9 +133,7 @@ quint8 TDevOper::ReadDevInfo(quint8 address, QString &deviceName, quint16 &softw
     // The minimum length lets the last manufacturer character be missing; it
     // is then not taken (never the checksum byte in its place).
     TInfoReader in(*this);
-    deviceName = ReadText(in, DeviceNameChars);
-    in.Keep(softwareVersion, in.Word());
-    manufacturer = ReadText(in, ManufacturerChars);
+    AnswerDecoders::DecodeDevInfo(in, deviceName, softwareVersion, manufacturer);
     return ResultCode::Success;
 }
 
@@ -170,7 +145,7 @@ quint8 TDevOper::ReadBarCode(quint8 address, quint8 pack, QString &code)
                   BarCodeInfo))
         return result;
     TInfoReader in(*this, 1); // position 0 repeats the pack number
-    code = ReadText(in, BarCodeChars);
+    code = AnswerDecoders::ReadText(in, BarCodeChars);
     return ResultCode::Success;
 }
 
@@ -247,11 +222,8 @@ quint8 TDevOper::ReadCapacity(quint8 address, quint8 pack, qint32 &design, qint3
     quint8 code = 0;
     if (!RunQuery(address, CidReadCapacity, {pack}, WaitShort, Frame::MinAnswerBytes, code, CapacityInfo))
         return code;
-    // The controller counts in steps of 10 mAh.
-    TInfoReader in(*this, 1);
-    in.Keep(design, qint32(in.Word()) * 10);
-    in.Keep(full, qint32(in.Word()) * 10);
-    in.Keep(remain, qint32(in.Word()) * 10);
+    TInfoReader in(*this, 1); // position 0 repeats the pack number
+    AnswerDecoders::DecodeCapacity(in, design, full, remain);
     return ResultCode::Success;
 }
 
@@ -274,10 +246,8 @@ quint8 TDevOper::ReadDischargeAccumulating(quint8 address, quint8 pack, Decimal4
     quint8 code = 0;
     if (!RunQuery(address, CidReadDischarge, {pack}, WaitShort, Frame::MinAnswerBytes, code, DischargeInfo))
         return code;
-    // Signed totals in steps of 0.1 Ah and 0.01 kWh.
-    TInfoReader in(*this, 1);
-    in.Keep(capacity, Decimal4::FromScaled(in.Long(), 1, 10));
-    in.Keep(energy, Decimal4::FromScaled(in.Long(), 1, 100));
+    TInfoReader in(*this, 1); // position 0 repeats the pack number
+    AnswerDecoders::DecodeDischarge(in, capacity, energy);
     return ResultCode::Success;
 }
 

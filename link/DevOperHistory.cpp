@@ -1,9 +1,9 @@
 // The history commands of TDevOper: the controller's stored data and alarm
 // records, read one per request and steered by a step byte, and their deletion.
 
+#include "link/AnswerDecoders.h"
 #include "link/DevOper.h"
 
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -16,65 +16,6 @@ constexpr int WaitHistory = 1000;
 
 constexpr quint8 StepStop = 3;
 constexpr int EndAnswerBytes = 2; // end flag and status byte
-constexpr int YearBase = 2000;
-constexpr int TemperatureOffset = 40; // bytes carry °C + 40
-// The temperature count includes the ambient and the FET sensor.
-constexpr int ExtraSensors = 2;
-
-Decimal4 Temperature(quint8 raw)
-{
-    return Decimal4::FromInt(int(raw) - TemperatureOffset);
-}
-
-// Sensors in the order sent: the cell sensors, then the ambient one, then
-// the FET one. With fewer than two sensors the last one sent is still the
-// FET sensor, so a count of 1 is a FET reading alone and 0 none at all.
-void DecodeTemperatures(TInfoReader &in, RHistoryRecord &rec)
-{
-    const int count = in.Byte();
-    if (in.Overrun())
-        return;
-    const int cellSensors = std::max(count - ExtraSensors, 0);
-    for (int i = 0; i < cellSensors; ++i) {
-        const Decimal4 t = Temperature(in.Byte());
-        if (i < MaxTemperatures) // more than the record holds are read past
-            in.Keep(rec.Temperature[size_t(i)], t);
-    }
-    if (count >= ExtraSensors)
-        in.Keep(rec.AmbientTemperature, Temperature(in.Byte()));
-    if (count >= 1)
-        in.Keep(rec.FetTemperature, Temperature(in.Byte()));
-}
-
-void DecodeCells(TInfoReader &in, RHistoryRecord &rec)
-{
-    const int count = in.Byte();
-    for (int i = 0; i < count && !in.Overrun(); ++i) {
-        const quint16 mv = in.Word();
-        if (i < MaxCells)
-            in.Keep(rec.CellVoltage[size_t(i)], mv);
-    }
-}
-
-// The record that follows the end flag and the status byte.
-void DecodeRecord(TInfoReader &in, RHistoryRecord &rec)
-{
-    in.Keep(rec.PackNo, in.Byte());
-    in.Keep(rec.Time.Year, quint16(in.Byte() + YearBase));
-    in.Keep(rec.Time.Month, in.Byte());
-    in.Keep(rec.Time.Day, in.Byte());
-    in.Keep(rec.Time.Hour, in.Byte());
-    in.Keep(rec.Time.Minute, in.Byte());
-    in.Keep(rec.Time.Second, in.Byte());
-    in.Keep(rec.WorkState, in.Byte());
-    in.Keep(rec.Current, Decimal4::FromScaled(in.SignedWord(), 10, 1000)); // steps of 0.01 A
-    in.Keep(rec.Voltage, Decimal4::FromScaled(in.Word(), 100, 1000));      // steps of 0.1 V
-    in.Keep(rec.SOC, in.Byte());
-    in.Keep(rec.AlarmCode, in.Byte());
-    DecodeTemperatures(in, rec);
-    DecodeCells(in, rec);
-}
-
 // The course of both reads.
 quint8 ReadHistoryAnswer(TDevOper &op, quint8 cid2, quint8 address, quint8 pack, quint8 step,
                    quint8 &endFlag, quint8 &status, RHistoryRecord &record)
@@ -99,7 +40,7 @@ quint8 ReadHistoryAnswer(TDevOper &op, quint8 cid2, quint8 address, quint8 pack,
     const quint8 answeredStatus = in.Byte();
     RHistoryRecord answered = record;
     if (end == 0 || op.InfoLength() > EndAnswerBytes) {
-        DecodeRecord(in, answered);
+        AnswerDecoders::DecodeHistoryRecord(in, answered);
         if (in.Overrun() || in.Position() != op.InfoLength())
             return ResultCode::FormatError;
     }

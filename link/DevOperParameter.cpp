@@ -2,6 +2,7 @@
 // parameters read from and written to the controller in one fixed block
 // (layout in link/ParameterBlock.h).
 
+#include "link/AnswerDecoders.h"
 #include "link/DevOper.h"
 #include "link/ParameterBlock.h"
 
@@ -11,18 +12,6 @@ constexpr quint8 CidReadParameter = 0x47;
 constexpr quint8 CidWriteParameter = 0x49;
 constexpr int WaitReadParameter = 1000;
 constexpr int WaitWriteParameter = 1500;
-
-// Walks the block over the received INFO. A field the answer does not hold
-// completely is not received: it and every later one keep their values.
-void ReadBlock(TInfoReader &in, RParameter &set)
-{
-    for (const ParameterBlock::RField &f : ParameterBlock::Fields()) {
-        const quint16 raw = ParameterBlock::Width(f.Kind) == 2 ? in.Word() : in.Byte();
-        if (in.Overrun())
-            return;
-        ParameterBlock::Store(f, raw, set);
-    }
-}
 
 } // namespace
 
@@ -35,7 +24,7 @@ quint8 TDevOper::ReadParameter(quint8 address, quint8 pack, RParameter &set)
         return code;
     set.PackNo = pack;
     TInfoReader in(*this);
-    ReadBlock(in, set);
+    AnswerDecoders::DecodeParameterBlock(in, set);
     return ResultCode::Success;
 }
 

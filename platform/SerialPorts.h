@@ -9,6 +9,10 @@
 // ports plus device paths added by the user, and keeps the numbers in
 // "ports.ini" in the user's configuration folder so that a port keeps its
 // number from one start to the next.
+//
+// Built from: platform/SerialPorts.cpp (the I/O thread and these functions),
+// platform/SerialPortSet.h (the serial ports themselves), platform/PortRegistry.h
+// (which number names which device) and platform/TcpPorts.h (device servers).
 
 #include <QByteArray>
 #include <QString>

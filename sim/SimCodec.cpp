@@ -1,6 +1,6 @@
 #include "sim/SimCodec.h"
 
-#include "link/DevOper.h"
+#include "link/FrameCodec.h"
 #include "sim/SimConfig.h"
 
 namespace {
@@ -12,13 +12,13 @@ bool isHexDigit(char c)
 
 quint8 hexByte(const QByteArray &body, qsizetype at)
 {
-    return quint8(TDevOper::HexValue(body[at]) << 4 | TDevOper::HexValue(body[at + 1]));
+    return quint8(TFrameCodec::HexValue(body[at]) << 4 | TFrameCodec::HexValue(body[at + 1]));
 }
 
 void appendHex(QByteArray &out, quint8 b)
 {
-    out.append(TDevOper::HexDigit(b >> 4));
-    out.append(TDevOper::HexDigit(b & 0x0F));
+    out.append(TFrameCodec::HexDigit(b >> 4));
+    out.append(TFrameCodec::HexDigit(b & 0x0F));
 }
 
 // Body positions (characters after "~"): VER 0, ADR 2, CID1 4, CID2 6, LENGTH 8..11, INFO 12.
@@ -78,7 +78,7 @@ RSimRequest ParseRequest(const QByteArray &text)
     req.Cid2 = hexByte(body, 6);
     const quint16 length = quint16(hexByte(body, 8) << 8 | hexByte(body, 10));
     const quint16 lenid = length & 0x0FFF;
-    if (TDevOper::LengthChecksum(lenid) != (length >> 12)) {
+    if (TFrameCodec::LengthChecksum(lenid) != (length >> 12)) {
         req.FrameError = SimRtn::LengthChecksumError;
         return req;
     }
@@ -96,7 +96,7 @@ QByteArray BuildFrame(quint8 version, quint8 address, quint8 rtn, std::span<cons
     // LENID is 12 bits wide: an INFO of more than 2047 bytes cannot be framed.
     const auto count = std::min<std::size_t>(info.size(), 0x0FFF / 2);
     const quint16 lenid = quint16(count * 2);
-    const quint16 length = quint16(TDevOper::LengthChecksum(lenid) << 12 | lenid);
+    const quint16 length = quint16(TFrameCodec::LengthChecksum(lenid) << 12 | lenid);
 
     QByteArray text;
     text.reserve(qsizetype(18 + 2 * count));

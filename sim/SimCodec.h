@@ -1,8 +1,9 @@
 #pragma once
 // The controller's side of the frame: reading a request text into its fields
 // and writing an answer frame. Both ends of the line share the checksum and
-// hex helpers of TDevOper; everything else is written here from the frame
-// layout, independently of the tool's own reading of answers.
+// hex helpers of the frame codec (link/FrameCodec.h); everything else is
+// written here from the frame layout, independently of the tool's own
+// reading of answers.
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
 #include "sim/SimEngine.h"
 
-#include "link/DevOper.h"
+#include "link/FrameCodec.h"
 #include "sim/SimAlarms.h"
 #include "sim/SimCommands.h"
 #include "sim/SimLayouts.h"
