@@ -20,7 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QLayout>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -56,7 +56,8 @@ const QString ChangedStyle = QStringLiteral("color: #B04000; font-weight: bold;"
 } // namespace
 
 TFramePackParameter::TFramePackParameter(QWidget *parent)
-    : QWidget(parent), StringGrid1(new QTableWidget(this)), Edit1(new QLineEdit(StringGrid1->viewport()))
+    : QWidget(parent), GridModel(new TParameterTableModel(PageSet, this)), StringGrid1(new QTableView(this)),
+      Edit1(new QLineEdit(StringGrid1->viewport()))
 {
     setObjectName(QStringLiteral("FramePackParameter1"));
     BuildGrid();
@@ -196,17 +197,7 @@ void TFramePackParameter::ShowParameters(const RParameter &set)
     PageSet = set;
     HideEditor();
     ClearMarks();
-    {
-        const QSignalBlocker blocker(StringGrid1);
-        StringGrid1->clearContents();
-        StringGrid1->setRowCount(0);
-        for (const RParameterKind &kind : PageSet.Items)
-            if (kind.GridLevel > 0 && kind.Defined)
-                AddGridRow(kind);
-        if (StringGrid1->rowCount() == 0)
-            StringGrid1->setRowCount(1);
-        StringGrid1->setCurrentItem(nullptr);
-    }
+    GridModel->Show(TextKind.load() % LanguageCount);
     SetCombo(ComboBoxExt1, BalanceList, BalanceModeParameter);
     SetCombo(ComboBoxExt2, ShortCircuitList, ShortCircuitParameter);
     for (std::size_t i = 0; i < SwitchPlaces.size(); ++i)
@@ -272,16 +263,13 @@ void TFramePackParameter::FitCaptions()
 
 void TFramePackParameter::CollectParameters()
 {
-    for (int row = 0; row < StringGrid1->rowCount(); ++row) {
-        const QTableWidgetItem *number = StringGrid1->item(row, NumberColumn);
-        const QTableWidgetItem *value = StringGrid1->item(row, ValueColumn);
-        bool ok = false;
-        const int slot = number ? number->text().toInt(&ok) : 0;
-        if (!ok || slot < 0 || slot >= ParameterSlots || !value)
+    for (int row = 0; row < GridModel->rowCount(); ++row) {
+        const std::optional<quint8> number = GridModel->NumberAt(row);
+        if (!number)
             continue;
         // An emptied cell leaves the slot as it was.
-        if (const auto parsed = Decimal4::Parse(value->text().trimmed()))
-            TParameterInfo::SetValue(quint8(slot), PageSet, *parsed);
+        if (const auto parsed = Decimal4::Parse(GridModel->ValueText(row).trimmed()))
+            TParameterInfo::SetValue(*number, PageSet, *parsed);
     }
     // A list without a selection leaves its parameter as it was.
     bool ok = false;
@@ -307,9 +295,7 @@ bool TFramePackParameter::CheckLimits(bool withLimits)
 void TFramePackParameter::ClearMarks()
 {
     Marked.clear();
-    for (int row = 0; row < StringGrid1->rowCount(); ++row)
-        if (QTableWidgetItem *item = StringGrid1->item(row, ValueColumn))
-            item->setData(ChangedRole, QVariant());
+    GridModel->SetMarked(Marked);
     for (QCheckBox *box : SwitchBoxes)
         box->setStyleSheet(QString());
     Label2->setStyleSheet(QString());
@@ -321,12 +307,7 @@ void TFramePackParameter::MarkChanges(const RParameter &base)
     for (const RParameterKind &kind : PageSet.Items)
         if (kind.Defined && kind.Value != base.Items[kind.Number].Value)
             Marked.append(kind.Number);
-    for (int row = 0; row < StringGrid1->rowCount(); ++row) {
-        const QTableWidgetItem *number = StringGrid1->item(row, NumberColumn);
-        QTableWidgetItem *value = StringGrid1->item(row, ValueColumn);
-        if (number && value && Marked.contains(quint8(number->text().toInt())))
-            value->setData(ChangedRole, true);
-    }
+    GridModel->SetMarked(Marked);
     for (std::size_t i = 0; i < SwitchPlaces.size(); ++i)
         if (Marked.contains(SwitchPlaces[i].Number))
             SwitchBoxes[i]->setStyleSheet(ChangedStyle);

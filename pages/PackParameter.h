@@ -7,8 +7,9 @@
 // the pack, write it back (after a limit check and a confirmation, followed
 // by a read-back), load it from a .prt file and save it to one. The read and
 // the write run off the window thread, one at a time, with a progress line;
-// the grid's columns (pages/PackParameterGrid.cpp) share the room beside
-// the switch panel so the value column always stays in sight.
+// the grid (a view of pages/ParameterTableModel.h, laid out in
+// pages/PackParameterGrid.cpp) shares the room beside the switch panel so
+// the value column always stays in sight.
 //
 // The page owns one parameter set, the last one it showed; the controls are
 // views of it, and CollectParameters() copies them back before a write or an
@@ -22,6 +23,7 @@
 
 #include "model/ComboBoxExt.h"
 #include "core/UPSDef.h"
+#include "pages/ParameterTableModel.h"
 
 #include <QWidget>
 
@@ -34,7 +36,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class TOnDemandCommand;
 
 class TFramePackParameter : public QWidget
@@ -50,7 +52,14 @@ public:
     static constexpr quint8 ShortCircuitParameter = 140;
 
     // Grid columns.
-    enum Column : int { NumberColumn, NameColumn, UnitColumn, MinimumColumn, MaximumColumn, ValueColumn, ColumnCount };
+    using Column = TParameterTableModel::Column;
+    static constexpr Column NumberColumn = TParameterTableModel::NumberColumn;
+    static constexpr Column NameColumn = TParameterTableModel::NameColumn;
+    static constexpr Column UnitColumn = TParameterTableModel::UnitColumn;
+    static constexpr Column MinimumColumn = TParameterTableModel::MinimumColumn;
+    static constexpr Column MaximumColumn = TParameterTableModel::MaximumColumn;
+    static constexpr Column ValueColumn = TParameterTableModel::ValueColumn;
+    static constexpr int ColumnCount = TParameterTableModel::ColumnCount;
 
     // Where a switch check box stands: its group (0 function, 1 alarm,
     // 2 protection), row and column in the group's four-column layout.
@@ -86,7 +95,7 @@ public:
     // True while the control of parameter `number` is marked as changed.
     bool IsMarked(quint8 number) const;
     // Item data role of a value cell that differs from the last read set.
-    static constexpr int ChangedRole = Qt::UserRole + 1;
+    static constexpr int ChangedRole = TParameterTableModel::ChangedRole;
     const RParameter &Parameters() const { return PageSet; }
 
     void BtnReadParameterClick();
@@ -123,7 +132,6 @@ private:
     QGroupBox *BuildOtherGroup();
     QWidget *BuildButtonBar();
     void FillLists();
-    void AddGridRow(const RParameterKind &kind);
     void PlaceEditor();
     void HideEditor();
     void OpenValueEditor(quint8 number);
@@ -138,7 +146,8 @@ private:
     // import loads its file on top of it and marks what differs from it.
     std::optional<RParameter> LastRead;
     QList<quint8> Marked;
-    QTableWidget *StringGrid1;
+    TParameterTableModel *GridModel;
+    QTableView *StringGrid1;
     QWidget *Panel = nullptr;
     QWidget *ButtonBar = nullptr;
     QLineEdit *Edit1;

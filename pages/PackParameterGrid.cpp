@@ -1,14 +1,12 @@
-// The parameter page's grid: its columns and rows, how the columns share
-// the room beside the switch panel, and the floating editor of the value
-// column.
+// The parameter page's grid: the view of its table model, how the columns
+// share the room beside the switch panel, and the floating editor of the
+// value column.
 
 #include "pages/PackParameter.h"
 
-#include "core/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
-#include "pages/HistoryTable.h"
 #include "widgets/KeyFilter.h"
 #include "widgets/MessageBox.h"
 
@@ -18,9 +16,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -30,18 +27,14 @@ constexpr int RowHeight = 25;
 constexpr int NameMargin = 5;
 // The name column is never narrower; longer names wrap.
 constexpr int MinimumNameWidth = 150;
-// A value that differs from the last read set: amber cell, bold text.
-const QColor ChangedColour(0xFF, 0xD2, 0x7F);
-
-// Header text numbers and widths of the grid columns.
-constexpr std::array<quint16, TFramePackParameter::ColumnCount> HeaderIds{
-    TextId::ParamColumnNumber, TextId::ParamColumnName, TextId::ParamColumnUnit,
-    TextId::ParamColumnMinimum, TextId::ParamColumnMaximum, TextId::ParamColumnValue,
-};
+// Design widths of the grid columns.
 constexpr std::array<int, TFramePackParameter::ColumnCount> ColumnWidths{0, 290, 50, 100, 100, 100};
 
-// Data rows in the page's row colours, text centred, names right-aligned
-// with a small margin.
+// Cells in the colour the model gives (the row colour, amber for a value
+// that differs from the last read set, then in bold), text placed as the
+// model says; a name keeps a small margin from the right edge and a name
+// longer than its column goes on over more lines (the row is made as tall
+// as they need).
 class TParameterCellDelegate : public QStyledItemDelegate
 {
 public:
@@ -50,11 +43,10 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const bool selected = option.state.testFlag(QStyle::State_Selected);
-        const bool changed = index.data(TFramePackParameter::ChangedRole).toBool();
+        const bool changed = index.data(TParameterTableModel::ChangedRole).toBool();
         painter->save();
-        painter->fillRect(option.rect, selected  ? option.palette.highlight()
-                                       : changed ? QBrush(ChangedColour)
-                                                 : QBrush(GridRowColour(index.row())));
+        painter->fillRect(option.rect, selected ? option.palette.highlight()
+                                                : QBrush(index.data(Qt::BackgroundRole).value<QColor>()));
         if (changed) {
             QFont bold = option.font;
             bold.setBold(true);
@@ -62,26 +54,15 @@ public:
         }
         painter->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
         QRect area = option.rect;
-        int flags = Qt::AlignVCenter;
-        if (index.column() == TFramePackParameter::NameColumn) {
-            // A name longer than its column goes on over more lines (the
-            // row is made as tall as they need).
+        int flags = index.data(Qt::TextAlignmentRole).toInt();
+        if (index.column() == TParameterTableModel::NameColumn) {
             area.setRight(area.right() - NameMargin);
-            flags |= Qt::AlignRight | Qt::TextWordWrap;
-        } else {
-            flags |= Qt::AlignHCenter;
+            flags |= Qt::TextWordWrap;
         }
         painter->drawText(area, flags, index.data().toString());
         painter->restore();
     }
 };
-
-QTableWidgetItem *cell(const QString &text)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
-}
 
 } // namespace
 
@@ -90,7 +71,7 @@ QTableWidgetItem *cell(const QString &text)
 void TFramePackParameter::BuildGrid()
 {
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setColumnCount(ColumnCount);
+    StringGrid1->setModel(GridModel);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->setItemDelegate(new TParameterCellDelegate(StringGrid1));
@@ -100,8 +81,8 @@ void TFramePackParameter::BuildGrid()
     StringGrid1->horizontalHeader()->setFixedHeight(RowHeight);
     StringGrid1->horizontalHeader()->setHighlightSections(false);
     StringGrid1->setColumnHidden(NumberColumn, true);
-    connect(StringGrid1, &QTableWidget::currentCellChanged, this,
-            [this](int row, int column) { StringGrid1SelectCell(row, column); });
+    connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { StringGrid1SelectCell(current.row(), current.column()); });
     connect(StringGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TFramePackParameter::PlaceEditor);
     connect(StringGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TFramePackParameter::PlaceEditor);
 
@@ -119,33 +100,9 @@ void TFramePackParameter::BuildGrid()
 void TFramePackParameter::ResetGrid()
 {
     HideEditor();
-    {
-        const QSignalBlocker blocker(StringGrid1);
-        StringGrid1->clearContents();
-        StringGrid1->setRowCount(1);
-        StringGrid1->setCurrentItem(nullptr);
-    }
-    for (int column = 0; column < ColumnCount; ++column) {
-        StringGrid1->setHorizontalHeaderItem(column, new QTableWidgetItem(TextOper->GetText(HeaderIds[column])));
-        if (column != NumberColumn)
-            StringGrid1->setColumnWidth(column, ColumnWidths[column]);
-    }
-}
-
-void TFramePackParameter::AddGridRow(const RParameterKind &kind)
-{
-    const int row = StringGrid1->rowCount();
-    StringGrid1->setRowCount(row + 1);
-    const auto limit = [&kind](Decimal4 value) {
-        return kind.Limited ? TParameterInfo::FormatValue(kind.DisplayKind, kind.Decimals, value) : QString();
-    };
-    StringGrid1->setItem(row, NumberColumn, cell(QString::number(kind.Number)));
-    StringGrid1->setItem(row, NameColumn, cell(kind.Names[std::size_t(TextKind.load() % LanguageCount)]));
-    StringGrid1->setItem(row, UnitColumn, cell(TextOper->GetUnitText(kind.UnitCode)));
-    StringGrid1->setItem(row, MinimumColumn, cell(limit(kind.Minimum)));
-    StringGrid1->setItem(row, MaximumColumn, cell(limit(kind.Maximum)));
-    StringGrid1->setItem(row, ValueColumn,
-                         cell(TParameterInfo::FormatValue(kind.DisplayKind, kind.Decimals, kind.Value)));
+    GridModel->Clear();
+    for (int column = NameColumn; column < ColumnCount; ++column)
+        StringGrid1->setColumnWidth(column, ColumnWidths[column]);
 }
 
 // The columns share the room beside the switch panel. While there is room
@@ -163,11 +120,11 @@ void TFramePackParameter::FitColumns()
     int total = 0;
     for (int column = NameColumn; column < ColumnCount; ++column) {
         const int padding = column == NameColumn ? 2 * NameMargin + 4 : 16;
-        const QTableWidgetItem *title = StringGrid1->horizontalHeaderItem(column);
-        int width = title ? titles.horizontalAdvance(title->text()) + 16 : 0;
-        for (int row = 0; row < StringGrid1->rowCount(); ++row)
-            if (const QTableWidgetItem *item = StringGrid1->item(row, column))
-                width = std::max(width, metrics.horizontalAdvance(item->text()) + padding);
+        const QString title = GridModel->headerData(column, Qt::Horizontal).toString();
+        int width = title.isEmpty() ? 0 : titles.horizontalAdvance(title) + 16;
+        for (int row = 0; row < GridModel->rowCount(); ++row)
+            if (const QString text = GridModel->index(row, column).data().toString(); !text.isEmpty())
+                width = std::max(width, metrics.horizontalAdvance(text) + padding);
         needed[column] = width;
         widths[column] = std::max(ColumnWidths[column], width);
         total += widths[column];
@@ -199,11 +156,11 @@ void TFramePackParameter::FitRowHeights()
 {
     const QFontMetrics metrics(StringGrid1->font());
     const int room = StringGrid1->columnWidth(NameColumn) - 2 * NameMargin;
-    for (int row = 0; row < StringGrid1->rowCount(); ++row) {
-        const QTableWidgetItem *item = StringGrid1->item(row, NameColumn);
+    for (int row = 0; row < GridModel->rowCount(); ++row) {
+        const QString name = GridModel->index(row, NameColumn).data().toString();
         int height = RowHeight;
-        if (item && metrics.horizontalAdvance(item->text()) > room)
-            height = std::max(height, metrics.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, item->text()).height() + 6);
+        if (metrics.horizontalAdvance(name) > room)
+            height = std::max(height, metrics.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, name).height() + 6);
         if (StringGrid1->rowHeight(row) != height)
             StringGrid1->setRowHeight(row, height);
     }
@@ -225,16 +182,15 @@ void TFramePackParameter::resizeEvent(QResizeEvent *event)
 
 void TFramePackParameter::StringGrid1SelectCell(int row, int column)
 {
-    if (column != ValueColumn || row < 0 || row >= StringGrid1->rowCount()) {
+    if (column != ValueColumn || row < 0 || row >= GridModel->rowCount()) {
         HideEditor();
         return;
     }
     // Hiding the editor first lets a pending edit reach its own row.
     if (EditorTag != row + 1)
         HideEditor();
-    const QTableWidgetItem *item = StringGrid1->item(row, ValueColumn);
     EditorTag = row + 1;
-    Edit1->setText(item ? item->text() : QString());
+    Edit1->setText(GridModel->ValueText(row));
     PlaceEditor();
     Edit1->show();
     Edit1->setFocus();
@@ -243,7 +199,7 @@ void TFramePackParameter::StringGrid1SelectCell(int row, int column)
 void TFramePackParameter::PlaceEditor()
 {
     if (EditorTag > 0)
-        Edit1->setGeometry(StringGrid1->visualRect(StringGrid1->model()->index(EditorTag - 1, ValueColumn)));
+        Edit1->setGeometry(StringGrid1->visualRect(GridModel->index(EditorTag - 1, ValueColumn)));
 }
 
 void TFramePackParameter::HideEditor()
@@ -255,16 +211,14 @@ void TFramePackParameter::HideEditor()
 
 void TFramePackParameter::OpenValueEditor(quint8 number)
 {
-    for (int row = 0; row < StringGrid1->rowCount(); ++row) {
-        const QTableWidgetItem *item = StringGrid1->item(row, NumberColumn);
-        if (item && item->text() == QString::number(number)) {
-            StringGrid1->setCurrentCell(row, ValueColumn);
-            StringGrid1SelectCell(row, ValueColumn); // also when it was the current cell already
-            StringGrid1->scrollToItem(StringGrid1->item(row, ValueColumn));
-            PlaceEditor();
-            return;
-        }
-    }
+    const int row = GridModel->RowOf(number);
+    if (row < 0)
+        return;
+    const QModelIndex value = GridModel->index(row, ValueColumn);
+    StringGrid1->setCurrentIndex(value);
+    StringGrid1SelectCell(row, ValueColumn); // also when it was the current cell already
+    StringGrid1->scrollTo(value);
+    PlaceEditor();
 }
 
 void TFramePackParameter::Edit1Exit()
@@ -274,8 +228,7 @@ void TFramePackParameter::Edit1Exit()
         return;
     InEditorExit = true;
     if (Decimal4::Parse(text.trimmed())) {
-        if (QTableWidgetItem *item = StringGrid1->item(EditorTag - 1, ValueColumn))
-            item->setText(text);
+        GridModel->setData(GridModel->index(EditorTag - 1, ValueColumn), text);
     } else {
         ShowWarning(this, TextOper->GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!")));
     }

@@ -360,13 +360,11 @@ void TFrameTrends::SetWindow(Window window)
         WindowBox->setCurrentIndex(window); // comes back here
         return;
     }
-    Following = !Paused || LogShown;
+    View.SetSpan(SpanOf(window));
+    View.SetFollowing(!Paused || LogShown);
     if (LogShown) {
-        const qint64 end = LogStore.LastTime(ShownPack());
-        const qint64 span = SpanOf(window);
-        From = span == 0 ? LogStore.FirstTime(ShownPack()) : std::max(LogStore.FirstTime(ShownPack()), end - span);
-        To = end;
-        Following = false;
+        TakeDataEnds();
+        View.ShowDataEnd();
     }
     Refresh();
 }
@@ -379,28 +377,28 @@ void TFrameTrends::SetPaused(bool paused)
         PauseButton->setChecked(paused);
     }
     PauseButton->setText(TTextOper().GetText(paused ? TextId::ButtonResume : TextId::ButtonPause));
-    Following = !paused;
+    View.SetFollowing(!paused);
     Refresh();
+}
+
+void TFrameTrends::TakeDataEnds()
+{
+    const TTrendStore &store = ShownStore();
+    const quint8 pack = ShownPack();
+    View.SetData(store.FirstTime(pack), store.LastTime(pack));
 }
 
 void TFrameTrends::Zoom(double factor, qint64 around)
 {
-    if (To <= From)
-        return;
-    const qint64 span = std::max<qint64>(MinimumSpanMs, qint64(double(To - From) * factor));
-    around = std::clamp(around, From, To);
-    const double share = double(around - From) / double(To - From);
-    From = around - qint64(share * double(span));
-    To = From + span;
-    Following = false;
+    TakeDataEnds();
+    View.Zoom(factor, around);
     Refresh();
 }
 
 void TFrameTrends::Pan(qint64 byMs)
 {
-    From += byMs;
-    To += byMs;
-    Following = false;
+    TakeDataEnds();
+    View.Pan(byMs);
     Refresh();
 }
 
@@ -408,17 +406,11 @@ void TFrameTrends::Refresh()
 {
     const TTrendStore &store = ShownStore();
     const quint8 pack = ShownPack();
-    if (Following) {
-        const qint64 span = SpanOf(Window(WindowBox->currentIndex()));
-        To = store.LastTime(pack);
-        if (To == 0)
-            To = QDateTime::currentMSecsSinceEpoch();
-        From = span == 0 ? std::min(store.FirstTime(pack), To - MinimumSpanMs) : To - span;
-        if (From == 0)
-            From = To - MinimumSpanMs;
-    }
+    TakeDataEnds();
+    View.SetSpan(SpanOf(Window(WindowBox->currentIndex())));
+    View.Update(QDateTime::currentMSecsSinceEpoch());
     for (TTrendChart *chart : Charts)
-        chart->ShowRange(store, pack, From, To);
+        chart->ShowRange(store, pack, View);
     ShowOverview();
 }
 
@@ -588,7 +580,7 @@ void TFrameTrends::ShowLive()
     LogStore.Clear();
     FillPackBox();
     UpdateLogControls();
-    Following = !Paused;
+    View.SetFollowing(!Paused);
     Refresh();
 }
 

@@ -18,6 +18,7 @@
 #include "model/PackEvents.h"
 #include "model/RealTimeLogReader.h"
 #include "model/TrendStore.h"
+#include "model/TrendWindow.h"
 
 #include <QWidget>
 
@@ -42,7 +43,6 @@ class TFrameTrends : public QWidget
 public:
     static constexpr int Tab = 3; // after the real-time data tab
     enum Window { Window5Min, WindowHour, WindowSession };
-    static constexpr qint64 MinimumSpanMs = 10 * 1000;
 
     // dataFolder: where the events files go.
     explicit TFrameTrends(const QString &dataFolder, QWidget *parent = nullptr);
@@ -90,7 +90,8 @@ public:
     void Zoom(double factor, qint64 around);
     void Pan(qint64 byMs);
     quint8 ShownPack() const;
-    std::pair<qint64, qint64> ShownRange() const { return {From, To}; }
+    std::pair<qint64, qint64> ShownRange() const { return {View.From(), View.To()}; }
+    const RTrendWindow &ShownWindow() const { return View; }
     QString CursorText() const;
     int ActiveAlarmCount() const;
     int ActiveProtectionCount() const;
@@ -133,6 +134,8 @@ private:
     // The end of opening a log, on the window thread.
     void LogRead(const QString &fileName, RLogContents &contents, TTrendStore &store);
     qint64 SpanOf(Window window) const;
+    // The shown pack's first and last sample go to the view.
+    void TakeDataEnds();
 
     QString DataFolder;
     TTrendStore Live;
@@ -146,10 +149,8 @@ private:
     std::array<RPackAnalog, MaxPacks> LatestAnalog{};
     std::array<RPackAlarm, MaxPacks> LatestAlarm{};
     int PackCount = 1;
-    bool Following = true;
     bool Paused = false;
-    qint64 From = 0;
-    qint64 To = 0;
+    RTrendWindow View;
     qint64 CursorTime = 0;
     std::function<void(QWidget *, const QString &)> ShowMessage;
     LogReaderCall LogReader = [](const QString &name, const RealTimeLogReader::ProgressCall &progress) {

@@ -76,8 +76,10 @@ void TTrendChart::SetTitle(const QString &title)
     Chart->setTitle(title);
 }
 
-void TTrendChart::ShowRange(const TTrendStore &store, quint8 pack, qint64 from, qint64 to)
+void TTrendChart::ShowRange(const TTrendStore &store, quint8 pack, const RTrendWindow &window)
 {
+    const qint64 from = window.From();
+    qint64 to = window.To();
     if (to <= from)
         to = from + 1000;
     const int columns = std::max(50, int(Chart->plotArea().width()));

@@ -1,11 +1,12 @@
 #pragma once
 // TTrendChart: one quantity of the trends (or two that share a unit, as the
 // highest and lowest cell) against time, drawn from a TTrendStore over the
-// time range the trends page sets. The mouse wheel zooms around the cursor,
+// time window the trends page sets (model/TrendWindow.h). The mouse wheel zooms around the cursor,
 // dragging pans, and the time under the cursor is reported so the page can
 // show the values there; a vertical marker shows a chosen time.
 
 #include "model/TrendStore.h"
+#include "model/TrendWindow.h"
 
 #include <QtCharts/QChartView>
 
@@ -28,8 +29,8 @@ public:
     TTrendChart(std::vector<RLine> lines, QWidget *parent = nullptr);
 
     void SetTitle(const QString &title);
-    // Draws the pack's lines from the store between two times (ms since the epoch).
-    void ShowRange(const TTrendStore &store, quint8 pack, qint64 from, qint64 to);
+    // Draws the pack's lines from the store over the window's time range.
+    void ShowRange(const TTrendStore &store, quint8 pack, const RTrendWindow &window);
     // A vertical marker at a time; 0 hides it.
     void SetMarker(qint64 time);
     qint64 TimeAt(const QPoint &viewPos) const;

@@ -45,7 +45,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTableWidget>
 #include "pages/PackAlarmDataInfo.h"
 #include "pages/PackWorkDataInfo.h"
 #include "pages/PackConfig.h"
@@ -592,9 +591,9 @@ void tst_MainWindow::onDemandPagesAreHostedInTheirTabs()
     }
     // Tab 4 shows the stored parameter set of the selected pack, one row per grid entry.
     form->PageControl1->setCurrentIndex(4);
-    const auto *grid = form->FramePackParameter1->findChild<QTableWidget *>();
+    const auto *grid = form->FramePackParameter1->findChild<QTableView *>(QStringLiteral("StringGrid1"));
     QVERIFY(grid);
-    QVERIFY(grid->rowCount() >= 55);
+    QVERIFY(grid->model()->rowCount() >= 55);
     QVERIFY(form->FramePackParameter1->isVisible());
     form->PageControl1->setCurrentIndex(0);
 }

@@ -21,7 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include <condition_variable>
@@ -242,10 +242,10 @@ void tst_OnDemandCommands::parameterCommandsLeaveWindowAnswering()
         page.WaitForCommand();
         Controller->CloseGate();
         Log->Clear();
-        auto *grid = page.findChild<QTableWidget *>(QStringLiteral("StringGrid1"));
+        QAbstractItemModel *grid = page.findChild<QTableView *>(QStringLiteral("StringGrid1"))->model();
         for (int row = 0; row < grid->rowCount(); ++row)
-            if (grid->item(row, 0)->text() == QLatin1String("30"))
-                grid->item(row, 5)->setText(QStringLiteral("3555"));
+            if (grid->index(row, 0).data().toString() == QLatin1String("30"))
+                grid->setData(grid->index(row, 5), QStringLiteral("3555"));
     }
     const int before = Controller->AnsweredCount();
 

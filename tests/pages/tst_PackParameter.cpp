@@ -17,7 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QDir>
 #include <QtTest>
 
@@ -66,7 +66,11 @@ private:
             qFatal("no widget %s", name);
         return w;
     }
-    QTableWidget *Grid() const { return Get<QTableWidget>("StringGrid1"); }
+    QTableView *Grid() const { return Get<QTableView>("StringGrid1"); }
+    QString Cell(int row, int column) const { return Grid()->model()->index(row, column).data().toString(); }
+    QModelIndex Index(int row, int column) const { return Grid()->model()->index(row, column); }
+    int Rows() const { return Grid()->model()->rowCount(); }
+    QString Header(int column) const { return Grid()->model()->headerData(column, Qt::Horizontal).toString(); }
     // Clicks a button and waits until the command it started has ended.
     void Press(const char *button)
     {
@@ -75,7 +79,7 @@ private:
     }
     QLineEdit *Editor() const { return Get<QLineEdit>("Edit1"); }
     int RowOf(int number) const;
-    QString ValueOf(int number) const { return Grid()->item(RowOf(number), 5)->text(); }
+    QString ValueOf(int number) const { return Cell(RowOf(number), 5); }
     // Types `text` into the value cell of `number` through the editor and leaves it.
     void Edit(int number, const QString &text);
     int Requests() const { return Bus->Engine().TotalRequests(); }
@@ -100,8 +104,8 @@ private:
 
 int tst_PackParameter::RowOf(int number) const
 {
-    for (int row = 0; row < Grid()->rowCount(); ++row)
-        if (Grid()->item(row, 0) && Grid()->item(row, 0)->text() == QString::number(number))
+    for (int row = 0; row < Rows(); ++row)
+        if (Cell(row, 0) == QString::number(number))
             return row;
     qFatal("no grid row for parameter %d", number);
     return -1;
@@ -109,7 +113,7 @@ int tst_PackParameter::RowOf(int number) const
 
 void tst_PackParameter::Edit(int number, const QString &text)
 {
-    Grid()->setCurrentCell(RowOf(number), 5);
+    Grid()->setCurrentIndex(Index(RowOf(number), 5));
     QVERIFY(Editor()->isVisibleTo(Page.get()));
     Editor()->clear();
     QTest::keyClicks(Editor(), text);
@@ -151,41 +155,41 @@ void tst_PackParameter::cleanup()
 
 void tst_PackParameter::gridRowsAndColumns()
 {
-    QTableWidget *grid = Grid();
-    QCOMPARE(grid->rowCount(), 55);
-    QCOMPARE(grid->columnCount(), 6);
+    QTableView *grid = Grid();
+    QCOMPARE(Rows(), 55);
+    QCOMPARE(grid->model()->columnCount(), 6);
     QVERIFY(grid->isColumnHidden(0));
     const QList<int> widths{290, 50, 100, 100, 100};
     for (int c = 1; c < 6; ++c)
         QCOMPARE(grid->columnWidth(c), widths[c - 1]);
-    QCOMPARE(grid->horizontalHeaderItem(1)->text(), Text(TextId::ParamColumnName));
-    QCOMPARE(grid->horizontalHeaderItem(5)->text(), Text(TextId::ParamColumnValue));
+    QCOMPARE(Header(1), Text(TextId::ParamColumnName));
+    QCOMPARE(Header(5), Text(TextId::ParamColumnValue));
     QCOMPARE(grid->rowHeight(0), 25);
 
     // Number, name, unit, limits for limited entries only, value.
-    QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("1"));
-    QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("RS485地址"));
-    QCOMPARE(grid->item(0, 3)->text(), QStringLiteral("1"));
-    QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("2"));
-    QCOMPARE(grid->item(0, 5)->text(), QStringLiteral("0"));
-    QCOMPARE(grid->item(RowOf(11), 4)->text(), QStringLiteral("256"));
-    QCOMPARE(grid->item(RowOf(13), 2)->text(), TextOper->GetUnitText(10));
-    QCOMPARE(grid->item(RowOf(13), 3)->text(), QString());
+    QCOMPARE(Cell(0, 0), QStringLiteral("1"));
+    QCOMPARE(Cell(0, 1), QStringLiteral("RS485地址"));
+    QCOMPARE(Cell(0, 3), QStringLiteral("1"));
+    QCOMPARE(Cell(0, 4), QStringLiteral("2"));
+    QCOMPARE(Cell(0, 5), QStringLiteral("0"));
+    QCOMPARE(Cell(RowOf(11), 4), QStringLiteral("256"));
+    QCOMPARE(Cell(RowOf(13), 2), TextOper->GetUnitText(10));
+    QCOMPARE(Cell(RowOf(13), 3), QString());
     QCOMPARE(ValueOf(13), QStringLiteral("0.00"));
-    QCOMPARE(grid->item(54, 0)->text(), QStringLiteral("160"));
+    QCOMPARE(Cell(54, 0), QStringLiteral("160"));
 
     // Names follow the language of the moment the set is shown.
     PageGlobals::SetLanguage(1);
     ShowStored();
-    QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("RS485 address"));
-    QCOMPARE(grid->horizontalHeaderItem(1)->text(), Text(TextId::ParamColumnName));
+    QCOMPARE(Cell(0, 1), QStringLiteral("RS485 address"));
+    QCOMPARE(Header(1), Text(TextId::ParamColumnName));
     QCOMPARE(Get<QCheckBox>("CheckBox184")->text(), QStringLiteral(" Enable Led"));
     QCOMPARE(Get<QPushButton>("BtnReadParameter")->text(), Text(TextId::ButtonReadParameters));
 }
 
 void tst_PackParameter::rowColoursAndNameAlignment()
 {
-    QTableWidget *grid = Grid();
+    QTableView *grid = Grid();
     Page->resize(1200, 640);
     Page->show();
     QVERIFY(QTest::qWaitForWindowExposed(Page.get()));
@@ -280,7 +284,7 @@ void tst_PackParameter::writeButtonFollowsUnlockAtReset()
     Page->ApplyTexts();
     QCOMPARE(hint->text(), TextOper->GetText(TextId::UnlockHint));
     QVERIFY(!hint->text().isEmpty());
-    QCOMPARE(Grid()->rowCount(), 1);
+    QCOMPARE(Rows(), 1);
     QVERIFY(!Editor()->isVisibleTo(Page.get()));
     QCOMPARE(Page->Edit1Tag(), 0);
 }
@@ -399,7 +403,7 @@ void tst_PackParameter::limitCheckStopsWriteAndExport()
     Edit(11, "16");
     Edit(number, value);
     Editor()->hide(); // the check must open it again
-    Grid()->setCurrentCell(0, 1);
+    Grid()->setCurrentIndex(Index(0, 1));
     ModalAnswerer dialogs;
 
     Press(exporting ? "BtnExpParameter" : "BtnWriteParameter");
@@ -409,8 +413,8 @@ void tst_PackParameter::limitCheckStopsWriteAndExport()
     QVERIFY(Editor()->isVisibleTo(Page.get()));
     QCOMPARE(Page->Edit1Tag(), RowOf(number) + 1);
     QCOMPARE(Editor()->text(), value);
-    QCOMPARE(Grid()->currentRow(), RowOf(number));
-    QCOMPARE(Grid()->currentColumn(), 5);
+    QCOMPARE(Grid()->currentIndex().row(), RowOf(number));
+    QCOMPARE(Grid()->currentIndex().column(), 5);
 }
 
 void tst_PackParameter::restoreLetsTheWriteThrough()
@@ -494,15 +498,16 @@ void tst_PackParameter::importMarksChanges()
     QVERIFY(Page->IsMarked(185));
     QVERIFY(!Page->IsMarked(70));
     QVERIFY(!Page->IsMarked(72));
-    QVERIFY(Grid()->item(RowOf(30), 5)->data(TFramePackParameter::ChangedRole).toBool());
-    QVERIFY(!Grid()->item(RowOf(70), 5)->data(TFramePackParameter::ChangedRole).toBool());
+    QVERIFY(Index(RowOf(30), 5).data(TFramePackParameter::ChangedRole).toBool());
+    QVERIFY(!Index(RowOf(70), 5).data(TFramePackParameter::ChangedRole).toBool());
     QVERIFY(!Get<QCheckBox>("CheckBox185")->styleSheet().isEmpty());
     QVERIFY(Get<QCheckBox>("CheckBox186")->styleSheet().isEmpty());
     // For the documentation: the page after a partial import, in both languages.
     if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR"); !folder.isEmpty()) {
         Page->resize(1200, 640);
         Page->show();
-        Grid()->scrollToItem(Grid()->item(RowOf(30), 5));
+        Grid()->scrollTo(Index(RowOf(30), 5));
+        QCoreApplication::processEvents(); // the layout the captions asked for
         QVERIFY(Page->grab().save(QDir(folder).filePath("parameters-import-zh.png")));
         PageGlobals::SetLanguage(1);
         const RParameter shown = Page->Parameters();
@@ -510,7 +515,8 @@ void tst_PackParameter::importMarksChanges()
         Page->ShowParameters(shown);
         Page->ApplyTexts();
         Page->MarkChanges(DevInfo->GetParameters(1));
-        Grid()->scrollToItem(Grid()->item(RowOf(30), 5));
+        Grid()->scrollTo(Index(RowOf(30), 5));
+        QCoreApplication::processEvents();
         QVERIFY(Page->grab().save(QDir(folder).filePath("parameters-import-en.png")));
         PageGlobals::SetLanguage(0);
     }
@@ -518,7 +524,7 @@ void tst_PackParameter::importMarksChanges()
     // A fresh read shows the pack as it is, without marks.
     Press("BtnReadParameter");
     QVERIFY(!Page->IsMarked(30));
-    QVERIFY(!Grid()->item(RowOf(30), 5)->data(TFramePackParameter::ChangedRole).toBool());
+    QVERIFY(!Index(RowOf(30), 5).data(TFramePackParameter::ChangedRole).toBool());
 }
 
 void tst_PackParameter::failedWriteKeepsValues()
@@ -553,7 +559,7 @@ void tst_PackParameter::blankCellLeavesValue()
     RParameter set = Page->Parameters();
     TParameterInfo::SetIntValue(30, 3500, set);
     Page->ShowParameters(set);
-    Grid()->item(RowOf(30), 5)->setText(QStringLiteral("   "));
+    QVERIFY(Grid()->model()->setData(Index(RowOf(30), 5), QStringLiteral("   ")));
     Page->CollectParameters();
     QCOMPARE(TParameterInfo::GetIntValue(30, Page->Parameters()), 3500);
 
@@ -584,9 +590,9 @@ void tst_PackParameter::editorKeyFilterAndNumberCheck()
     RParameter set = Page->Parameters();
     TParameterInfo::SetIntValue(51, 55, set);
     Page->ShowParameters(set);
-    Grid()->setCurrentCell(RowOf(51), 5);
+    Grid()->setCurrentIndex(Index(RowOf(51), 5));
     QCOMPARE(Editor()->text(), QStringLiteral("55"));
-    QCOMPARE(Editor()->geometry(), Grid()->visualRect(Grid()->model()->index(RowOf(51), 5)));
+    QCOMPARE(Editor()->geometry(), Grid()->visualRect(Index(RowOf(51), 5)));
     Editor()->clear();
     QTest::keyClicks(Editor(), typed);
     QCOMPARE(Editor()->text(), shown);
@@ -600,7 +606,7 @@ void tst_PackParameter::editorKeyFilterAndNumberCheck()
         QCOMPARE(ValueOf(51), QStringLiteral("55"));
     }
     // Another cell hides the editor.
-    Grid()->setCurrentCell(RowOf(51), 1);
+    Grid()->setCurrentIndex(Index(RowOf(51), 1));
     QVERIFY(!Editor()->isVisibleTo(Page.get()));
 }
 
