@@ -46,7 +46,6 @@ public:
         const std::lock_guard lock(Mutex);
         return Counts[std::size_t(pause)];
     }
-
     // The first later pause for which `when` is true holds the loop.
     void HoldAt(Condition when)
     {
