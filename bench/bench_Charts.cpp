@@ -149,7 +149,10 @@ int main(int argc, char *argv[])
     // The part the poll cycle pays for while the tab is hidden: storing one record.
     trends.hide();
     int s = 24 * 3600;
-    std::tie(median, worst) = measure(2000, [&](int i) { trends.AddAnalog(pack(1 + i % 2, s, start + qint64(s++) * 1000)); });
+    std::tie(median, worst) = measure(2000, [&](int i) {
+        const int second = s++;
+        trends.AddAnalog(pack(1 + i % 2, second, start + qint64(second) * 1000));
+    });
     std::printf("storing one record (tab hidden): median %.1f us, max %.0f us\n", median, worst);
     return 0;
 }

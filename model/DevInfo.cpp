@@ -15,7 +15,8 @@ void TDevInfo::Init(const TParameterInfo &catalogue)
         Analog[n - 1] = ClearAnalog(n);
         Alarm[n - 1] = ClearAlarm(n);
         Parameters[n - 1] = fresh;
-        Links[n - 1] = RPackLink{n};
+        Links[n - 1] = RPackLink{};
+        Links[n - 1].PackNo = n;
         LastGoodAnalog[n - 1] = {};
         LastGoodAlarm[n - 1] = {};
     }
@@ -115,7 +116,9 @@ RPackLink TDevInfo::GetLink(quint8 pack) const
     std::lock_guard lock(SlotMutex);
     if (const int i = slotOf(Links, pack); i >= 0)
         return Links[i];
-    return RPackLink{pack};
+    RPackLink unknown;
+    unknown.PackNo = pack;
+    return unknown;
 }
 
 RPackAnalog TDevInfo::GetLastGoodAnalog(quint8 pack) const

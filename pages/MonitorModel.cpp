@@ -59,7 +59,9 @@ void TPackMonitorModel::ApplyTexts()
 
 void TPackMonitorModel::ShowPack(const RPackAnalog &record)
 {
-    ShowPack(record, RPackLink{record.PackNo});
+    RPackLink link;
+    link.PackNo = record.PackNo;
+    ShowPack(record, link);
 }
 
 void TPackMonitorModel::ShowPack(const RPackAnalog &record, const RPackLink &link)

@@ -39,8 +39,10 @@ void TRackSummaryModel::Reset(int packCount)
 {
     beginResetModel();
     PackRows = std::clamp(packCount, 1, MaxPacks);
-    for (int i = 0; i < MaxPacks; ++i)
-        Rows[size_t(i)] = RRackRow{quint8(i + 1)};
+    for (int i = 0; i < MaxPacks; ++i) {
+        Rows[size_t(i)] = RRackRow{};
+        Rows[size_t(i)].PackNo = quint8(i + 1);
+    }
     endResetModel();
     ApplyTexts();
 }

@@ -10,6 +10,11 @@ tests=(app_tst_ThreadPack app_tst_MainWindow model_tst_DevInfo link_tst_SerialTr
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=thread
 cmake --build build-tsan --target "${tests[@]}"
 export QT_QPA_PLATFORM=offscreen
+# A runtime folder of this run's own (the window's single-instance lock), as
+# ctest gives each test.
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR=$runtime
 # As under ctest: the tests' in-memory and fast simulated lines hand whole
 # answers over at once, which the character-time check would refuse.
 export VELMORA_UNPACED_LINE=1

@@ -714,14 +714,24 @@ void tst_MainWindow::portButtonClosesAndReopens()
     for (int i = 0; i < 4; ++i)
         QCOMPARE(form->StatusText(i), QString());
     QCOMPARE(DevInfo->PolledPack.load(), quint8(0));
+    // Nothing polls the closed port. A polling loop pauses after every read,
+    // and the first pause from here on holds its loop: opened again, that
+    // first pause is the new loop's, so no loop read while the port was closed.
     const int sent = bus->Count();
-    QTest::qWait(300);
+    const int pauses = pacer->Total();
+    pacer->HoldAt([](TPollPause) { return true; });
+    QCoreApplication::processEvents(); // what the close left queued
+    QVERIFY(!pacer->Held());
     QCOMPARE(bus->Count(), sent);
 
     // Opened again: polling resumes; the identity panels stay empty (no new identity read).
     QTest::mouseClick(form->BtnCom, Qt::LeftButton);
     QVERIFY(form->PollingRunning());
     QCOMPARE(form->BtnCom->text(), TTextOper().GetText(13584));
+    QTRY_VERIFY_WITH_TIMEOUT(pacer->Held(), 30000);
+    QCOMPARE(pacer->Total(), pauses + 1);
+    QVERIFY(bus->Count() > sent); // what the new loop read
+    pacer->Release();
     holdAfterRead([this, sent] { return bus->Count() >= sent + 4; });
     QCOMPARE(form->LinkState(), LinkOk);
     QCOMPARE(form->StatusText(1), QString());
@@ -913,8 +923,14 @@ void tst_MainWindow::closeWithCancelThenOk()
     const QStringList logs = QDir(home.filePath("Data")).entryList({"*.csv"}, QDir::Files);
     QCOMPARE(logs.size(), 2);
     QVERIFY(logs[0].startsWith("1_") && logs[1].startsWith("2_"));
+    // Nothing polls any more: the loops have ended, and a loop pauses after
+    // every read, so a loop still reading would take the held pause set here.
     const int last = bus->Count();
-    QTest::qWait(300);
+    const int pauses = pacer->Total();
+    pacer->HoldAt([](TPollPause) { return true; });
+    QCoreApplication::processEvents(); // what the close left queued
+    QVERIFY(!pacer->Held());
+    QCOMPARE(pacer->Total(), pauses);
     QCOMPARE(bus->Count(), last);
 }
 

@@ -4,6 +4,7 @@
 // complete in the Data folder, normal exit).
 
 #include "SimLauncher.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,30 +27,6 @@ QString programPath()
 #else
     return QStringLiteral("velmora");
 #endif
-}
-
-// The lines of a log file without the byte-order mark; a last line without
-// its line end (a row cut by the kill) is reported apart.
-struct RLogFile
-{
-    QStringList Lines;
-    bool EndsWithLineEnd = false;
-};
-
-RLogFile readLog(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    RLogFile log;
-    log.EndsWithLineEnd = bytes.endsWith("\r\n");
-    log.Lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
-    if (!log.Lines.isEmpty() && log.Lines.last().isEmpty())
-        log.Lines.removeLast();
-    return log;
 }
 
 } // namespace
@@ -105,7 +82,7 @@ void tst_ProgramSignals::waitForRows(const QTemporaryDir &home, int rows, QStrin
         if (files.isEmpty())
             return false;
         path = data.filePath(files.constFirst());
-        return readLog(path).Lines.size() >= 1 + rows;
+        return TestFiles::ReadLines(path).Lines.size() >= 1 + rows;
     };
     QTRY_VERIFY_WITH_TIMEOUT(enough(), 120000);
 }
@@ -119,11 +96,11 @@ void tst_ProgramSignals::killedProgramKeepsItsLoggedRows()
     waitForRows(home, 3, path);
     if (QTest::currentTestFailed())
         return;
-    const int seen = int(readLog(path).Lines.size()) - 1;
+    const int seen = int(TestFiles::ReadLines(path).Lines.size()) - 1;
     program.kill(); // SIGKILL: no handler runs
     QVERIFY(program.waitForFinished(30000));
 
-    const RLogFile log = readLog(path);
+    const TestFiles::RTextLines log = TestFiles::ReadLines(path);
     QVERIFY(log.Lines.size() >= 1 + seen);
     QVERIFY(log.Lines[0].startsWith(QStringLiteral("PackNo,")));
     // Every row reached the file whole: rows are written in one piece.
@@ -140,7 +117,7 @@ void tst_ProgramSignals::killedProgramKeepsItsLoggedRows()
     const auto rowsLogged = [&data] {
         qsizetype rows = 0;
         for (const QString &file : data.entryList({QStringLiteral("1_*.csv")}, QDir::Files))
-            rows += readLog(data.filePath(file)).Lines.size();
+            rows += TestFiles::ReadLines(data.filePath(file)).Lines.size();
         return rows;
     };
     const qsizetype before = rowsLogged();
@@ -179,7 +156,7 @@ void tst_ProgramSignals::terminationClosesAsConfirmed()
     const QStringList files = data.entryList({QStringLiteral("*.csv")}, QDir::Files);
     QCOMPARE(files.size(), 1);
     QVERIFY(QRegularExpression(QStringLiteral("^1_\\d{14}(_\\d+)?\\.csv$")).match(files[0]).hasMatch());
-    const RLogFile log = readLog(data.filePath(files[0]));
+    const TestFiles::RTextLines log = TestFiles::ReadLines(data.filePath(files[0]));
     QVERIFY(log.EndsWithLineEnd);
     QVERIFY(log.Lines.size() >= 1 + 3);
     Q_UNUSED(live);

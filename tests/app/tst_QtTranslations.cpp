@@ -6,6 +6,7 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "widgets/FileDialogs.h"
+#include "DialogDriver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -66,25 +67,15 @@ void tst_QtTranslations::screenSpeaksOneLanguage()
     QCOMPARE(hasHan(lookIn->text()), chinese);
 
     // The export confirmation as the user sees it: a real box, answered Cancel.
-    QStringList buttons;
-    QString caption;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        caption = box->windowTitle();
-        for (QAbstractButton *b : box->buttons())
-            buttons << b->text();
-        box->button(QMessageBox::Cancel)->click();
-    });
-    answer.start(10);
+    DialogDriver driver;
+    driver.PressButton(QMessageBox::Cancel);
     QStandardItemModel grid(2, 2);
     grid.setItem(0, 0, new QStandardItem(QStringLiteral("1")));
     ExportGrid(nullptr, grid, QDir::tempPath());
-    answer.stop();
+    QVERIFY2(driver.AllAnswered(), qPrintable(driver.UnexpectedDialogs.join(u';')));
 
-    QCOMPARE(caption, texts.GetText(TextId::MessageCaption));
+    QCOMPARE(driver.Boxes.at(0).Caption, texts.GetText(TextId::MessageCaption));
+    QStringList buttons = driver.Boxes.at(0).ButtonTexts;
     buttons.sort();
     QStringList expected{texts.GetText(TextId::ButtonOk), texts.GetText(TextId::ButtonCancel)};
     expected.sort();

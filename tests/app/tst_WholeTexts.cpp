@@ -1,7 +1,7 @@
 // Every value the protocol can carry and every caption, in all three
 // languages, shows whole at the default window size: the window is filled
 // with the widest values (6553.5 V, -3276.8 A, 655.35 Ah, 65535 mV, cell
-// V255, sensor T48, 2147483.6 kOhm, every parameter at the longest value its
+// V255, sensor T48, -2147483.6 kOhm, every parameter at the longest value its
 // field carries, ...) on every tab, and no text of a grid cell, header,
 // label, button, check box, group title or list entry (any entry, not only
 // the one shown) is cut short; the parameter grid shows every column without
@@ -20,6 +20,7 @@
 #include "model/DevInfo.h"
 #include "core/ParameterInfo.h"
 #include "model/ValueRange.h"
+#include "model/WidestValues.h"
 #include "pages/PackParameter.h"
 #include "model/UPSPublic.h"
 #include "pages/PackAlarmDataInfo.h"
@@ -50,41 +51,13 @@
 
 namespace {
 
-// The widest live record: every field at the value with the longest text.
+// The widest live record the panels size their columns by, with a time of
+// day of the widest digits.
 RPackAnalog widestAnalog(quint8 pack)
 {
-    RPackAnalog r;
-    r.PackNo = pack;
-    r.Voltage = Decimal4::FromScaled(65535, 100, 1000);
-    r.Current = Decimal4::FromScaled(-32768, 100, 1000);
-    r.RemainCapacity = Decimal4::FromScaled(65535, 10, 1000);
-    r.FullCapacity = Decimal4::FromScaled(65535, 10, 1000);
-    r.OutsideVoltage = Decimal4::FromScaled(65535, 100, 1000);
-    r.CycleCount = 65535;
-    r.SOC = 255;
-    r.SOH = 255;
-    r.PositiveInsulation = float(-2147483648.0);
-    r.NegativeInsulation = float(2147483647.0);
-    for (auto &t : r.Temperature)
-        t = Decimal4::FromInt(65535 - 40);
-    for (auto &v : r.CellVoltage)
-        v = 60000;
-    r.CellVoltage[200] = 65535; // highest: V201
-    r.CellVoltage[254] = 10000; // lowest: V255
-    r.CellBalance.fill(1);
+    RPackAnalog r = WidestValues::Analog(pack);
     r.UpdateTime = QDateTime(QDate(2024, 12, 28), QTime(23, 58, 58));
     return r;
-}
-
-RPackAlarm widestAlarm(quint8 pack)
-{
-    RPackAlarm a;
-    a.PackNo = pack;
-    a.CellState.fill(0x99);
-    a.TemperatureState.fill(0x99);
-    a.CurrentState = 0x99;
-    a.VoltageState = 0x99;
-    return a;
 }
 
 RHistoryRecord widestHistory(quint8 pack, quint8 alarm)
@@ -304,7 +277,7 @@ void tst_WholeTexts::cleanupTestCase()
 void tst_WholeTexts::fill()
 {
     const RPackAnalog analog = widestAnalog(2);
-    const RPackAlarm alarm = widestAlarm(2);
+    const RPackAlarm alarm = WidestValues::Alarm(2);
     form->FramePackInfo1->ShowValues(analog, alarm);
     form->FramePackTemperature1->ShowValues(analog, alarm);
     form->FramePackCellVoltage1->ShowValues(analog, alarm);

@@ -1,10 +1,13 @@
-// The parameter catalogue: every entry as the controller defines it, the
-// value operations on a parameter set, limits and formatting.
+// The parameter catalogue: which entries it holds, what holds for every
+// entry, a few entries letter for letter; the value operations on a
+// parameter set, limits and formatting.
 
 #include "core/ParameterInfo.h"
+#include "model/TextIds.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -33,6 +36,8 @@ class tst_ParameterInfo : public QObject
 private slots:
     void entry_data();
     void entry();
+    void numbers();
+    void everyEntryIsConsistent();
     void freshSet();
     void getAndSet_data();
     void getAndSet();
@@ -74,101 +79,20 @@ void tst_ParameterInfo::entry_data()
                                     << unit << display << grid << decimals << limited << minimum
                                     << maximum << defaultValue;
     };
+    // A few entries letter for letter, one of each kind and the odd ones (stray
+    // spaces, limits, a default, the blank entry 0); the invariants below
+    // cover the rest.
     // number, English, simplified, traditional, unit, display (0 whole, 1 decimal,
     // 3 switch), grid level, decimals, limited, minimum, maximum, default
     row(0, "", u"", u"", 0, 0, 0, 0, false, 0, 0, 0);
     row(1, "RS485 address", u"RS485地址", u"RS485地址", 0, 0, 1, 0, true, 1, 2, 0);
     row(11, "Battery node number", u"电池节数", u"電池節數", 0, 0, 1, 0, true, 1, 256, 0);
-    row(12, "Battery self depletion", u"电池自损耗", u"電池自損耗", 6, 0, 1, 0, false, 0, 0, 0);
     row(13, "Sampling resistance", u"采样电阻", u"采樣電阻", 10, 1, 1, 2, false, 0, 0, 0);
-    row(20, "Balance mode", u"均衡模式", u"均衡模式", 0, 0, 0, 0, false, 0, 0, 0);
-    row(23, "Balance starting voltage", u"均衡启动电压", u"均衡啟動電壓", 2, 0, 2, 0, false, 0, 0, 0);
-    row(24, "Balance starting pressure difference", u"均衡启动压差", u"均衡啟動壓差", 2, 0, 2, 0, false, 0, 0, 0);
-    row(30, "Cell high voltage alarm", u"单节高压报警", u"單節高壓報警", 2, 0, 2, 0, false, 0, 0, 0);
-    row(31, "Cell high voltage alarm recovery", u"单节高压报警恢复", u"單節高壓報警恢復", 2, 0, 2, 0, false, 0, 0, 0);
     row(32, "Cell low voltage alarm ", u"单节低压报警", u"單節低壓報警", 2, 0, 2, 0, false, 0, 0, 0);
-    row(33, "Cell low voltage alarm recovery", u"单节低压报警恢复", u"單節低壓報警恢復", 2, 0, 2, 0, false, 0, 0, 0);
-    row(35, "Pack voltage high voltage alarm", u"总电压高压报警", u"總電壓高壓報警", 2, 0, 3, 0, false, 0, 0, 0);
-    row(36, "Pack voltage high voltage alarm recovery", u"总电压高压报警恢复", u"總電壓高壓報警恢復", 2, 0, 3, 0, false, 0, 0, 0);
-    row(37, "Pack voltage low voltage alarm", u"总电压低压报警", u"總電壓低壓報警", 2, 0, 3, 0, false, 0, 0, 0);
-    row(38, "Pack voltage low voltage alarm recovery", u"总电压低压报警恢复", u"總電壓低壓報警恢復", 2, 0, 3, 0, false, 0, 0, 0);
     row(51, "Environment high temperature alarm", u"环境高温报警", u"環境高溫報警", 7, 1, 1, 0, false, 0, 0, 0);
-    row(52, "Environment low temperature alarm", u"环境低温报警", u"環境低溫報警", 7, 1, 1, 0, false, 0, 0, 0);
-    row(55, "Discharge current alarm", u"放电电流报警", u"放電電流報警", 4, 0, 3, 0, false, 0, 0, 0);
-    row(56, "Discharge current alarm recovery", u"放电电流报警恢复", u"放電電流報警恢復", 4, 0, 3, 0, false, 0, 0, 0);
-    row(57, "Charging current alarm ", u"充电电流报警", u"充電電流報警", 4, 0, 3, 0, false, 0, 0, 0);
-    row(58, "Charging current alarm recovery", u"充电电流报警恢复", u"充電電流報警恢復", 4, 0, 3, 0, false, 0, 0, 0);
-    row(60, "Voltage difference alarm", u"压差报警", u"壓差報警", 2, 0, 2, 0, false, 0, 0, 0);
-    row(61, "Voltage difference alarm recovery", u"压差报警恢复", u"壓差報警恢復", 2, 0, 2, 0, false, 0, 0, 0);
-    row(70, "Cell over voltage protection", u"单节过压保护", u"單節過壓保護", 2, 0, 2, 0, false, 0, 0, 0);
-    row(71, "Cell over voltage delay", u"单节过压延时", u"單節過壓延時", 15, 0, 2, 0, false, 0, 0, 0);
-    row(72, "Cell over voltage recovery", u"单节过压恢复", u"單節過壓恢復", 2, 0, 2, 0, false, 0, 0, 0);
-    row(73, "Cell under voltage protection", u"单节欠压保护", u"單節欠壓保護", 2, 0, 2, 0, false, 0, 0, 0);
-    row(74, "Cell under voltage delay", u"单节欠压延时", u"單節欠壓延時", 15, 0, 2, 0, false, 0, 0, 0);
-    row(75, "Cell under pressure recovery", u"单节欠压恢复", u"單節欠壓恢復", 2, 0, 2, 0, false, 0, 0, 0);
-    row(80, "Pack over voltage protection", u"总过压保护", u"總過壓保護", 2, 0, 3, 0, false, 0, 0, 0);
-    row(81, "Pack overvoltage delay", u"总过压延时", u"總過壓延時", 15, 0, 2, 0, false, 0, 0, 0);
-    row(82, "Pack over voltage recovery", u"总过压恢复", u"總過壓恢復", 2, 0, 3, 0, false, 0, 0, 0);
-    row(83, "Pack under voltage protection", u"总欠压保护", u"總欠壓保護", 2, 0, 3, 0, false, 0, 0, 0);
-    row(84, "Pack under pressure delay", u"总欠压延时", u"總欠壓延時", 15, 0, 2, 0, false, 0, 0, 0);
-    row(85, "Pack under pressure recovery", u"总欠压恢复", u"總欠壓恢復", 2, 0, 3, 0, false, 0, 0, 0);
-    row(99, "Environment high temperature protection", u"环境高温保护", u"環境高溫保護", 7, 1, 1, 0, false, 0, 0, 0);
-    row(100, "Environmental high temperature recovery", u"环境高温恢复", u"環境高溫恢復", 7, 1, 1, 0, false, 0, 0, 0);
-    row(101, "Environment low temperature protection", u"环境低温保护", u"環境低溫保護", 7, 1, 1, 0, false, 0, 0, 0);
-    row(102, "Environment low temperature recovery", u"环境低温恢复", u"環境低溫恢復", 7, 1, 1, 0, false, 0, 0, 0);
-    row(110, "Charging over current protection", u"充电过流保护", u"充電過流保護", 4, 0, 3, 0, false, 0, 0, 0);
-    row(111, "Charge over current protection", u"充电过流保护恢复", u"充電過流保護恢復", 4, 0, 3, 0, false, 0, 0, 0);
-    row(112, "Charge over current protection delay", u"充电过流保护延时", u"充電過流保護延時", 15, 0, 2, 0, false, 0, 0, 0);
-    row(113, "Charge over current recovery delay", u"充电过流恢复延时", u"充電過流恢復延時", 15, 0, 2, 0, false, 0, 0, 0);
-    row(114, "Number of charging over current automatic locking", u"充电过流自动锁定次数", u"充電過流自動鎖定次數", 0, 0, 1, 0, false, 0, 0, 0);
-    row(115, "Effective lock time of charging over current", u"充电过流有效锁定时间", u"充電過流有效鎖定時間", 15, 0, 2, 0, false, 0, 0, 0);
-    row(120, "Discharge over current protection 1", u"放电过流保护-1", u"放電過流保護-1", 4, 0, 3, 0, false, 0, 0, 0);
-    row(121, "Discharge over current protection recovery 1", u"放电过流保护恢复-1", u"放電過流保護恢復-1", 4, 0, 3, 0, false, 0, 0, 0);
-    row(122, "Discharge over current protection delay 1", u"放电过流保护延时-1", u"放電過流保護延時-1", 15, 0, 2, 0, false, 0, 0, 0);
-    row(123, "Discharge over current recovery delay 1", u"放电过流恢复延时-1", u"放電過流恢復延時-1", 15, 0, 2, 0, false, 0, 0, 0);
-    row(124, "number of automatic Discharge over-current 1", u"放电过流自动锁定次数-1", u"放電過流自動鎖定次數-1", 0, 0, 2, 0, false, 0, 0, 0);
-    row(125, "Effective lock time of Discharging over current 1", u"放电过流有效锁定时间-1", u"放電過流有效鎖定時間-1", 15, 0, 2, 0, false, 0, 0, 0);
     row(150, "Hall charge factor less than 30A", u"霍尔小于30A充电系数", u"霍爾小於30A充電繫數", 8, 0, 1, 0, false, 0, 0, 100);
-    row(151, "Hall discharge coefficient less than 30A", u"霍尔小于30A放电系数", u"霍爾小於30A放電繫數", 8, 0, 1, 0, false, 0, 0, 100);
-    row(152, "Hall charge factor greater than 30A", u"霍尔大于30A充电系数", u"霍爾大於30A充電繫數", 8, 0, 1, 0, false, 0, 0, 100);
-    row(153, "Hall discharge coefficient greater than 30A", u"霍尔大于30A放电系数", u"霍爾大於30A放電繫數", 8, 0, 1, 0, false, 0, 0, 100);
     row(160, "Auto Shutdown", u"自动关机", u"自動關機", 13, 0, 2, 0, false, 0, 0, 0);
-    row(180, "Enable heating", u"启用加热", u"啟用加熱", 0, 3, 0, 0, false, 0, 0, 0);
-    row(181, "Enable  Radiating", u"启用散热", u"啟用散熱", 0, 3, 0, 0, false, 0, 0, 0);
-    row(182, "Enable Shutdown", u"启用关机", u"啟用關機", 0, 3, 0, 0, false, 0, 0, 0);
-    row(183, "Enable Buzzer", u"启用蜂鸣", u"啟用蜂鳴", 0, 3, 0, 0, false, 0, 0, 0);
     row(184, " Enable Led", u"启用LED", u"啟用LED", 0, 3, 0, 0, false, 0, 0, 0);
-    row(185, "Enable DFET", u"启用DFET", u"啟用DFET", 0, 3, 0, 0, false, 0, 0, 0);
-    row(186, "Enable CFET", u"启用CFET", u"啟用CFET", 0, 3, 0, 0, false, 0, 0, 0);
-    row(187, "Enable Charge limited current", u"启用充电限流", u"啟用充電限流", 0, 3, 0, 0, false, 0, 0, 0);
-    row(200, "Enable Cell-OV", u"单体过压", u"單體過壓", 0, 3, 0, 0, false, 0, 0, 0);
-    row(201, "Enable Cell-UV", u"单体欠压", u"單體欠壓", 0, 3, 0, 0, false, 0, 0, 0);
-    row(202, "Enable Pack-OV", u"总压过压", u"總壓過壓", 0, 3, 0, 0, false, 0, 0, 0);
-    row(203, "Enable Pack-UV", u"总压欠压", u"總壓欠壓", 0, 3, 0, 0, false, 0, 0, 0);
-    row(204, "Enable Dsg-OC 1", u"放电过流-1", u"放電過流-1", 0, 3, 0, 0, false, 0, 0, 0);
-    row(205, "Enable Chg-OC", u"充电过流", u"充電過流", 0, 3, 0, 0, false, 0, 0, 0);
-    row(206, "Enable Chg-OT", u"充电高温", u"充電高溫", 0, 3, 0, 0, false, 0, 0, 0);
-    row(207, "Enable Chg-UT", u"充电低温", u"充電低溫", 0, 3, 0, 0, false, 0, 0, 0);
-    row(208, "Enable Dsg-OT", u"放电高温", u"放電高溫", 0, 3, 0, 0, false, 0, 0, 0);
-    row(209, "Enable Dsg-UT", u"放电低温", u"放電低溫", 0, 3, 0, 0, false, 0, 0, 0);
-    row(210, "Enable Env-OT", u"环境高温", u"環境高溫", 0, 3, 0, 0, false, 0, 0, 0);
-    row(211, "Enable Env-UT", u"环境低温", u"環境低溫", 0, 3, 0, 0, false, 0, 0, 0);
-    row(212, "Enable FET-OT", u"FET高温", u"FET高溫", 0, 3, 0, 0, false, 0, 0, 0);
-    row(213, "Enable FET-UT", u"FET低温", u"FET低溫", 0, 3, 0, 0, false, 0, 0, 0);
-    row(230, "Enable Cell-OVP", u"单体过压", u"單體過壓", 0, 3, 0, 0, false, 0, 0, 0);
-    row(231, "Enable Cell-UVP", u"单体欠压", u"單體欠壓", 0, 3, 0, 0, false, 0, 0, 0);
-    row(232, "Enable Pack-OVP", u"总压过压", u"總壓過壓", 0, 3, 0, 0, false, 0, 0, 0);
-    row(233, "Enable Pack-UVP", u"总压欠压", u"總壓欠壓", 0, 3, 0, 0, false, 0, 0, 0);
-    row(234, "Enable Dsg-OCP 1", u"放电过流-1", u"放電過流-1", 0, 3, 0, 0, false, 0, 0, 0);
-    row(235, "Enable Chg-OCP", u"充电过流", u"充電過流", 0, 3, 0, 0, false, 0, 0, 0);
-    row(236, "Enable Chg-OTP", u"充电高温", u"充電高溫", 0, 3, 0, 0, false, 0, 0, 0);
-    row(237, "Enable Chg-UTP", u"充电低温", u"充電低溫", 0, 3, 0, 0, false, 0, 0, 0);
-    row(238, "Enable Dsg-OTP", u"放电高温", u"放電高溫", 0, 3, 0, 0, false, 0, 0, 0);
-    row(239, "Enable Dsg-UTP", u"放电低温", u"放電低溫", 0, 3, 0, 0, false, 0, 0, 0);
-    row(240, "Enable Env-OTP", u"环境高温", u"環境高溫", 0, 3, 0, 0, false, 0, 0, 0);
-    row(241, "Enable Env-UTP", u"环境低温", u"環境低溫", 0, 3, 0, 0, false, 0, 0, 0);
-    row(242, "Enable FET-OTP", u"FET高温", u"FET高溫", 0, 3, 0, 0, false, 0, 0, 0);
-    row(243, "Enable FET-UTP", u"FET低温", u"FET低溫", 0, 3, 0, 0, false, 0, 0, 0);
     row(244, "Enable Dsg-OCP 2", u"放电过流-2", u"放電過流-2", 0, 3, 0, 0, false, 0, 0, 0);
 }
 
@@ -205,6 +129,80 @@ void tst_ParameterInfo::entry()
     QCOMPARE(k.Default, whole(defaultValue));
     QCOMPARE(k.Value, Decimal4{});
     QCOMPARE(info.Catalogue()[size_t(number)], k);
+}
+
+// Which slots hold an entry: the numbers the controller knows.
+void tst_ParameterInfo::numbers()
+{
+    const QList<int> expected{
+        0,   1,   11,  12,  13,  20,  23,  24,  30,  31,  32,  33,  35,  36,  37,  38,  51,  52,  55,
+        56,  57,  58,  60,  61,  70,  71,  72,  73,  74,  75,  80,  81,  82,  83,  84,  85,  99,  100,
+        101, 102, 110, 111, 112, 113, 114, 115, 120, 121, 122, 123, 124, 125, 150, 151, 152, 153, 160,
+        180, 181, 182, 183, 184, 185, 186, 187, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210,
+        211, 212, 213, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243, 244};
+    QList<int> defined;
+    for (size_t n = 0; n < info.Catalogue().size(); ++n) {
+        if (info.Catalogue()[n].Defined)
+            defined << int(n);
+    }
+    QCOMPARE(defined, expected);
+    QCOMPARE(defined.size(), TParameterInfo::EntryCount);
+}
+
+// What holds for every entry, whatever its values: each sits in the slot of
+// its number, has a name in every language, a unit with a text, a display the
+// grid and the files know, and limits that make sense.
+void tst_ParameterInfo::everyEntryIsConsistent()
+{
+    const auto hasHan = [](const QString &text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) {
+            return c.script() == QChar::Script_Han;
+        });
+    };
+    for (size_t n = 0; n < info.Catalogue().size(); ++n) {
+        const RParameterKind &k = info.Catalogue()[n];
+        const QByteArray place = "parameter " + QByteArray::number(qulonglong(n));
+        const char *where = place.constData();
+        if (!k.Defined) {
+            QVERIFY2(k == RParameterKind{}, where);
+            continue;
+        }
+        QVERIFY2(k.Number == n, where); // numbers are unique
+        QVERIFY2(k.Value == Decimal4{}, where);
+        if (n != 0) { // entry 0 is the blank one
+            for (const QString &name : k.Names)
+                QVERIFY2(!name.trimmed().isEmpty(), where);
+            QVERIFY2(hasHan(k.Names[Language::Simplified]), where);
+            QVERIFY2(hasHan(k.Names[Language::Traditional]), where);
+            QVERIFY2(!hasHan(k.Names[Language::English]), where);
+        }
+        QVERIFY2(k.UnitCode == 0 || std::count(UnitCodesWithText.begin(), UnitCodesWithText.end(), k.UnitCode) == 1,
+                 where);
+        QVERIFY2(k.GridLevel >= 0 && k.GridLevel <= 3, where);
+        switch (k.DisplayKind) {
+        case ParameterDisplay::Whole:
+            QVERIFY2(k.Decimals == 0, where);
+            break;
+        case ParameterDisplay::Decimal:
+            QVERIFY2(k.Decimals <= 3, where); // what FormatValue shows
+            QVERIFY2(k.GridLevel > 0, where);
+            QVERIFY2(!TParameterInfo::FormatValue(k.DisplayKind, k.Decimals, k.Default).isEmpty(), where);
+            break;
+        case ParameterDisplay::Switch:
+            QVERIFY2(k.GridLevel == 0 && k.UnitCode == 0 && k.Decimals == 0 && !k.Limited, where);
+            QVERIFY2(k.Default == whole(0) || k.Default == whole(1), where);
+            break;
+        default:
+            QFAIL(qPrintable(QStringLiteral("%1 has an unknown display kind").arg(n)));
+        }
+        if (k.Limited) {
+            QVERIFY2(k.Minimum <= k.Maximum, where);
+            // Inside the range, or 0 where the controller states no default.
+            QVERIFY2(k.Default == Decimal4{} || (k.Minimum <= k.Default && k.Default <= k.Maximum), where);
+        } else {
+            QVERIFY2(k.Minimum == Decimal4{} && k.Maximum == Decimal4{}, where);
+        }
+    }
 }
 
 void tst_ParameterInfo::freshSet()

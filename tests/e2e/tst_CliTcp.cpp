@@ -8,6 +8,7 @@
 #include "SimLauncher.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -33,12 +34,6 @@ QList<QJsonObject> pollValues(const RCliRun &r)
         lines << o;
     }
     return lines;
-}
-
-QByteArray fileBytes(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -89,7 +84,7 @@ void tst_CliTcp::pollAndDownloadAsOverSerial()
     QVERIFY2(b.ExitCode == 0, b.Describe());
     QCOMPARE(b.FirstJson().value("records").toInt(), 9);
     QCOMPARE(b.FirstJson().value("complete").toBool(), true);
-    QCOMPARE(fileBytes(tcpFile), fileBytes(serialFile));
+    QCOMPARE(TestFiles::ReadBytes(tcpFile), TestFiles::ReadBytes(serialFile));
 
     QCOMPARE(tcp.Stop(), 0);
     QCOMPARE(serial.Stop(), 0);

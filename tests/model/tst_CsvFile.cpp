@@ -3,6 +3,7 @@
 // failed writes that must leave an existing file as it was.
 
 #include "model/CsvFile.h"
+#include "TestFiles.h"
 
 #include <QAbstractTableModel>
 #include <QFile>
@@ -89,19 +90,6 @@ QList<QStringList> readCsv(const QString &text)
     return records;
 }
 
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 const QByteArray Bom("\xEF\xBB\xBF");
 
 } // namespace
@@ -161,7 +149,7 @@ void tst_CsvFile::quoting()
     const QString path = dir.filePath(QStringLiteral("quoting.csv"));
     QCOMPARE(WriteGridFile(grid, path).Result, RGridWrite::Written);
 
-    const QByteArray bytes = readBytes(path);
+    const QByteArray bytes = TestFiles::ReadBytes(path);
     QVERIFY(bytes.startsWith(Bom));
     const QList<QStringList> records = readCsv(QString::fromUtf8(bytes.mid(Bom.size())));
     QCOMPARE(records.size(), 2);
@@ -174,18 +162,18 @@ void tst_CsvFile::layout()
     const StringTable grid({"PackNo", "时间", "总电压(V)"},
                            {{"01", "2024-03-05 14:07:09", "53.200"}, {"", "", ""}});
     const QString path = dir.filePath(QStringLiteral("layout.csv"));
-    writeBytes(path, QByteArray(4096, 'x')); // a longer old file is replaced, not overwritten in part
+    TestFiles::WriteBytes(path, QByteArray(4096, 'x')); // a longer old file is replaced, not overwritten in part
     const RGridWrite written = WriteGridFile(grid, path);
     QCOMPARE(written.Result, RGridWrite::Written);
     QVERIFY(written.Error.isEmpty());
-    QCOMPARE(readBytes(path), Bom + QStringLiteral("PackNo,时间,总电压(V)\r\n"
+    QCOMPARE(TestFiles::ReadBytes(path), Bom + QStringLiteral("PackNo,时间,总电压(V)\r\n"
                                                    "01,2024-03-05 14:07:09,53.200\r\n"
                                                    ",,\r\n").toUtf8());
 
     // The rolling save writes the same bytes.
     const QString saved = dir.filePath(QStringLiteral("layout-saved.csv"));
     QCOMPARE(SaveGrid(grid, saved).Result, RGridWrite::Written);
-    QCOMPARE(readBytes(saved), readBytes(path));
+    QCOMPARE(TestFiles::ReadBytes(saved), TestFiles::ReadBytes(path));
 }
 
 void tst_CsvFile::noData_data()
@@ -234,7 +222,7 @@ void tst_CsvFile::failedWriteKeepsFile()
 #ifdef Q_OS_UNIX
     const QString path = dir.filePath(QStringLiteral("kept.csv"));
     const QByteArray good = Bom + QByteArray("A\r\n1\r\n");
-    writeBytes(path, good);
+    TestFiles::WriteBytes(path, good);
 
     QList<QStringList> rows;
     for (int i = 0; i < 2000; ++i)
@@ -255,7 +243,7 @@ void tst_CsvFile::failedWriteKeepsFile()
     // The system's reason, not a bare "Unknown error".
     QVERIFY2(!written.Error.isEmpty() && !written.Error.contains(QStringLiteral("Unknown error")),
              qPrintable(written.Error));
-    QCOMPARE(readBytes(path), good);
+    QCOMPARE(TestFiles::ReadBytes(path), good);
     QCOMPARE(QDir(dir.path()).entryList({"kept.csv*"}, QDir::Files), QStringList{"kept.csv"});
 #else
     QSKIP("needs a per-process file size limit");

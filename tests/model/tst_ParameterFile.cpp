@@ -7,6 +7,7 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/ValueRange.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,19 +18,6 @@ namespace {
 Decimal4 parse(const char *text)
 {
     return *Decimal4::Parse(QString::fromLatin1(text));
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // "11=16 1=2.5": the values every slot must hold; slots not named hold 0.
@@ -168,7 +156,7 @@ void tst_ParameterFile::lines()
 
     const QString path = dir.filePath(QStringLiteral("lines.prt"));
     QCOMPARE(WriteParameterFile(set, path, language), QString());
-    const QStringList written = QString::fromUtf8(readBytes(path)).split(QStringLiteral("\r\n"));
+    const QStringList written = QString::fromUtf8(TestFiles::ReadBytes(path)).split(QStringLiteral("\r\n"));
     QCOMPARE(written, QStringList{header()} + expected + QStringList{QString()});
 }
 
@@ -222,7 +210,7 @@ void tst_ParameterFile::read()
     QFETCH(QString, values);
 
     const QString path = dir.filePath(QStringLiteral("read.prt"));
-    writeBytes(path, content);
+    TestFiles::WriteBytes(path, content);
     RParameter set = freshSet();
     const QString result = ReadParameterFile(set, path);
     if (error.isEmpty())
@@ -235,19 +223,19 @@ void tst_ParameterFile::read()
 void tst_ParameterFile::linesHeld()
 {
     const QString path = dir.filePath(QStringLiteral("lines-held.prt"));
-    writeBytes(path, "h\r\n011,16\r\n001,2\r\n300,1\r\n011,15\r\n");
+    TestFiles::WriteBytes(path, "h\r\n011,16\r\n001,2\r\n300,1\r\n011,15\r\n");
     RParameter set = freshSet();
     RParameterLines lines;
     QCOMPARE(ReadParameterFile(set, path, &lines), QString());
     QCOMPARE(lines.Numbers, (QList<quint8>{11, 1, 11}));
     QVERIFY(!lines.OutOfRange);
 
-    writeBytes(path, "h\r\n011,16\r\n030,-1\r\n");
+    TestFiles::WriteBytes(path, "h\r\n011,16\r\n030,-1\r\n");
     RParameterLines refused;
     QVERIFY(!ReadParameterFile(set, path, &refused).isEmpty());
     QCOMPARE(refused.Numbers, QList<quint8>{11});
     QVERIFY(refused.OutOfRange);
-    writeBytes(path, "h\r\n011,x\r\n");
+    TestFiles::WriteBytes(path, "h\r\n011,x\r\n");
     RParameterLines malformed;
     QVERIFY(!ReadParameterFile(set, path, &malformed).isEmpty());
     QVERIFY(!malformed.OutOfRange);

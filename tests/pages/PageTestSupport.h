@@ -1,12 +1,13 @@
 #pragma once
 // Helpers shared by the page tests: process-wide objects in temporary
-// folders, a recorder that answers the program's message boxes, and an
-// answerer for the modal file dialogs and boxes that the file functions open.
+// folders and a recorder that answers the program's message boxes. The modal
+// dialogs the file functions open are answered by tests/support/DialogDriver.h.
 
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
+#include "DialogDriver.h"
 #include "SimBus.h"
 #include "widgets/MessageBox.h"
 
@@ -90,54 +91,6 @@ struct MessageLog
         return n;
     }
     void Clear() { Entries.clear(); }
-};
-
-// Answers the modal dialogs that functions open themselves: a file dialog
-// gets FileName (or is cancelled when it is empty), a message box is noted
-// and answered with OK (or Cancel when CancelBoxes is set).
-class ModalAnswerer : public QObject
-{
-public:
-    QString FileName;
-    bool CancelBoxes = false;
-    QStringList BoxTexts;
-    int FileDialogs = 0;
-
-    ModalAnswerer()
-    {
-        Timer.setInterval(20);
-        QObject::connect(&Timer, &QTimer::timeout, this, [this] { Answer(); });
-        Timer.start();
-    }
-
-private:
-    void Answer()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-            ++FileDialogs;
-            if (FileName.isEmpty()) {
-                dialog->reject();
-            } else {
-                // The name goes straight into the dialog's name box: selectFile()
-                // races with the dialog's folder loading.
-                if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                    name->setText(FileName);
-                else
-                    dialog->selectFile(FileName);
-                static_cast<QDialog *>(dialog)->accept(); // public in QDialog
-            }
-        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            BoxTexts << box->text();
-            const auto which = CancelBoxes && box->button(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
-            if (QAbstractButton *button = box->button(which))
-                button->click();
-            else
-                box->accept();
-        }
-    }
-
-    QTimer Timer;
 };
 
 inline QString Text(quint16 id)

@@ -489,10 +489,10 @@ void tst_HistoryPages::exportReadsBackWithSameRows()
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("records.csv"));
     {
-        ModalAnswerer dialogs;
-        dialogs.FileName = file;
+        DialogDriver dialogs;
+        dialogs.AnswerEveryDialog(file);
         Button(*DataPage, "BtnExp")->click();
-        QCOMPARE(dialogs.FileDialogs, 1);
+        QCOMPARE(int(dialogs.FileDialogs.size()), 1);
     }
     QFile csv(file);
     QVERIFY(csv.open(QIODevice::ReadOnly));

@@ -18,6 +18,21 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace {
+
+// A pack's link: polled or not, and the result code of both its reads.
+RPackLink linkOf(quint8 pack, bool polled, quint8 result = 0)
+{
+    RPackLink link;
+    link.PackNo = pack;
+    link.Polled = polled;
+    link.AnalogResult = result;
+    link.AlarmResult = result;
+    return link;
+}
+
+} // namespace
+
 class tst_PackDataMonitor : public QObject
 {
     Q_OBJECT
@@ -246,11 +261,11 @@ void tst_PackDataMonitor::silentPackSaysSo()
 {
     PackCount = 3;
     frame->ResetGrid();
-    RPackLink answered{1, true};
-    RPackLink silent{2, true, 0xAF, 0xAF};
+    const RPackLink answered = linkOf(1, true);
+    const RPackLink silent = linkOf(2, true, 0xAF);
     frame->ShowPack(AnalogSample::Pack(1), RPackAlarm{}, answered);
     frame->ShowPack(TDevInfo::ClearAnalog(2), RPackAlarm{}, silent);
-    frame->ShowPack(TDevInfo::ClearAnalog(3), RPackAlarm{}, RPackLink{3}); // not polled yet
+    frame->ShowPack(TDevInfo::ClearAnalog(3), RPackAlarm{}, linkOf(3, false)); // not polled yet
     QCOMPARE(cell(1, 4), QString("无应答"));
     QCOMPARE(cell(2, 4), QString());
     QCOMPARE(frame->Grid()->model()->index(5, 4).data(Qt::BackgroundRole).value<QColor>(), QColor(0xE0, 0xE0, 0xE0));
@@ -264,7 +279,7 @@ void tst_PackDataMonitor::silentPackSaysSo()
     QCOMPARE(summary->index(2, TRackSummaryModel::Link).data().toString(), QString("未轮询"));
     QVERIFY(frame->TotalsLabel()->text().endsWith("1/3"));
     // It answers again: values, no mark.
-    frame->ShowPack(AnalogSample::Pack(2), RPackAlarm{}, RPackLink{2, true});
+    frame->ShowPack(AnalogSample::Pack(2), RPackAlarm{}, linkOf(2, true));
     QVERIFY(cell(1, 4) != QString("无应答") && !cell(1, 4).isEmpty());
 
     // A click on a summary row asks for that pack.

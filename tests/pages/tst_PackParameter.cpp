@@ -404,11 +404,12 @@ void tst_PackParameter::limitCheckStopsWriteAndExport()
     Edit(number, value);
     Editor()->hide(); // the check must open it again
     Grid()->setCurrentIndex(Index(0, 1));
-    ModalAnswerer dialogs;
+    DialogDriver dialogs;
+    dialogs.AnswerEveryDialog();
 
     Press(exporting ? "BtnExpParameter" : "BtnWriteParameter");
     QCOMPARE(Log->Texts(), QStringList{Text(TextId::OutOfRange) + "--" + name + " (" + range + ")"});
-    QCOMPARE(dialogs.FileDialogs, 0);
+    QCOMPARE(int(dialogs.FileDialogs.size()), 0);
     QCOMPARE(Requests(), 0);
     QVERIFY(Editor()->isVisibleTo(Page.get()));
     QCOMPARE(Page->Edit1Tag(), RowOf(number) + 1);
@@ -458,10 +459,11 @@ void tst_PackParameter::restoreLetsTheWriteThrough()
     Get<QCheckBox>("CheckBoxRestore")->setChecked(true);
     Edit(1, "3");
     Log->Clear();
-    ModalAnswerer dialogs;
+    DialogDriver dialogs;
+    dialogs.AnswerEveryDialog();
     Press("BtnExpParameter");
     QCOMPARE(Log->Texts(), QStringList{addressFault});
-    QCOMPARE(dialogs.FileDialogs, 0);
+    QCOMPARE(int(dialogs.FileDialogs.size()), 0);
 }
 
 // An import goes on top of the set last read and marks what it changes, so
@@ -487,8 +489,8 @@ void tst_PackParameter::importMarksChanges()
                       .toUtf8());
     partial.close();
     {
-        ModalAnswerer dialogs;
-        dialogs.FileName = file;
+        DialogDriver dialogs;
+        dialogs.AnswerEveryDialog(file);
         Press("BtnImpParameter");
     }
     QCOMPARE(ValueOf(30), QStringLiteral("3600"));
@@ -635,11 +637,11 @@ void tst_PackParameter::exportAndImportFile()
     Edit(30, "3600");
     Get<QCheckBox>("CheckBox185")->setChecked(true);
     {
-        ModalAnswerer dialogs;
-        dialogs.FileName = file;
+        DialogDriver dialogs;
+        dialogs.AnswerEveryDialog(file);
         Log->Clear();
         Press("BtnExpParameter");
-        QCOMPARE(dialogs.FileDialogs, 1);
+        QCOMPARE(int(dialogs.FileDialogs.size()), 1);
         QCOMPARE(Log->Entries.size(), 1);
         QVERIFY(Log->Last().startsWith(Text(TextId::OperationSucceeded)));
     }
@@ -653,8 +655,8 @@ void tst_PackParameter::exportAndImportFile()
     ShowStored();
     QCOMPARE(ValueOf(30), QStringLiteral("0"));
     {
-        ModalAnswerer dialogs;
-        dialogs.FileName = file;
+        DialogDriver dialogs;
+        dialogs.AnswerEveryDialog(file);
         Log->Clear();
         Press("BtnImpParameter");
         QCOMPARE(Log->Texts(), QStringList{Text(TextId::OperationSucceeded)});
@@ -671,9 +673,10 @@ void tst_PackParameter::importCancelledOrBrokenLeavesPage()
 {
     Edit(30, "3456");
     {
-        ModalAnswerer dialogs; // no file name: the dialog is cancelled
+        DialogDriver dialogs; // no file name: the dialog is cancelled
+        dialogs.AnswerEveryDialog();
         Press("BtnImpParameter");
-        QCOMPARE(dialogs.FileDialogs, 1);
+        QCOMPARE(int(dialogs.FileDialogs.size()), 1);
     }
     QCOMPARE(ValueOf(30), QStringLiteral("3456"));
 
@@ -684,8 +687,8 @@ void tst_PackParameter::importCancelledOrBrokenLeavesPage()
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("No.,Value,Unit,Minimum,Maximum,Name\r\n031,3300.000\r\nnot a line\r\n");
     broken.close();
-    ModalAnswerer dialogs;
-    dialogs.FileName = file;
+    DialogDriver dialogs;
+    dialogs.AnswerEveryDialog(file);
     Log->Clear();
     Press("BtnImpParameter");
     QCOMPARE(Log->Entries.size(), 1);

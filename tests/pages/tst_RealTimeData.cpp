@@ -8,6 +8,8 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "model/UPSPublic.h"
+#include "DialogDriver.h"
+#include "TestFiles.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -34,73 +36,6 @@
 namespace {
 
 const QDateTime SaveTime(QDate(2024, 3, 5), QTime(14, 7, 9));
-
-// The lines of a log file, without the byte-order mark and line ends.
-QStringList fileLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-// Answers the modal dialogs that come up, in order: a button for a message
-// box (its text is kept), a file name for a save dialog. A dialog beyond the
-// answers given is cancelled and counted.
-class ModalAnswers : public QObject
-{
-public:
-    using Answer = std::variant<QMessageBox::StandardButton, QString>;
-
-    explicit ModalAnswers(std::vector<Answer> answers) : Pending(std::move(answers))
-    {
-        connect(&Poll, &QTimer::timeout, this, &ModalAnswers::AnswerShown);
-        Poll.start(10);
-    }
-
-    bool Done() const { return Pending.empty() && Unexpected == 0; }
-
-    QStringList Texts;
-
-private:
-    void AnswerShown()
-    {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || dialog == Answered)
-            return;
-        Answered = dialog;
-        if (Pending.empty()) {
-            ++Unexpected;
-            dialog->reject();
-            return;
-        }
-        const Answer answer = Pending.front();
-        Pending.erase(Pending.begin());
-        if (auto *box = qobject_cast<QMessageBox *>(dialog);
-            box && std::holds_alternative<QMessageBox::StandardButton>(answer)) {
-            Texts << box->text();
-            box->button(std::get<QMessageBox::StandardButton>(answer))->click();
-        } else if (auto *files = qobject_cast<QFileDialog *>(dialog);
-                   files && std::holds_alternative<QString>(answer)) {
-            files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(std::get<QString>(answer));
-            QMetaObject::invokeMethod(files, "accept");
-        } else {
-            ++Unexpected;
-            dialog->reject();
-        }
-    }
-
-    QTimer Poll;
-    QPointer<QDialog> Answered;
-    std::vector<Answer> Pending;
-    int Unexpected = 0;
-};
 
 } // namespace
 
@@ -351,7 +286,7 @@ void tst_RealTimeData::rowLimitWritesTheFileAndRestarts()
     // The records are in the file already, as they arrived.
     const QStringList live = dataFiles();
     QCOMPARE(live.size(), 1);
-    QCOMPARE(fileLines(QDir(DataPath).filePath(live[0])).size(), 1 + 5000);
+    QCOMPARE(TestFiles::ReadLines(QDir(DataPath).filePath(live[0])).Lines.size(), 1 + 5000);
 
     page->AppendRecord(AnalogSample::Pack(1, 16, 4, 5000));
     // The full log, and the new one that starts with the 5001st record.
@@ -362,11 +297,11 @@ void tst_RealTimeData::rowLimitWritesTheFileAndRestarts()
     std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
         return QFileInfo(QDir(DataPath).filePath(a)).size() > QFileInfo(QDir(DataPath).filePath(b)).size();
     });
-    const QStringList restarted = fileLines(QDir(DataPath).filePath(files[1]));
+    const QStringList restarted = TestFiles::ReadLines(QDir(DataPath).filePath(files[1])).Lines;
     QCOMPARE(restarted.size(), 1 + 1);
     QCOMPARE(restarted[1].split(',')[8], QString("5000"));
 
-    const QStringList lines = fileLines(QDir(DataPath).filePath(files[0]));
+    const QStringList lines = TestFiles::ReadLines(QDir(DataPath).filePath(files[0])).Lines;
     QCOMPARE(lines.size(), 1 + 5000 + 1);
     QVERIFY(lines[0].startsWith("PackNo,时间,"));
     QCOMPARE(lines[0].count(','), 317);
@@ -415,12 +350,12 @@ void tst_RealTimeData::rowLimitKeepsTheLogWhenTheFileFails()
     QCOMPARE(files.size(), 2);
     QCOMPARE(files.filter("20240305140709").size(), 1);
     files.removeAll(files.filter("20240305140709").constFirst());
-    const QStringList lines = fileLines(QDir(DataPath).filePath(files[0]));
+    const QStringList lines = TestFiles::ReadLines(QDir(DataPath).filePath(files[0])).Lines;
     QCOMPARE(lines.size(), 1 + LogRowLimit + 1);
     QCOMPARE(lines[1].split(',')[8], QString("2"));
     QCOMPARE(lines[LogRowLimit].split(',')[8], QString("5001"));
     // The record after it went to a log of its own.
-    const QStringList next = fileLines(QDir(DataPath).filePath("1_20240305140709.csv"));
+    const QStringList next = TestFiles::ReadLines(QDir(DataPath).filePath("1_20240305140709.csv")).Lines;
     QCOMPARE(next.size(), 1 + 1);
     QCOMPARE(next[1].split(',')[8], QString("5002"));
 }
@@ -468,7 +403,7 @@ void tst_RealTimeData::fullDiskKeepsRowsUntilSpaceReturns()
     QCOMPARE(problems.size(), 2);
     QVERIFY(problems[1][0].toString().isEmpty());
     QVERIFY(page->SaveLogAt(SaveTime));
-    const QStringList lines = fileLines(QDir(DataPath).filePath("1_20240305140709.csv"));
+    const QStringList lines = TestFiles::ReadLines(QDir(DataPath).filePath("1_20240305140709.csv")).Lines;
     QCOMPARE(lines.size(), 1 + step);
     for (int row = 0; row < step; ++row)
         QCOMPARE(lines[1 + row].split(',')[8], QString::number(row));
@@ -483,7 +418,7 @@ void tst_RealTimeData::recordsReachTheFileAsTheyArrive()
     QStringList files = dataFiles();
     QCOMPARE(files.size(), 1);
     const QString livePath = QDir(DataPath).filePath(files[0]);
-    const QStringList live = fileLines(livePath);
+    const QStringList live = TestFiles::ReadLines(livePath).Lines;
     QCOMPARE(live.size(), 1 + 3);
     QFile raw(livePath);
     QVERIFY(raw.open(QIODevice::ReadOnly));
@@ -491,7 +426,7 @@ void tst_RealTimeData::recordsReachTheFileAsTheyArrive()
 
     QVERIFY(page->SaveLogAt(SaveTime));
     QCOMPARE(dataFiles(), QStringList{"1_20240305140709.csv"});
-    const QStringList complete = fileLines(QDir(DataPath).filePath("1_20240305140709.csv"));
+    const QStringList complete = TestFiles::ReadLines(QDir(DataPath).filePath("1_20240305140709.csv")).Lines;
     QCOMPARE(complete, live);
     // Written whole, the grid gives the same lines.
     for (int step = 0; step < 3; ++step)
@@ -513,8 +448,8 @@ void tst_RealTimeData::savesInOneSecondNeverOverwrite()
 
     QCOMPARE(dataFiles(), (QStringList{"1_20240305140709.csv", "1_20240305140709_1.csv",
                                         "1_20240305140709_2.csv"}));
-    const QStringList first = fileLines(QDir(DataPath).filePath("1_20240305140709.csv"));
-    const QStringList second = fileLines(QDir(DataPath).filePath("1_20240305140709_1.csv"));
+    const QStringList first = TestFiles::ReadLines(QDir(DataPath).filePath("1_20240305140709.csv")).Lines;
+    const QStringList second = TestFiles::ReadLines(QDir(DataPath).filePath("1_20240305140709_1.csv")).Lines;
     QCOMPARE(first.size(), 1 + 3);
     QCOMPARE(second.size(), 1 + 2);
     QCOMPARE(second[1].split(',')[8], QString("3"));
@@ -545,23 +480,26 @@ void tst_RealTimeData::pagesFreedAtShutdownWriteOneFilePerPack()
     QVERIFY(files[0].startsWith("1_"));
     QVERIFY(files[1].startsWith("2_"));
     for (const QString &name : files)
-        QCOMPARE(fileLines(QDir(DataPath).filePath(name)).size(), 11);
+        QCOMPARE(TestFiles::ReadLines(QDir(DataPath).filePath(name)).Lines.size(), 11);
 }
 
 void tst_RealTimeData::exportAsksFirstAndReportsAnEmptyLog()
 {
     {
-        ModalAnswers answers({QMessageBox::Cancel});
+        DialogDriver answers;
+        answers.PressButton(QMessageBox::Cancel);
         page->ExportAction()->trigger();
-        QCOMPARE(answers.Texts, QStringList{TextOper->GetText(TextId::AskExport)});
-        QVERIFY(answers.Done());
+        QCOMPARE(answers.BoxTexts(), QStringList{TextOper->GetText(TextId::AskExport)});
+        QVERIFY(answers.AllAnswered());
     }
 
-    ModalAnswers empty({QMessageBox::Ok, QMessageBox::Ok});
+    DialogDriver empty;
+    empty.PressButton(QMessageBox::Ok);
+    empty.PressButton(QMessageBox::Ok);
     page->ExportAction()->trigger();
-    QCOMPARE(empty.Texts, (QStringList{TextOper->GetText(TextId::AskExport),
+    QCOMPARE(empty.BoxTexts(), (QStringList{TextOper->GetText(TextId::AskExport),
                                        TextOper->GetText(TextId::NoDataToExport)}));
-    QVERIFY(empty.Done());
+    QVERIFY(empty.AllAnswered());
 }
 
 void tst_RealTimeData::exportWritesTheShownLog()
@@ -569,13 +507,16 @@ void tst_RealTimeData::exportWritesTheShownLog()
     for (int step = 0; step < 3; ++step)
         page->AppendRecord(AnalogSample::Pack(1, 16, 4, step));
     const QString target = QDir(home.path()).filePath("export.csv");
-    ModalAnswers answers({QMessageBox::Ok, target, QMessageBox::Ok});
+    DialogDriver answers;
+    answers.PressButton(QMessageBox::Ok);
+    answers.ChooseFile(target);
+    answers.PressButton(QMessageBox::Ok);
     page->ExportAction()->trigger();
-    QVERIFY(answers.Done());
-    QCOMPARE(answers.Texts.size(), 2);
-    QVERIFY(answers.Texts[1].startsWith(TextOper->GetText(TextId::OperationSucceeded) + "*****"));
+    QVERIFY(answers.AllAnswered());
+    QCOMPARE(answers.BoxTexts().size(), 2);
+    QVERIFY(answers.BoxTexts()[1].startsWith(TextOper->GetText(TextId::OperationSucceeded) + "*****"));
 
-    const QStringList lines = fileLines(target);
+    const QStringList lines = TestFiles::ReadLines(target).Lines;
     QCOMPARE(lines.size(), 1 + 3);
     QCOMPARE(lines[0].split(',').size(), 318);
     QCOMPARE(lines[3].split(',')[1], QString("2024-03-05 14:07:11"));

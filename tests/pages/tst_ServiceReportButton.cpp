@@ -89,11 +89,12 @@ void tst_ServiceReportButton::captionsFollowLanguage()
 void tst_ServiceReportButton::portClosed()
 {
     Port = 0;
-    ModalAnswerer answerer;
+    DialogDriver answerer;
+    answerer.AnswerEveryDialog();
     Button->Button->click();
     QVERIFY(!Button->Busy());
     QCOMPARE(Log->Texts(), QStringList{Text(TextId::PortNotOpen)});
-    QCOMPARE(answerer.FileDialogs, 0);
+    QCOMPARE(int(answerer.FileDialogs.size()), 0);
 }
 
 void tst_ServiceReportButton::reportOfPolledPack()
@@ -111,16 +112,16 @@ void tst_ServiceReportButton::reportOfPolledPack()
     });
     Bus->Engine().ResetCounts();
 
-    ModalAnswerer answerer;
+    DialogDriver answerer;
     const QString file = Folder->filePath(QStringLiteral("pack1.pdf"));
-    answerer.FileName = file;
+    answerer.AnswerEveryDialog(file);
     Button->Button->click();
     QVERIFY(Button->Busy());
     QVERIFY(!Button->Button->isEnabled());
     QVERIFY(!Button->ProgressLine->text().isEmpty());
     Button->WaitForCommand();
     QVERIFY(Button->Button->isEnabled());
-    QCOMPARE(answerer.FileDialogs, 1);
+    QCOMPARE(int(answerer.FileDialogs.size()), 1);
     QCOMPARE(Log->Texts().size(), 1);
     QVERIFY2(Log->Last().endsWith(QDir::toNativeSeparators(file)), qPrintable(Log->Last()));
 
@@ -140,10 +141,11 @@ void tst_ServiceReportButton::cancelledDialogWritesNothing()
     QString error;
     Bus = OpenHeldBus(&error);
     QVERIFY2(Bus, qPrintable(error));
-    ModalAnswerer answerer; // no file name: the dialog is cancelled
+    DialogDriver answerer; // no file name: the dialog is cancelled
+    answerer.AnswerEveryDialog();
     Button->Button->click();
     Button->WaitForCommand();
-    QCOMPARE(answerer.FileDialogs, 1);
+    QCOMPARE(int(answerer.FileDialogs.size()), 1);
     QVERIFY(Log->Texts().isEmpty());
     QVERIFY(QDir(Folder->path()).entryList(QDir::Files).isEmpty());
 }

@@ -4,6 +4,8 @@
 
 #include "widgets/FileDialogs.h"
 
+#include "DialogDriver.h"
+#include "TestFiles.h"
 #include "model/CsvFile.h"
 #include "model/ParameterFile.h"
 #include "core/ParameterInfo.h"
@@ -25,123 +27,6 @@
 #include <functional>
 
 namespace {
-
-// What a message box showed.
-struct ShownBox
-{
-    QString Caption;
-    QString Text;
-    QMessageBox::Icon Icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons Buttons;
-    QMessageBox::StandardButton Default = QMessageBox::NoButton;
-};
-
-// What a file dialog offered.
-struct ShownFileDialog
-{
-    QString Directory;
-    QStringList Filters;
-    QString Suffix;
-    QFileDialog::AcceptMode Mode = QFileDialog::AcceptOpen;
-};
-
-// Answers modal dialogs one after another with the queued answers. A dialog
-// for which no answer is queued is recorded as unexpected and closed.
-class DialogDriver : public QObject
-{
-public:
-    DialogDriver()
-    {
-        connect(&Poll, &QTimer::timeout, this, [this] { Answer(); });
-        Poll.start(10);
-    }
-
-    // Presses `button` on the next message box.
-    void PressButton(QMessageBox::StandardButton button)
-    {
-        Answers.push_back([this, button](QWidget *w) {
-            auto *box = qobject_cast<QMessageBox *>(w);
-            if (!box)
-                return Unexpected(w);
-            Boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                             box->defaultButton() ? box->standardButton(box->defaultButton())
-                                                  : QMessageBox::NoButton});
-            box->button(button)->click();
-        });
-    }
-
-    // Chooses `file` in the next file dialog, or cancels it for empty text.
-    void ChooseFile(const QString &file)
-    {
-        Answers.push_back([this, file](QWidget *w) {
-            auto *dialog = qobject_cast<QFileDialog *>(w);
-            if (!dialog)
-                return Unexpected(w);
-            FileDialogs.push_back({dialog->directory().absolutePath(), dialog->nameFilters(),
-                                   dialog->defaultSuffix(), dialog->acceptMode()});
-            if (file.isEmpty()) {
-                dialog->reject();
-            } else {
-                // Typed into the name field, as a user does: selectFile() leaves
-                // the field alone while it has the focus.
-                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                if (!name)
-                    return Unexpected(w);
-                name->setText(file);
-                QMetaObject::invokeMethod(dialog, "accept"); // the button press
-            }
-        });
-    }
-
-    bool AllAnswered() const { return Answers.empty() && UnexpectedDialogs.isEmpty(); }
-
-    std::vector<ShownBox> Boxes;
-    std::vector<ShownFileDialog> FileDialogs;
-    QStringList UnexpectedDialogs;
-
-private:
-    void Answer()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        // Every answer closes its dialog at once; one still open refused it.
-        if (modal == Handled)
-            return Unexpected(modal);
-        Handled = modal;
-        if (Answers.empty())
-            return Unexpected(modal);
-        auto answer = std::move(Answers.front());
-        Answers.erase(Answers.begin());
-        answer(modal);
-    }
-
-    void Unexpected(QWidget *w)
-    {
-        UnexpectedDialogs << QString::fromLatin1(w->metaObject()->className());
-        if (auto *box = qobject_cast<QMessageBox *>(w))
-            UnexpectedDialogs.back() += u' ' + box->text();
-        if (auto *dialog = qobject_cast<QDialog *>(w))
-            dialog->reject();
-    }
-
-    QTimer Poll;
-    QPointer<QWidget> Handled;
-    std::vector<std::function<void(QWidget *)>> Answers;
-};
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 } // namespace
 
@@ -218,7 +103,7 @@ void tst_FileDialogs::exportParameters()
 
     const QString expected = dir.filePath(QStringLiteral("expected.prt"));
     QCOMPARE(WriteParameterFile(set, expected, 1), QString());
-    QCOMPARE(readBytes(file), readBytes(expected));
+    QCOMPARE(TestFiles::ReadBytes(file), TestFiles::ReadBytes(expected));
 }
 
 void tst_FileDialogs::exportParametersCancelled()
@@ -233,7 +118,7 @@ void tst_FileDialogs::exportParametersCancelled()
 void tst_FileDialogs::importParameters()
 {
     const QString file = dir.filePath(QStringLiteral("in.prt"));
-    writeBytes(file, "No.,Value\r\n011,16.000,,1.000,256.000,name\r\n");
+    TestFiles::WriteBytes(file, "No.,Value\r\n011,16.000,,1.000,256.000,name\r\n");
     RParameter set = freshSet();
     DialogDriver driver;
     driver.ChooseFile(file);
@@ -252,7 +137,7 @@ void tst_FileDialogs::importParameters()
 void tst_FileDialogs::importParametersFails()
 {
     const QString file = dir.filePath(QStringLiteral("bad.prt"));
-    writeBytes(file, "No.,Value\r\n011,16\r\n013,x\r\n001,2\r\n");
+    TestFiles::WriteBytes(file, "No.,Value\r\n011,16\r\n013,x\r\n001,2\r\n");
     RParameter set = freshSet();
     DialogDriver driver;
     driver.ChooseFile(file);
@@ -312,7 +197,7 @@ void tst_FileDialogs::exportGrid()
     checkInformation(driver.Boxes.at(1), texts.GetText(TextId::OperationSucceeded)
                                              + QStringLiteral("*****")
                                              + QDir::toNativeSeparators(file));
-    QCOMPARE(readBytes(file), QByteArray("\xEF\xBB\xBFNo.,Text\r\n1,\"a,b\"\r\n"));
+    QCOMPARE(TestFiles::ReadBytes(file), QByteArray("\xEF\xBB\xBFNo.,Text\r\n1,\"a,b\"\r\n"));
 }
 
 void tst_FileDialogs::exportGridStops_data()

@@ -46,6 +46,15 @@ public:
         const std::lock_guard lock(Mutex);
         return Counts[std::size_t(pause)];
     }
+    // Pauses of every kind taken so far.
+    int Total() const
+    {
+        const std::lock_guard lock(Mutex);
+        int total = 0;
+        for (int n : Counts)
+            total += n;
+        return total;
+    }
 
     // The first later pause for which `when` is true holds the loop.
     void HoldAt(Condition when)
