@@ -48,8 +48,8 @@
 
 namespace {
 
-// Tabs 3 and later act on one pack and are hidden while several are polled.
-constexpr int FirstSinglePackPage = FirstOnDemandPage;
+// The on-demand tabs act on one pack and are hidden while several are polled.
+constexpr int FirstSinglePackPage = TabIndex(FirstOnDemandPage);
 
 const QColor PasswordMatch(0x00, 0x80, 0x00);
 const QColor PasswordOther(0xFF, 0xFF, 0xFF);
@@ -90,14 +90,14 @@ void TMainForm::FormCreate()
     // The on-demand pages read texts and the model as they are built, so they
     // come after the process-wide objects exist.
     FrameCellOverview1->LoadSpreadLimit();
-    FrameTrends1 = new TFrameTrends(DataPath, Pages[TFrameTrends::Tab]);
+    FrameTrends1 = new TFrameTrends(DataPath, Pages[TabIndex(TFrameTrends::Tab)]);
     ReportButton1->SetFolder(AppPath);
     ReportButton1->SetEventSource([this] { return FrameTrends1->EventModel->All(); });
-    HostPage(TFrameTrends::Tab, FrameTrends1);
-    FramePackParameter1 = HostPage<TFramePackParameter>(TFramePackParameter::Tab);
-    FramePackConfig1 = HostPage<TFramePackConfig>(TFramePackConfig::Tab);
-    FramePackWorkDataInfo1 = HostPage<TFramePackWorkDataInfo>(TFramePackWorkDataInfo::Tab);
-    FramePackAlarmDataInfo1 = HostPage<TFramePackAlarmDataInfo>(TFramePackAlarmDataInfo::Tab);
+    HostPage(TabIndex(TFrameTrends::Tab), FrameTrends1);
+    FramePackParameter1 = HostPage<TFramePackParameter>(TabIndex(TFramePackParameter::Tab));
+    FramePackConfig1 = HostPage<TFramePackConfig>(TabIndex(TFramePackConfig::Tab));
+    FramePackWorkDataInfo1 = HostPage<TFramePackWorkDataInfo>(TabIndex(TFramePackWorkDataInfo::Tab));
+    FramePackAlarmDataInfo1 = HostPage<TFramePackAlarmDataInfo>(TabIndex(TFramePackAlarmDataInfo::Tab));
     // The program starts in simplified Chinese, whatever else BMS.ini says,
     // unless the command line asks for a language or BMS.ini holds
     // traditional Chinese, which has no button (its radio button stays
@@ -123,7 +123,7 @@ void TMainForm::FormCreate()
         const QSignalBlocker blocker(PageControl1);
         PageControl1->setCurrentIndex(0);
     }
-    ActivePage = 0;
+    ActivePage = EMainTab::LiveMonitor;
     Edit2->setAlignment(Qt::AlignCenter);
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
@@ -443,13 +443,13 @@ void TMainForm::ShowAnalog()
     const bool keepLast = ShowsStaleValues() && lastGood.PackNo == pack;
     const RPackAnalog shown = keepLast ? lastGood : analog;
     const RPackAlarm alarm = ShownAlarm(pack);
-    if (ActivePage == 0) {
+    if (ActivePage == EMainTab::LiveMonitor) {
         FramePackInfo1->ShowValues(shown, alarm);
         FramePackTemperature1->ShowValues(shown, alarm);
         FramePackCellVoltage1->ShowValues(shown, alarm);
         FrameCellOverview1->ShowLevels(CellLevelsOf(DevInfo->GetParameters(pack)));
         FrameCellOverview1->ShowValues(shown, alarm);
-    } else if (ActivePage == 1) {
+    } else if (ActivePage == EMainTab::ParallelMonitor) {
         ShowMonitor();
     }
 }
@@ -476,7 +476,7 @@ void TMainForm::ShowAlarm()
     if (DevInfo->LastResult == 0 && alarm.PackNo == DevInfo->PolledPack)
         FrameTrends1->AddAlarm(alarm, QDateTime::currentDateTime());
     // The summary's alarm and protection counts follow each alarm read.
-    if (ActivePage == 1 && SelectedPack >= 1 && SelectedPack <= PackCount)
+    if (ActivePage == EMainTab::ParallelMonitor && SelectedPack >= 1 && SelectedPack <= PackCount)
         ShowMonitorPack(SelectedPack);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // TMainForm: the program's main window with its start-up and shutdown. It
-// holds the seven tab pages, the port and pack controls, the link indicator,
+// holds the eight tab pages, the port and pack controls, the link indicator,
 // the status bar, the language choice and the password entry; it opens the
 // port, starts and stops the polling thread, and carries out on the window
 // thread the updates that thread asks for.
@@ -15,6 +15,7 @@
 #include "app/PollingControl.h"
 #include "app/ThreadPack.h"
 #include "model/ComboBoxExt.h"
+#include "model/MainTab.h"
 #include "core/UPSDef.h"
 #include "widgets/StatusPanel.h"
 
@@ -53,7 +54,7 @@ class TMainForm : public QMainWindow, public TPollWindow
 {
     Q_OBJECT
 public:
-    static constexpr int PageCount = 8;
+    static constexpr int PageCount = MainTabCount;
     static constexpr int StatusPanels = 4;
 
     // Builds the window and runs the start-up sequence (FormCreate), which
@@ -118,12 +119,12 @@ public:
     TFramePackCellVoltage *FramePackCellVoltage1 = nullptr;
     TFramePackAlarm *FramePackAlarm1 = nullptr;
     TFrameCellOverview *FrameCellOverview1 = nullptr;
-    TFramePackDataMonitor *FramePackDataMonitor1 = nullptr; // tab 1
-    TFrameTrends *FrameTrends1 = nullptr;                     // tab 3
-    TFramePackParameter *FramePackParameter1 = nullptr;       // tab 4
-    TFramePackConfig *FramePackConfig1 = nullptr;             // tab 5
-    TFramePackWorkDataInfo *FramePackWorkDataInfo1 = nullptr; // tab 6
-    TFramePackAlarmDataInfo *FramePackAlarmDataInfo1 = nullptr; // tab 7
+    TFramePackDataMonitor *FramePackDataMonitor1 = nullptr; // ParallelMonitor
+    TFrameTrends *FrameTrends1 = nullptr;                     // Trends
+    TFramePackParameter *FramePackParameter1 = nullptr;       // Parameters
+    TFramePackConfig *FramePackConfig1 = nullptr;             // SystemConfig
+    TFramePackWorkDataInfo *FramePackWorkDataInfo1 = nullptr; // DataRecords
+    TFramePackAlarmDataInfo *FramePackAlarmDataInfo1 = nullptr; // AlarmRecords
     QGroupBox *GroupBattery = nullptr;
     QGroupBox *GroupTemperature = nullptr;
     QGroupBox *GroupCellVoltage = nullptr;

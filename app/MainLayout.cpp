@@ -94,11 +94,11 @@ void TMainForm::BuildWindow()
         Pages[i] = new QWidget;
         PageControl1->addTab(Pages[i], QString::fromUtf16(TabCaptions[i].Text));
     }
-    // Tabs 0 to 2 need no process-wide objects; the frames of tabs 3 to 6 are
-    // placed by the start-up, once those exist.
-    HostPage(0, BuildLiveMonitor());
-    FramePackDataMonitor1 = HostPage<TFramePackDataMonitor>(1);
-    PageControl2 = HostPage<QTabWidget>(2);
+    // The first three tabs need no process-wide objects; the frames of the
+    // trends and later tabs are placed by the start-up, once those exist.
+    HostPage(TabIndex(EMainTab::LiveMonitor), BuildLiveMonitor());
+    FramePackDataMonitor1 = HostPage<TFramePackDataMonitor>(TabIndex(EMainTab::ParallelMonitor));
+    PageControl2 = HostPage<QTabWidget>(TabIndex(EMainTab::RealTimeData));
     PageControl2->setTabPosition(QTabWidget::South);
     setCentralWidget(PageControl1);
     BuildStatusBar();

@@ -21,14 +21,14 @@ void TMainForm::PageControl1Change(int index)
 {
     if (index < 0 || ShutDown)
         return;
-    ActivePage = quint8(index);
+    ActivePage = EMainTab(index);
     ShowState();
-    switch (index) {
-    case 1:
+    switch (EMainTab(index)) {
+    case EMainTab::ParallelMonitor:
         ResetMonitorGrid();
         ShowMonitor();
         break;
-    case 2:
+    case EMainTab::RealTimeData:
         ApplyLogTexts();
         if (Logs.size() != PackCount && SelectedPack >= 1)
             PageControl2->setCurrentIndex(SelectedPack - 1);
@@ -62,9 +62,8 @@ void TMainForm::HostPage(int index, QWidget *content)
 }
 
 // ---- hosted frames ----------------------------------------------------------------
-// The parallel monitor (tab 1), the real-time log pages (tab 2), the trends
-// (tab 3), the parameter and configuration pages (tabs 4, 5) and the history
-// pages (tabs 6, 7) are frames of their own; each plugs into the window at the
+// The parallel monitor, the real-time log pages, the trends, the parameter
+// and configuration pages and the history pages (EMainTab) are frames of their own; each plugs into the window at the
 // functions below.
 
 void TMainForm::RebuildLogPages()

@@ -35,7 +35,7 @@ QColor LinkColour(TLinkState state);
 enum class TPollPause {
     Step,       // after each analog and alarm read
     Recovery,   // after re-opening the port (no response, or the port was lost)
-    Idle,       // per check while polling is paused (tab 3 or later shown)
+    Idle,       // per check while polling is paused (an on-demand tab shown: FirstOnDemandPage)
     EmptySweep, // after a sweep that found no pack selected
 };
 

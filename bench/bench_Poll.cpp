@@ -151,7 +151,7 @@ void measureRack(int packs, int sweeps)
     // Characters of one pack's cycle; every pack of the rack has the same build.
     const int chars = pollCycle(model).Chars;
     PackCount = quint8(packs);
-    ActivePage = 0;
+    ActivePage = EMainTab::LiveMonitor;
     NeedDeviceInfo = false;
     model.SelectAllPacks();
 

@@ -128,7 +128,7 @@ int main(int argc, char *argv[])
         Delay(20);
     DevInfo->StoreAnalog(fullPack());
     SelectedPack = 1;
-    ActivePage = 0;
+    ActivePage = EMainTab::LiveMonitor;
     QCoreApplication::processEvents();
 
     constexpr int Rounds = 300;

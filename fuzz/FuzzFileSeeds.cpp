@@ -10,7 +10,7 @@
 // usage: velmora-fuzz-file-seeds DIR
 
 #include "cli/CliCsvLog.h"
-#include "model/UPSPublic.h"
+#include "model/Settings.h"
 #include "platform/PasswordStore.h"
 
 #include <QCoreApplication>
@@ -81,17 +81,17 @@ bool writeLogs(const QString &dir, const QString &work)
 
 bool writeSettings(const QString &dir, const QString &work)
 {
-    AppPath = work + QLatin1Char('/');
-    TextKind = 2;
-    PackCount = 2;
-    PackRead = 255;
-    Port = 16;
-    WriteTextKind();
-    WritePackCount();
-    WritePackRead();
-    WritePort();
-    WriteSpreadLimit(150);
-    if (!save(dir + QStringLiteral("/settings"), QByteArray(1, '\0') + fileBytes(SettingsFile())))
+    const QString ini = QDir(work).filePath(QStringLiteral("BMS.ini"));
+    RSettings settings;
+    settings.TextKind = 2;
+    settings.PackCount = 2;
+    settings.PackRead = 255;
+    settings.Port = 16;
+    settings.SpreadLimit = 150;
+    for (const auto key : {RSettings::EKey::TextKind, RSettings::EKey::PackCount, RSettings::EKey::PackRead,
+                           RSettings::EKey::Port, RSettings::EKey::SpreadLimit})
+        settings.Save(ini, key);
+    if (!save(dir + QStringLiteral("/settings"), QByteArray(1, '\0') + fileBytes(ini)))
         return false;
     const QString ports = QDir(work).filePath(QStringLiteral("ports.ini"));
     {

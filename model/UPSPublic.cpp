@@ -2,7 +2,7 @@
 
 #include "model/DevInfo.h"
 #include "core/ParameterInfo.h"
-#include "model/StateInfo.h"
+#include "model/Settings.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "platform/SerialPorts.h"
@@ -37,7 +37,7 @@ std::atomic<quint8> SelectedPack{0};
 std::atomic<quint8> SelectedAddress{0};
 QString Password;
 std::atomic<bool> Unlocked{false};
-std::atomic<quint8> ActivePage{0};
+std::atomic<EMainTab> ActivePage{EMainTab::LiveMonitor};
 std::atomic<bool> NeedDeviceInfo{true};
 std::atomic<bool> PortKeptOpen{false};
 RSoftInfo SoftInfo;
@@ -45,38 +45,8 @@ RSoftInfo SoftInfo;
 std::unique_ptr<TTextOper> TextOper;
 std::unique_ptr<TDevInfo> DevInfo;
 std::unique_ptr<TParameterInfo> ParameterInfo;
-std::unique_ptr<TStateInfo> StateInfo;
 
 namespace {
-
-const QString Section = QStringLiteral("BMS/");
-
-// A key's value as a whole number; a missing key or one that is not a whole
-// number reads as the default "1".
-// False when BMS.ini is a FIFO, a device or a folder: reading it would wait
-// for ever (or read a device), so the defaults stand and nothing is written.
-bool settingsUsable()
-{
-    return RegularFile::Problem(SettingsFile()).isEmpty();
-}
-
-qint64 readNumber(const QSettings *ini, const char *key)
-{
-    if (!ini)
-        return 1;
-    bool ok = false;
-    const qint64 value = ini->value(Section + QLatin1String(key), QStringLiteral("1")).toString().trimmed().toLongLong(&ok);
-    return ok ? value : 1;
-}
-
-void writeNumber(const char *key, int value)
-{
-    if (!settingsUsable())
-        return;
-    QSettings ini(SettingsFile(), QSettings::IniFormat);
-    ini.setValue(Section + QLatin1String(key), QString::number(value));
-    ini.sync();
-}
 
 // A start notice: its text number, the default text and the arguments of
 // its %1, %2, ... or a text appended after it.
@@ -113,34 +83,6 @@ QString withSlash(const QString &folder)
 }
 
 } // namespace
-
-quint8 ClampTextKind(qint64 value)
-{
-    return value >= 0 && value <= 2 ? quint8(value) : 0;
-}
-
-quint8 ClampPackCount(qint64 value)
-{
-    const quint8 low = quint8(value & 0xFF);
-    return low == 0 ? 1 : std::min<quint8>(low, MaxPacks);
-}
-
-quint8 ClampPackRead(qint64 value, quint8 packCount)
-{
-    const quint8 low = quint8(value & 0xFF);
-    if (low == 0)
-        return 1;
-    if (low != AutoAddress && low > packCount)
-        return 1;
-    return low;
-}
-
-quint8 ClampPort(qint64 value)
-{
-    const quint8 low = quint8(value & 0xFF);
-    // 17..32 are device servers' addresses (tcp://), kept in ports.ini.
-    return low == 0 ? 1 : std::min<quint8>(low, ComPortRange::Last);
-}
 
 QString FolderProblem(const QString &folder)
 {
@@ -208,34 +150,43 @@ QString SettingsFile()
 
 void ReadSettings()
 {
-    std::optional<QSettings> settings;
-    if (settingsUsable())
-        settings.emplace(SettingsFile(), QSettings::IniFormat);
-    const QSettings *ini = settings ? &*settings : nullptr;
-    TextKind = ClampTextKind(readNumber(ini, "TextKind"));
-    PackCount = ClampPackCount(readNumber(ini, "PackCount"));
-    PackRead = ClampPackRead(readNumber(ini, "PackRead"), PackCount);
-    Port = ClampPort(readNumber(ini, "Port"));
+    const RSettings settings = RSettings::Read(SettingsFile());
+    TextKind = quint8(settings.TextKind);
+    PackCount = quint8(settings.PackCount);
+    PackRead = quint8(settings.PackRead);
+    Port = quint8(settings.Port);
 }
 
-void WriteTextKind() { writeNumber("TextKind", TextKind); }
-void WritePackCount() { writeNumber("PackCount", PackCount); }
-void WritePackRead() { writeNumber("PackRead", PackRead); }
-void WritePort() { writeNumber("Port", Port); }
+namespace {
+
+// The settings as the program holds them now, for saving one key.
+RSettings currentSettings()
+{
+    RSettings settings;
+    settings.TextKind = TextKind;
+    settings.PackCount = PackCount;
+    settings.PackRead = PackRead;
+    settings.Port = Port;
+    return settings;
+}
+
+} // namespace
+
+void WriteTextKind() { currentSettings().Save(SettingsFile(), RSettings::EKey::TextKind); }
+void WritePackCount() { currentSettings().Save(SettingsFile(), RSettings::EKey::PackCount); }
+void WritePackRead() { currentSettings().Save(SettingsFile(), RSettings::EKey::PackRead); }
+void WritePort() { currentSettings().Save(SettingsFile(), RSettings::EKey::Port); }
 
 int ReadSpreadLimit()
 {
-    if (!settingsUsable())
-        return 0;
-    QSettings ini(SettingsFile(), QSettings::IniFormat);
-    bool ok = false;
-    const qint64 value = ini.value(Section + QLatin1String("CellSpreadLimit")).toString().trimmed().toLongLong(&ok);
-    return ok ? int(std::clamp<qint64>(value, 0, MaxSpreadLimit)) : 0;
+    return int(RSettings::Read(SettingsFile()).SpreadLimit);
 }
 
 void WriteSpreadLimit(int mv)
 {
-    writeNumber("CellSpreadLimit", std::clamp(mv, 0, MaxSpreadLimit));
+    RSettings settings;
+    settings.SpreadLimit = mv;
+    settings.Save(SettingsFile(), RSettings::EKey::SpreadLimit);
 }
 
 void InitGlobals()
@@ -258,7 +209,7 @@ void InitGlobals()
         StartNotices.append({TextId::PasswordStoreDamaged, "密码文件已损坏，在保存新密码之前使用默认密码：", {},
                              QStringLiteral(" ") + QDir::toNativeSeparators(PasswordStore::FilePath())});
     Unlocked = false;
-    ActivePage = 0;
+    ActivePage = EMainTab::LiveMonitor;
     NeedDeviceInfo = true;
     PortKeptOpen = false;
 
@@ -267,14 +218,12 @@ void InitGlobals()
     ParameterInfo = std::make_unique<TParameterInfo>();
     DevInfo = std::make_unique<TDevInfo>();
     DevInfo->Init(*ParameterInfo);
-    StateInfo = std::make_unique<TStateInfo>();
 }
 
 void FreeGlobals()
 {
     DevInfo.reset();
     ParameterInfo.reset();
-    StateInfo.reset();
     TextOper.reset();
 }
 

@@ -7,6 +7,8 @@
 
 #include "core/PortNumber.h"
 #include "core/UPSDef.h"
+#include "model/MainTab.h"
+#include "model/Settings.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +18,6 @@
 class TTextOper;
 class TDevInfo;
 class TParameterInfo;
-class TStateInfo;
 
 extern QString AppPath;       // program folder (or the user's data folder), with a trailing '/'
 extern QString DataPath;      // AppPath + "Data"
@@ -28,10 +29,7 @@ extern std::atomic<quint8> SelectedPack;    // 1..MaxPacks; 0 = all
 extern std::atomic<quint8> SelectedAddress; // 255 = "Auto"
 extern QString Password;
 extern std::atomic<bool> Unlocked;
-extern std::atomic<quint8> ActivePage; // main tab shown; polling pauses from FirstOnDemandPage on
-// The first tab whose page sends its own commands (parameters); the live tabs
-// before it (monitor, parallel monitor, log, trends) keep polling.
-constexpr quint8 FirstOnDemandPage = 4;
+extern std::atomic<EMainTab> ActivePage; // main tab shown; polling pauses from FirstOnDemandPage on
 extern std::atomic<bool> NeedDeviceInfo;
 // The user opened the port (its button reads "close"): the polling thread
 // keeps it open and opens it again after a loss, so a page that finds it
@@ -42,13 +40,12 @@ extern RSoftInfo SoftInfo;
 extern std::unique_ptr<TTextOper> TextOper;
 extern std::unique_ptr<TDevInfo> DevInfo;
 extern std::unique_ptr<TParameterInfo> ParameterInfo;
-extern std::unique_ptr<TStateInfo> StateInfo;
 
 constexpr const char *DefaultPassword = "QT741852";
 
 // Reads the settings and creates the process-wide objects.
 void InitGlobals();
-// Frees DevInfo, ParameterInfo, StateInfo and TextOper, in this order.
+// Frees DevInfo, ParameterInfo and TextOper, in this order.
 void FreeGlobals();
 void MakeSoftInfo();
 
@@ -97,14 +94,8 @@ void WritePackCount();
 void WritePackRead();
 void WritePort();
 
-// The cell spread limit of the cell overview, mV, 0..MaxSpreadLimit; 0 (the
-// default) gives no warning. Read and written only by the overview.
-constexpr int MaxSpreadLimit = 5000;
+// The cell spread limit of the cell overview, mV, 0..MaxSpreadLimit (see
+// model/Settings.h); 0 (the default) gives no warning. Read and written only
+// by the overview.
 int ReadSpreadLimit();
 void WriteSpreadLimit(int mv);
-
-// Clamps applied when the settings are read.
-quint8 ClampTextKind(qint64 value);
-quint8 ClampPackCount(qint64 value);
-quint8 ClampPackRead(qint64 value, quint8 packCount);
-quint8 ClampPort(qint64 value);

@@ -33,9 +33,9 @@ QPushButton *makeButton(const char *name, const QString &caption, QWidget *paren
 
 } // namespace
 
-TFrameHistory::TFrameHistory(THistoryKind kind, int tabIndex, TFetchCommand fetch, QWidget *parent)
+TFrameHistory::TFrameHistory(THistoryKind kind, EMainTab tab, TFetchCommand fetch, QWidget *parent)
     : QWidget(parent),
-      PageTab(tabIndex),
+      PageTab(tab),
       Model(new THistoryTableModel(kind, this)),
       StringGrid1(new TFrozenColumnView(this)),
       BtnRead(makeButton("BtnRead", QStringLiteral("读数"), this)),

@@ -2,7 +2,7 @@
 // TFrameHistory: what the stored data record page and the stored alarm
 // record page share. A fetch reads the device code once, then one record per
 // timer tick (500 ms) into the table, only while the page's tab is shown
-// (the process-wide ActivePage equals the page's tab index).
+// (the process-wide ActivePage is the page's tab).
 //
 // The steps of the fetch commands and when a fetch ends follow THistoryFetch:
 // it ends complete when the controller reports no record left ("读取完成！"),
@@ -21,6 +21,7 @@
 
 #include "model/HistoryFetch.h"
 #include "core/UPSDef.h"
+#include "model/MainTab.h"
 #include "pages/HistoryTable.h"
 
 #include <QString>
@@ -60,8 +61,8 @@ public:
     void BtnExpClick();
     void Timer1Timer();
 
-    // The main tab index at which the timer fetches.
-    int TabIndex() const { return PageTab; }
+    // The main tab on which the timer fetches.
+    EMainTab Tab() const { return PageTab; }
     bool Reading() const { return IsReading; }
     quint8 Step() const { return Fetcher.Step; }
     quint8 EndFlag() const { return Fetcher.EndFlag; }
@@ -80,7 +81,7 @@ protected:
     // The page's fetch command of the device model (ReadWorkData or ReadAlarmData).
     using TFetchCommand = quint8 (TDevInfo::*)(quint8 address, quint8 pack, quint8 step, quint8 &endFlag,
                                                quint8 &status, RHistoryRecord &record);
-    TFrameHistory(THistoryKind kind, int tabIndex, TFetchCommand fetch, QWidget *parent);
+    TFrameHistory(THistoryKind kind, EMainTab tab, TFetchCommand fetch, QWidget *parent);
 
     // An empty record of the current pack to fetch into.
     virtual RHistoryRecord EmptyRecord() const = 0;
@@ -111,7 +112,7 @@ private:
     QString WidestText(THistoryField field) const;
     void FitHeaders();
 
-    const int PageTab;
+    const EMainTab PageTab;
     THistoryTableModel *Model;
     TFrozenColumnView *StringGrid1;
     QPushButton *BtnRead;

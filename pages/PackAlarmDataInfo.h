@@ -1,9 +1,10 @@
 #pragma once
-// TFramePackAlarmDataInfo: the stored alarm record page (main tab 6). It
+// TFramePackAlarmDataInfo: the stored alarm record page (main tab AlarmRecords). It
 // fetches the controller's alarm records into a 318-column table with the
 // alarm number and its text; see TFrameHistory for the fetch and the
 // operations the window calls.
 
+#include "model/MainTab.h"
 #include "pages/HistoryFrame.h"
 
 class TFramePackAlarmDataInfo : public TFrameHistory
@@ -11,7 +12,7 @@ class TFramePackAlarmDataInfo : public TFrameHistory
     Q_OBJECT
 
 public:
-    static constexpr int Tab = 7;
+    static constexpr EMainTab Tab = EMainTab::AlarmRecords;
 
     explicit TFramePackAlarmDataInfo(QWidget *parent = nullptr);
 

@@ -1,5 +1,5 @@
 #pragma once
-// TFramePackConfig: the system configuration page (main tab 4). It reads and
+// TFramePackConfig: the system configuration page (main tab SystemConfig). It reads and
 // sets the controller's clock, its recording window and interval, its three
 // capacities, cycle count, device code and accumulated discharge totals, and
 // erases the controller's stored data and alarm records. Each button runs one
@@ -20,6 +20,7 @@
 // controller cannot store. The cycle count box starts with the pack's cycle
 // count from its last live record, so writing it unchanged changes nothing.
 
+#include "model/MainTab.h"
 #include "core/Decimal4.h"
 #include "model/ValueRange.h"
 
@@ -44,7 +45,7 @@ class TFramePackConfig : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int Tab = 5;
+    static constexpr EMainTab Tab = EMainTab::SystemConfig;
     static constexpr int GroupWidth = 533;
     // What the controller's fields carry (model/ValueRange.h): the interval
     // and the cycle count in 16 bits, capacities in steps of 10 mAh in 16

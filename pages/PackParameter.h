@@ -1,5 +1,5 @@
 #pragma once
-// TFramePackParameter: the parameter page (main tab 3). It shows the
+// TFramePackParameter: the parameter page (main tab Parameters). It shows the
 // parameter set of the current pack: the numeric parameters as rows of a
 // grid whose value column is edited through a floating editor, the on/off
 // switches as check boxes in three groups, and the balance mode and
@@ -21,6 +21,7 @@
 //   ApplyTexts();
 // The write button follows Unlocked only at ResetPage().
 
+#include "model/MainTab.h"
 #include "model/ComboBoxExt.h"
 #include "core/UPSDef.h"
 #include "pages/ParameterTableModel.h"
@@ -44,7 +45,7 @@ class TFramePackParameter : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int Tab = 4;
+    static constexpr EMainTab Tab = EMainTab::Parameters;
     static constexpr quint8 BalanceModeParameter = 20;
     // The short-circuit list is kept in slot 140, which has no catalogue
     // entry and is not carried by the write command: the list always shows

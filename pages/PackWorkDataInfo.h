@@ -1,8 +1,9 @@
 #pragma once
-// TFramePackWorkDataInfo: the stored data record page (main tab 5). It
+// TFramePackWorkDataInfo: the stored data record page (main tab DataRecords). It
 // fetches the controller's periodic data records into a 316-column table;
 // see TFrameHistory for the fetch and the operations the window calls.
 
+#include "model/MainTab.h"
 #include "pages/HistoryFrame.h"
 
 class TFramePackWorkDataInfo : public TFrameHistory
@@ -10,7 +11,7 @@ class TFramePackWorkDataInfo : public TFrameHistory
     Q_OBJECT
 
 public:
-    static constexpr int Tab = 6;
+    static constexpr EMainTab Tab = EMainTab::DataRecords;
 
     explicit TFramePackWorkDataInfo(QWidget *parent = nullptr);
 

@@ -13,6 +13,7 @@
 // The window feeds the page copies of every polled record, whatever tab is
 // shown; the charts are redrawn only while the page is visible.
 
+#include "model/MainTab.h"
 #include "widgets/EventTableModel.h"
 #include "model/EventLog.h"
 #include "model/PackEvents.h"
@@ -41,7 +42,7 @@ class TFrameTrends : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int Tab = 3; // after the real-time data tab
+    static constexpr EMainTab Tab = EMainTab::Trends;
     enum Window { Window5Min, WindowHour, WindowSession };
 
     // dataFolder: where the events files go.

@@ -160,7 +160,7 @@ void tst_ChartPictures::pictures()
     // Auto again, and the trends tab of pack 1.
     form->ComboBoxExt2->setCurrentIndex(2);
     form->ComboBoxExt2->activated(2);
-    form->PageControl1->setCurrentIndex(TFrameTrends::Tab);
+    form->PageControl1->setCurrentIndex(TabIndex(TFrameTrends::Tab));
     TFrameTrends *trends = form->FrameTrends1;
     QVERIFY(trends->isVisible());
     trends->SetWindow(TFrameTrends::WindowSession);

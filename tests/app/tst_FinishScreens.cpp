@@ -116,14 +116,14 @@ void tst_FinishScreens::screens()
     save(QStringLiteral("live-255-%1.png").arg(suffix));
 
     // Parameters, read from the pack.
-    form->PageControl1->setCurrentIndex(TFramePackParameter::Tab);
+    form->PageControl1->setCurrentIndex(TabIndex(TFramePackParameter::Tab));
     form->FramePackParameter1->findChild<QPushButton *>(QStringLiteral("BtnReadParameter"))->click();
     form->FramePackParameter1->WaitForCommand();
     QTRY_VERIFY_WITH_TIMEOUT(!form->FramePackParameter1->findChild<QTableView *>()->model()->index(0, 5).data().toString().isEmpty(), 10000);
     save(QStringLiteral("parameters-%1.png").arg(suffix));
 
     // A download of stored data records under way, with its progress.
-    form->PageControl1->setCurrentIndex(TFramePackWorkDataInfo::Tab);
+    form->PageControl1->setCurrentIndex(TabIndex(TFramePackWorkDataInfo::Tab));
     TFramePackWorkDataInfo *records = form->FramePackWorkDataInfo1;
     records->BtnDeleteClick();
     QCOMPARE(records->Table().RecordCount(), 0);

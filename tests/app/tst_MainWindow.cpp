@@ -359,7 +359,7 @@ void tst_MainWindow::autoPollsBothPacks()
     openWindow({{"PackCount", 2}, {"PackRead", 255}});
     QCOMPARE(itemsOf(*form->ComboBoxExt2), (QStringList{"01", "02", "Auto"}));
     QCOMPARE(form->ComboBoxExt2->currentText(), QString("Auto"));
-    for (int i = FirstOnDemandPage; i < TMainForm::PageCount; ++i)
+    for (int i = TabIndex(FirstOnDemandPage); i < TMainForm::PageCount; ++i)
         QVERIFY(!form->PageControl1->isTabVisible(i));
     QVERIFY(form->PageControl1->isTabVisible(2));
     QVERIFY(form->PageControl1->isTabVisible(3)); // trends of every pack
@@ -387,7 +387,7 @@ void tst_MainWindow::autoPollsBothPacks()
     // "Auto" again: the address label is emptied at once, the tabs hide again.
     pickPack(2);
     QCOMPARE(form->Label6->text(), QString());
-    QVERIFY(!form->PageControl1->isTabVisible(FirstOnDemandPage));
+    QVERIFY(!form->PageControl1->isTabVisible(TabIndex(FirstOnDemandPage)));
     QCOMPARE(iniValue("PackRead").toInt(), 255);
 }
 
@@ -496,7 +496,7 @@ void tst_MainWindow::valuesOfALostLinkLookStale()
     QVERIFY(!form->FrameCellOverview1->IsStale());
     QVERIFY(!form->FrameCellOverview1->Chart->IsStale());
 
-    form->PageControl1->setCurrentIndex(FirstOnDemandPage);
+    form->PageControl1->setCurrentIndex(TabIndex(FirstOnDemandPage));
     QCOMPARE(form->StatePanel->text(), TTextOper().GetText(TextId::PollingPaused));
     form->PageControl1->setCurrentIndex(0);
     QCOMPARE(form->StatePanel->text(), QString());
@@ -565,8 +565,8 @@ void tst_MainWindow::parameterTabStopsPollingAfterTheSweep()
 {
     openWindow({{"PackCount", 2}, {"PackRead", 1}});
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count(1, A) >= 1, 10000);
-    form->PageControl1->setCurrentIndex(TFramePackParameter::Tab);
-    QCOMPARE(ActivePage.load(), quint8(TFramePackParameter::Tab));
+    form->PageControl1->setCurrentIndex(TabIndex(TFramePackParameter::Tab));
+    QVERIFY(ActivePage.load() == TFramePackParameter::Tab);
     // The sweep under way (which may just have begun) completes with its alarm
     // read; then the thread only idles.
     QTRY_VERIFY_WITH_TIMEOUT(pacer->Count(TPollPause::Idle) >= 1, 10000);
@@ -575,7 +575,7 @@ void tst_MainWindow::parameterTabStopsPollingAfterTheSweep()
     QTRY_VERIFY_WITH_TIMEOUT(pacer->Count(TPollPause::Idle) >= 4, 10000);
     QCOMPARE(bus->Count(), sent);
     form->PageControl1->setCurrentIndex(0);
-    QCOMPARE(ActivePage.load(), quint8(0));
+    QVERIFY(ActivePage.load() == EMainTab::LiveMonitor);
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count() > sent, 10000);
 }
 
@@ -609,7 +609,7 @@ void tst_MainWindow::monitorAndLogPagesFollowThePolling()
 
     // Tab 1: the monitor shows both packs side by side and follows the polling.
     form->PageControl1->setCurrentIndex(1);
-    QCOMPARE(ActivePage.load(), quint8(1));
+    QVERIFY(ActivePage.load() == EMainTab::ParallelMonitor);
     const QAbstractItemModel *monitor = form->FramePackDataMonitor1->Grid()->model();
     QCOMPARE(monitor->columnCount(), TPackMonitorModel::FixedColumns + 2);
     QTRY_VERIFY_WITH_TIMEOUT(!monitor->index(0, TPackMonitorModel::PackColumn(2)).data().toString().isEmpty(), 10000);
@@ -654,7 +654,7 @@ void tst_MainWindow::closingPortWaitsForPageCommand()
     holdAfterRead([this] { return bus->Count(1, L) >= 1; });
     QCOMPARE(form->LinkState(), LinkOk);
     pacer->Release();
-    form->PageControl1->setCurrentIndex(TFramePackParameter::Tab);
+    form->PageControl1->setCurrentIndex(TabIndex(TFramePackParameter::Tab));
     std::mutex mutex;
     std::condition_variable changed;
     bool held = false;

@@ -1,6 +1,6 @@
 // The polling thread against the pack simulator, with a window stand-in that
 // records the updates it is asked for: the order of commands and updates in a
-// cycle, "Auto" over two packs, the identity read, idling above page 2, a lost
+// cycle, "Auto" over two packs, the identity read, idling on the on-demand tabs, a lost
 // port, and that updates run on the window thread.
 //
 // The port is the simulator's pseudo-terminal, but the exchanges reach the
@@ -168,7 +168,7 @@ void tst_ThreadPack::init()
     window = std::make_unique<RecordingWindow>();
     pauses = std::make_unique<PauseLog>(*window);
     PackCount = 1;
-    ActivePage = 0;
+    ActivePage = EMainTab::LiveMonitor;
     NeedDeviceInfo = false;
     model->SelectPack(1);
 }
@@ -274,7 +274,7 @@ void tst_ThreadPack::idlesAbovePageTwoAfterTheSweep()
     QCOMPARE(pauses->Count(TPollPause::Idle), 4); // no other pause, no command between
     QCOMPARE(pauses->Entries().last().UsualMs, TThreadPack::IdleWaitMs);
     QCOMPARE(bus->Requests(), (QList<Request>{{1, A}, {1, L}, {2, A}, {2, L}}));
-    ActivePage = 0;
+    ActivePage = EMainTab::LiveMonitor;
     pauses->Release();
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count() > 4, 10000);
     QCOMPARE(bus->Requests().at(4), (Request{1, A}));

@@ -327,15 +327,15 @@ void tst_WholeTexts::everyTabShowsWholeTexts()
     QCOMPARE(form->size(), QSize(1200, 700));
     form->PageControl1->setCurrentIndex(tab);
     fill();
-    if (tab == TFramePackWorkDataInfo::Tab || tab == TFramePackAlarmDataInfo::Tab) {
-        TFrameHistory *page = tab == TFramePackWorkDataInfo::Tab ? static_cast<TFrameHistory *>(form->FramePackWorkDataInfo1)
+    if (EMainTab(tab) == TFramePackWorkDataInfo::Tab || EMainTab(tab) == TFramePackAlarmDataInfo::Tab) {
+        TFrameHistory *page = EMainTab(tab) == TFramePackWorkDataInfo::Tab ? static_cast<TFrameHistory *>(form->FramePackWorkDataInfo1)
                                        : static_cast<TFrameHistory *>(form->FramePackAlarmDataInfo1);
         page->BtnDeleteClick();
         // The longest alarm text of every alarm number.
         for (int alarm = 0; alarm < 256; ++alarm)
             page->AddRecordRow(widestHistory(2, quint8(alarm)));
     }
-    if (tab == TFramePackParameter::Tab)
+    if (EMainTab(tab) == TFramePackParameter::Tab)
         form->FramePackParameter1->ShowParameters(widestParameters());
     QApplication::processEvents();
 
@@ -344,7 +344,7 @@ void tst_WholeTexts::everyTabShowsWholeTexts()
     check.Widget(form->statusBar());
     if (tab == 0)
         check.Widget(form->FramePackHead1);
-    if (tab == TFramePackParameter::Tab) {
+    if (EMainTab(tab) == TFramePackParameter::Tab) {
         // The whole grid, value column included, in sight without scrolling sideways.
         const auto *grid = form->FramePackParameter1->findChild<QTableView *>(QStringLiteral("StringGrid1"));
         const int right = grid->columnViewportPosition(TFramePackParameter::ValueColumn)

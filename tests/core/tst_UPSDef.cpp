@@ -1,7 +1,6 @@
 // Shared records start cleared; the flag tables name every status and control
 // bit once, in order, with the drawing style the panels need.
 
-#include "model/StateInfo.h"
 #include "core/UPSDef.h"
 
 #include <QtTest>
@@ -20,7 +19,6 @@ private slots:
     void flagsSetByStatusByte_data();
     void flagsSetByStatusByte();
     void controlFlagTable();
-    void stateInfoStartsEmpty();
 };
 
 void tst_UPSDef::recordsStartCleared()
@@ -144,19 +142,6 @@ void tst_UPSDef::controlFlagTable()
     QCOMPARE(ControlFlag::Mask(ControlFlag::ChargeLimit), quint8(0x80));
     QVERIFY(ControlFlag::IsSet(0x21, ControlFlag::Dfet));
     QVERIFY(!ControlFlag::IsSet(0x21, ControlFlag::Cfet));
-}
-
-void tst_UPSDef::stateInfoStartsEmpty()
-{
-    TStateInfo info;
-    QCOMPARE(info.Count(), 0);
-    RStateKind state;
-    state.Code = 3;
-    state.Names = {QStringLiteral("低"), QStringLiteral("Low"), QStringLiteral("低")};
-    info.Add(state);
-    QCOMPARE(info.Items().at(0), state);
-    info.Clear();
-    QCOMPARE(info.Count(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_UPSDef)

@@ -2,6 +2,7 @@
 // identity texts and the waiting routine.
 
 #include "model/DevInfo.h"
+#include "model/Settings.h"
 #include "model/UPSPublic.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@ private slots:
     void settingsClamps();
     void missingFileReadsOnes();
     void writersWriteOneKeyEach();
+    void settingsLoadThenNormalize();
     void startUpCreatesFoldersAndObjects();
     void passwordDefaultAndRoundTrip();
     void passwordLongerThanTheStoreIsRefused();
@@ -149,6 +151,39 @@ void tst_UPSPublic::writersWriteOneKeyEach()
     QCOMPARE(ini.value("BMS/PackCount").toString(), QString("2"));
 }
 
+void tst_UPSPublic::settingsLoadThenNormalize()
+{
+    // Load keeps what the file says; Normalize brings it into range, PackRead
+    // against the PackCount it has just clamped.
+    writeIni({{"TextKind", "9"}, {"PackCount", "40"}, {"PackRead", "20"}, {"Port", "0"}, {"CellSpreadLimit", "9000"}});
+    RSettings settings = RSettings::Load(home.filePath("BMS.ini"));
+    QCOMPARE(settings.TextKind, qint64(9));
+    QCOMPARE(settings.PackCount, qint64(40));
+    QCOMPARE(settings.SpreadLimit, qint64(9000));
+    settings.Normalize();
+    QCOMPARE(settings.TextKind, qint64(0));
+    QCOMPARE(settings.PackCount, qint64(16));
+    QCOMPARE(settings.PackRead, qint64(1));
+    QCOMPARE(settings.Port, qint64(1));
+    QCOMPARE(settings.SpreadLimit, qint64(MaxSpreadLimit));
+
+    // A missing limit is no limit; a negative one is none either.
+    QFile::remove(home.filePath("BMS.ini"));
+    QCOMPARE(RSettings::Read(home.filePath("BMS.ini")).SpreadLimit, qint64(0));
+    writeIni({{"CellSpreadLimit", "-5"}, {"Port", "12"}});
+    settings = RSettings::Read(home.filePath("BMS.ini"));
+    QCOMPARE(settings.SpreadLimit, qint64(0));
+
+    // Saving one key leaves the others as the file has them.
+    settings.SpreadLimit = 35;
+    settings.Port = 3;
+    settings.Save(home.filePath("BMS.ini"), RSettings::EKey::SpreadLimit);
+    const QSettings ini(home.filePath("BMS.ini"), QSettings::IniFormat);
+    QCOMPARE(ini.value("BMS/CellSpreadLimit").toString(), QString("35"));
+    QCOMPARE(ini.value("BMS/Port").toString(), QString("12"));
+    QVERIFY(!ini.contains("BMS/TextKind"));
+}
+
 void tst_UPSPublic::startUpCreatesFoldersAndObjects()
 {
     InitGlobals();
@@ -156,14 +191,14 @@ void tst_UPSPublic::startUpCreatesFoldersAndObjects()
     QVERIFY(QFileInfo(DataPath).isDir());
     QVERIFY(QFileInfo(ParameterPath).isDir());
     QCOMPARE(DataPath, AppPath + "Data");
-    QVERIFY(TextOper && DevInfo && ParameterInfo && StateInfo);
+    QVERIFY(TextOper && DevInfo && ParameterInfo);
     QVERIFY(DevInfo->DevOper);
     QCOMPARE(DevInfo->GetParameters(2).PackNo, quint8(2));
     QVERIFY(NeedDeviceInfo);
     QVERIFY(!Unlocked);
     QCOMPARE(SelectedPack.load(), quint8(0));
     FreeGlobals();
-    QVERIFY(!TextOper && !DevInfo && !ParameterInfo && !StateInfo);
+    QVERIFY(!TextOper && !DevInfo && !ParameterInfo);
 }
 
 void tst_UPSPublic::passwordDefaultAndRoundTrip()

@@ -422,7 +422,7 @@ void tst_HistoryPages::stopSendsOneStopRequest()
     DataPage->SetTickInterval(20);
     Button(*DataPage, "BtnRead")->click();
     QTRY_VERIFY_WITH_TIMEOUT(DataPage->Table().RecordCount() >= 3, 60000);
-    ActivePage = 0; // leaving the tab holds the fetch where it is
+    ActivePage = EMainTab::LiveMonitor; // leaving the tab holds the fetch where it is
 
     // Cancelled: the fetch goes on.
     Log->Answers = {QMessageBox::Cancel};
