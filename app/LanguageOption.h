@@ -19,8 +19,8 @@ int KindOf(const QString &value);
 
 struct RParsed
 {
-    int Kind = -1;   // -1: the option was not given
-    QString Error;   // not empty: the option was given wrong
+    int Kind = -1; // -1: the option was not given
+    QString Error; // not empty: the option was given wrong
 };
 
 // Looks for the option among the program's arguments (the first, the

@@ -54,10 +54,7 @@ constexpr int FirstSinglePackPage = TabIndex(FirstOnDemandPage);
 const QColor PasswordMatch(0x00, 0x80, 0x00);
 const QColor PasswordOther(0xFF, 0xFF, 0xFF);
 
-QString text(quint16 id)
-{
-    return TextOper->GetText(id);
-}
+QString text(quint16 id) { return TextOper->GetText(id); }
 
 } // namespace
 
@@ -359,15 +356,9 @@ void TMainForm::SwitchLanguage(int kind)
 
 // ---- polling thread -------------------------------------------------------------
 
-bool TMainForm::PollingRunning() const
-{
-    return Polling.Running();
-}
+bool TMainForm::PollingRunning() const { return Polling.Running(); }
 
-bool TMainForm::AcceptsUpdates() const
-{
-    return !Closing && !ShutDown && DevInfo && TextOper;
-}
+bool TMainForm::AcceptsUpdates() const { return !Closing && !ShutDown && DevInfo && TextOper; }
 
 void TMainForm::ShowPolledPack()
 {

@@ -119,11 +119,11 @@ public:
     TFramePackCellVoltage *FramePackCellVoltage1 = nullptr;
     TFramePackAlarm *FramePackAlarm1 = nullptr;
     TFrameCellOverview *FrameCellOverview1 = nullptr;
-    TFramePackDataMonitor *FramePackDataMonitor1 = nullptr; // ParallelMonitor
-    TFrameTrends *FrameTrends1 = nullptr;                     // Trends
-    TFramePackParameter *FramePackParameter1 = nullptr;       // Parameters
-    TFramePackConfig *FramePackConfig1 = nullptr;             // SystemConfig
-    TFramePackWorkDataInfo *FramePackWorkDataInfo1 = nullptr; // DataRecords
+    TFramePackDataMonitor *FramePackDataMonitor1 = nullptr;     // ParallelMonitor
+    TFrameTrends *FrameTrends1 = nullptr;                       // Trends
+    TFramePackParameter *FramePackParameter1 = nullptr;         // Parameters
+    TFramePackConfig *FramePackConfig1 = nullptr;               // SystemConfig
+    TFramePackWorkDataInfo *FramePackWorkDataInfo1 = nullptr;   // DataRecords
     TFramePackAlarmDataInfo *FramePackAlarmDataInfo1 = nullptr; // AlarmRecords
     QGroupBox *GroupBattery = nullptr;
     QGroupBox *GroupTemperature = nullptr;
@@ -149,9 +149,9 @@ public:
     QPushButton *BtnChange = nullptr;
     QPushButton *BtnTrace = nullptr;
     TServiceReportButton *ReportButton1 = nullptr; // the service report of the pack shown
-    TTraceWindow *TraceWindow1 = nullptr; // made on the first click of BtnTrace
+    TTraceWindow *TraceWindow1 = nullptr;          // made on the first click of BtnTrace
     std::array<TStatusPanel *, StatusPanels> StatusPanel{};
-    QLabel *StatePanel = nullptr; // live or not: stale values, paused polling
+    QLabel *StatePanel = nullptr;   // live or not: stale values, paused polling
     QLabel *LogFilePanel = nullptr; // a real-time log that is not reaching its file
 
     // Contents of the two lists (items and values).
@@ -231,15 +231,16 @@ private:
     // Version and device code of each pack as last read by the polling
     // thread, so the status bar names the pack shown even right after the
     // pack list changed, before that pack's next read.
-    struct RShownIdentity {
+    struct RShownIdentity
+    {
         quint16 Version = 0;
         QString Code;
     };
     std::array<RShownIdentity, MaxPacks> Identities{};
     void ShowIdentityOfShownPack();
     std::function<QString(QWidget *)> PasswordDialog;
-    bool Closing = false;  // shutdown under way: updates are dropped
+    bool Closing = false;    // shutdown under way: updates are dropped
     bool StartingUp = false; // the window's own first open of the saved port
     int AskedLanguage = -1;  // the language asked for on the command line
-    bool ShutDown = false; // process-wide objects freed
+    bool ShutDown = false;   // process-wide objects freed
 };

@@ -71,10 +71,7 @@ void setTextColour(QWidget &widget, const QColor &colour)
     widget.setPalette(palette);
 }
 
-QString text(quint16 id)
-{
-    return TextOper->GetText(id);
-}
+QString text(quint16 id) { return TextOper->GetText(id); }
 
 QGroupBox *groupWith(const QString &caption, QWidget *content)
 {
@@ -313,10 +310,8 @@ void TMainForm::ConnectHandlers()
     connect(PageControl1, &QTabWidget::currentChanged, this, &TMainForm::PageControl1Change);
     // The lock button is the window's cancel button; Enter (the port button)
     // is handled in keyPressEvent.
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, BtnPack,
-            &QPushButton::click);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, BtnPack, &QPushButton::click);
 }
-
 
 // ---- captions ----------------------------------------------------------------------
 
@@ -362,7 +357,8 @@ void TMainForm::BtnTraceClick()
         TraceWindow1 = new TTraceWindow(LinkTrace(), this);
         // Beside the main window, not over it at the screen's corner.
         if (const QScreen *s = screen())
-            TraceWindow1->move(PlaceBeside(frameGeometry(), TraceWindow1->frameGeometry().size(), s->availableGeometry()));
+            TraceWindow1->move(
+                PlaceBeside(frameGeometry(), TraceWindow1->frameGeometry().size(), s->availableGeometry()));
     }
     TraceWindow1->show();
     TraceWindow1->raise();

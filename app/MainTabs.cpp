@@ -33,24 +33,15 @@ void TMainForm::PageControl1Change(int index)
         if (Logs.size() != PackCount && SelectedPack >= 1)
             PageControl2->setCurrentIndex(SelectedPack - 1);
         break;
-    case TFrameTrends::Tab:
-        FrameTrends1->PreparePage();
-        break;
-    case TFramePackParameter::Tab:
-        ShowParameterPage();
-        break;
+    case TFrameTrends::Tab: FrameTrends1->PreparePage(); break;
+    case TFramePackParameter::Tab: ShowParameterPage(); break;
     case TFramePackConfig::Tab:
         ResetConfigPage();
         PrepareConfigPage();
         break;
-    case TFramePackWorkDataInfo::Tab:
-        PrepareWorkDataPage();
-        break;
-    case TFramePackAlarmDataInfo::Tab:
-        PrepareAlarmDataPage();
-        break;
-    default:
-        break;
+    case TFramePackWorkDataInfo::Tab: PrepareWorkDataPage(); break;
+    case TFramePackAlarmDataInfo::Tab: PrepareAlarmDataPage(); break;
+    default: break;
     }
 }
 
@@ -127,10 +118,7 @@ void TMainForm::SaveLogs()
         view->SaveLog();
 }
 
-void TMainForm::ResetMonitorGrid()
-{
-    FramePackDataMonitor1->ResetGrid();
-}
+void TMainForm::ResetMonitorGrid() { FramePackDataMonitor1->ResetGrid(); }
 
 void TMainForm::ShowMonitor()
 {
@@ -164,20 +152,11 @@ void TMainForm::ShowParameterPage()
     FramePackParameter1->ApplyTexts();
 }
 
-void TMainForm::ResetParameterPage()
-{
-    FramePackParameter1->ResetPage();
-}
+void TMainForm::ResetParameterPage() { FramePackParameter1->ResetPage(); }
 
-void TMainForm::ResetConfigPage()
-{
-    FramePackConfig1->ResetPage();
-}
+void TMainForm::ResetConfigPage() { FramePackConfig1->ResetPage(); }
 
-void TMainForm::PrepareConfigPage()
-{
-    FramePackConfig1->ApplyTexts();
-}
+void TMainForm::PrepareConfigPage() { FramePackConfig1->ApplyTexts(); }
 
 void TMainForm::PrepareHistoryPages()
 {
@@ -185,13 +164,6 @@ void TMainForm::PrepareHistoryPages()
     FramePackAlarmDataInfo1->ResetPage();
 }
 
-void TMainForm::PrepareWorkDataPage()
-{
-    FramePackWorkDataInfo1->PreparePage();
-}
+void TMainForm::PrepareWorkDataPage() { FramePackWorkDataInfo1->PreparePage(); }
 
-void TMainForm::PrepareAlarmDataPage()
-{
-    FramePackAlarmDataInfo1->PreparePage();
-}
-
+void TMainForm::PrepareAlarmDataPage() { FramePackAlarmDataInfo1->PreparePage(); }

@@ -4,8 +4,7 @@
 
 TPollingControl::TPollingControl(QObject &window, TPollWindow &view, TPollPacer pacer)
     : Window(window), View(view), Pacer(std::move(pacer))
-{
-}
+{ }
 
 TPollingControl::~TPollingControl()
 {

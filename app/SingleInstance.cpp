@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
-TSingleInstance::TSingleInstance(const QString &title) : Path(LockPathFor(title)), Lock(Path) {}
+TSingleInstance::TSingleInstance(const QString &title) : Path(LockPathFor(title)), Lock(Path) { }
 
 QString TSingleInstance::LockPathFor(const QString &title)
 {

@@ -18,10 +18,23 @@ struct RQtOption
 // The options QGuiApplication and QApplication take out of the command line
 // themselves; they are accepted here and left for them.
 constexpr std::array<RQtOption, 17> QtOptions{{
-    {"platform", true}, {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
-    {"qwindowgeometry", true}, {"qwindowicon", true}, {"qwindowtitle", true}, {"geometry", true},
-    {"title", true}, {"display", true}, {"style", true}, {"stylesheet", true}, {"session", true},
-    {"reverse", false}, {"widgetcount", false}, {"nograb", false}, {"dograb", false},
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"geometry", true},
+    {"title", true},
+    {"display", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"session", true},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"nograb", false},
+    {"dograb", false},
 }};
 
 void declareOptions(QCommandLineParser &p)
@@ -68,10 +81,7 @@ RStartOptions Parse(const QStringList &arguments)
     return r;
 }
 
-QString UsageLine()
-{
-    return QStringLiteral("usage: velmora [--help] [--version]");
-}
+QString UsageLine() { return QStringLiteral("usage: velmora [--help] [--version]"); }
 
 QString HelpText()
 {
@@ -91,18 +101,13 @@ See also velmora-cli --help for the command-line tool.)");
 int Report(const RStartOptions &options)
 {
     switch (options.Result) {
-    case RStartOptions::Help:
-        print(stdout, HelpText());
-        return 0;
-    case RStartOptions::Version:
-        print(stdout, ProgramVersion::Line(QStringLiteral("velmora")));
-        return 0;
+    case RStartOptions::Help: print(stdout, HelpText()); return 0;
+    case RStartOptions::Version: print(stdout, ProgramVersion::Line(QStringLiteral("velmora"))); return 0;
     case RStartOptions::Usage:
         print(stderr, QStringLiteral("velmora: %1").arg(options.Error));
         print(stderr, UsageLine() + QStringLiteral(" (see --help)"));
         return ExitUsage;
-    case RStartOptions::Run:
-        break;
+    case RStartOptions::Run: break;
     }
     return 0;
 }

@@ -29,8 +29,7 @@ int TThreadPack::UsualMs(TPollPause pause)
 }
 
 TThreadPack::TThreadPack(TDevInfo &model, QObject *window, TPollWindow &view, TPollPacer pacer)
-    : Model(model), Window(window), View(view), Pacer(std::move(pacer)),
-      Calls(std::make_unique<TThreadCallQueue>())
+    : Model(model), Window(window), View(view), Pacer(std::move(pacer)), Calls(std::make_unique<TThreadCallQueue>())
 {
     setObjectName(QStringLiteral("poll"));
     connect(this, &QThread::finished, this, &QObject::deleteLater);

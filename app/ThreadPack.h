@@ -66,7 +66,7 @@ class TThreadPack : public QThread
     Q_OBJECT
 public:
     // Fixed waits, in milliseconds.
-    static constexpr int StepWaitMs = 100;     // after each analog and alarm read
+    static constexpr int StepWaitMs = 100;      // after each analog and alarm read
     static constexpr int RecoveryWaitMs = 1000; // after re-opening the port on no response
     static constexpr int IdleWaitMs = 1000;     // per check while polling is paused
     static constexpr int EmptySweepWaitMs = 50; // when no pack is selected

@@ -123,9 +123,9 @@ int main(int argc, char *argv[])
         const long rackAfter = residentKb();
         const TTrendStore::RLimits limits;
         const double bound = 16.0
-                             * (double(limits.MaxRecentSamples) * sizeof(RTrendSample)
-                                + double(limits.MaxBuckets) * sizeof(RTrendBucket))
-                             / 1048576.0;
+            * (double(limits.MaxRecentSamples) * sizeof(RTrendSample)
+               + double(limits.MaxBuckets) * sizeof(RTrendBucket))
+            / 1048576.0;
         std::printf("24 h of trends, 16 packs at 1/s each: store %.1f MB, resident growth %.1f MB "
                     "(bound for any session: %.1f MB); filled in %.1f s\n",
                     double(rack.MemoryBytes()) / 1048576.0, double(rackAfter - rackBefore) / 1024.0, bound,

@@ -51,9 +51,9 @@ void gateway(const MosquittoBroker &broker, int sweeps)
         std::printf("cannot start the simulator: %s\n", qPrintable(sim.ErrorOutput()));
         return;
     }
-    const RCliParse parsed = CliOptions::Parse({"velmora-cli", "--port", sim.DevicePath(), "mqtt", "--broker",
-                                                broker.HostPort(), "--name", "bench", "--count",
-                                                QString::number(sweeps), "--interval", "0"});
+    const RCliParse parsed =
+        CliOptions::Parse({"velmora-cli", "--port", sim.DevicePath(), "mqtt", "--broker", broker.HostPort(), "--name",
+                           "bench", "--count", QString::number(sweeps), "--interval", "0"});
     if (parsed.Result != RCliParse::Run) {
         std::printf("bad options: %s\n", qPrintable(parsed.Error));
         return;

@@ -46,10 +46,7 @@ struct RCycle
     bool Ok = false;
 };
 
-int exchangedChars(const TDevOper &op)
-{
-    return int(op.TxTextLen) + int(op.RxTextLen);
-}
+int exchangedChars(const TDevOper &op) { return int(op.TxTextLen) + int(op.RxTextLen); }
 
 RCycle pollCycle(TDevInfo &model)
 {
@@ -111,8 +108,8 @@ void measure(int cells, int temps, int cycles)
     const double bound = chars * bus.Server().CharTimeUs() / 1e3 + 2.0 * bus.Server().TurnaroundMs();
     std::printf("%3d cells / %2d sensors: %5d characters, bound %8.1f ms | measured mean %8.1f ms, "
                 "median %8.1f ms, best %8.1f ms, worst %8.1f ms | ratio mean %.3f, median %.3f (%zu cycles)\n",
-                cells, temps, chars, bound, mean, median, times.front(), times.back(), mean / bound,
-                median / bound, times.size());
+                cells, temps, chars, bound, mean, median, times.front(), times.back(), mean / bound, median / bound,
+                times.size());
 }
 
 // Takes the thread's window updates and notes when each sweep starts.
@@ -129,11 +126,11 @@ public:
         if (SelectedPack == 1)
             SweepStartsMs.push_back(double(Clock.nsecsElapsed()) / 1e6);
     }
-    void ShowStatusTime() override {}
-    void ShowDeviceInfo() override {}
-    void SetLinkState(TLinkState) override {}
+    void ShowStatusTime() override { }
+    void ShowDeviceInfo() override { }
+    void SetLinkState(TLinkState) override { }
     void ShowAnalog() override { Answered += Model->LastResult == 0 ? 1 : 0; }
-    void ShowAlarm() override {}
+    void ShowAlarm() override { }
 };
 
 void measureRack(int packs, int sweeps)
@@ -193,11 +190,12 @@ void measureRack(int packs, int sweeps)
     const int commands = 2 * packs;
     const double wire = packs * chars * bus.Server().CharTimeUs() / 1e3 + commands * bus.Server().TurnaroundMs();
     const double bound = wire + commands * double(TThreadPack::StepWaitMs);
-    std::printf("%d-pack sweep (16 cells / 4 sensors each, \"Auto\"): wire %8.1f ms + waits %6d ms = bound %8.1f ms"
-                " | measured mean %8.1f ms, best %8.1f ms, worst %8.1f ms | ratio mean %.3f (%zu sweeps, %d reads answered)"
-                " | same sweep without the thread %8.1f ms\n",
-                packs, wire, commands * TThreadPack::StepWaitMs, bound, mean, times.front(), times.back(),
-                mean / bound, times.size(), window.Answered, directMs);
+    std::printf(
+        "%d-pack sweep (16 cells / 4 sensors each, \"Auto\"): wire %8.1f ms + waits %6d ms = bound %8.1f ms"
+        " | measured mean %8.1f ms, best %8.1f ms, worst %8.1f ms | ratio mean %.3f (%zu sweeps, %d reads answered)"
+        " | same sweep without the thread %8.1f ms\n",
+        packs, wire, commands * TThreadPack::StepWaitMs, bound, mean, times.front(), times.back(), mean / bound,
+        times.size(), window.Answered, directMs);
 }
 
 void measureAfterTimeout(int cells, int temps)

@@ -89,8 +89,8 @@ int main(int argc, char **argv)
     }
     QApplication::processEvents();
     const long rackAfter = residentKb();
-    std::printf("%d full logs (%d x %d records) add     %10.1f MB (process %.1f MB)\n", MaxPacks, MaxPacks,
-                LogRowLimit, (rackAfter - before) / 1024.0, rackAfter / 1024.0);
+    std::printf("%d full logs (%d x %d records) add     %10.1f MB (process %.1f MB)\n", MaxPacks, MaxPacks, LogRowLimit,
+                (rackAfter - before) / 1024.0, rackAfter / 1024.0);
     rack.clear();
 
     QElapsedTimer timer;

@@ -31,8 +31,8 @@ RServiceReport fullReport(const TParameterInfo &catalogue)
     const QDateTime now = QDateTime::currentDateTime();
     RServiceReport r;
     r.Created = now;
-    for (RReportRead *read : {&r.DeviceRead, &r.CodeRead, &r.ClockRead, &r.AnalogRead, &r.AlarmRead,
-                              &r.ParametersRead, &r.CapacityRead, &r.DischargeRead})
+    for (RReportRead *read : {&r.DeviceRead, &r.CodeRead, &r.ClockRead, &r.AnalogRead, &r.AlarmRead, &r.ParametersRead,
+                              &r.CapacityRead, &r.DischargeRead})
         read->Take(0, now);
     r.DeviceName = QStringLiteral("VLM-48V");
     r.Manufacturer = QStringLiteral("Velmora");

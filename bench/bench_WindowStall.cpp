@@ -122,10 +122,8 @@ int main(int argc, char *argv[])
     ActivePage = TFramePackWorkDataInfo::Tab;
     page.findChild<QPushButton *>(QStringLiteral("BtnRead"))->click();
     const double download = watch.Run([&page] { return !page.Reading(); });
-    const QByteArray what = QStringLiteral("record download (%1 of %2 records)")
-                                .arg(page.Table().RecordCount())
-                                .arg(records)
-                                .toUtf8();
+    const QByteArray what =
+        QStringLiteral("record download (%1 of %2 records)").arg(page.Table().RecordCount()).arg(records).toUtf8();
     watch.Print(what.constData(), download);
     qint64 longest = watch.Longest;
 

@@ -51,8 +51,7 @@ int main(int argc, char **argv)
         }
         std::sort(times.begin(), times.end());
         const double median = times[times.size() / 2];
-        std::printf("%-10d %-8zu %-12.2f %-12.2f %.3f\n", delay, times.size(), median, times.back(),
-                    median / delay);
+        std::printf("%-10d %-8zu %-12.2f %-12.2f %.3f\n", delay, times.size(), median, times.back(), median / delay);
     }
     op.CloseSerial(port);
     return 0;

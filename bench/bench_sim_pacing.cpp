@@ -34,10 +34,10 @@ QByteArray analogRequest(quint8 address)
 struct RRun
 {
     int Chars = 0;
-    double FirstMs = 0;     // request written -> first character
-    double TotalMs = 0;     // request written -> CR
-    double IntervalUs = 0;  // mean time between characters
-    double MaxLagUs = 0;    // largest lag behind the ideal schedule, as the client read it
+    double FirstMs = 0;    // request written -> first character
+    double TotalMs = 0;    // request written -> CR
+    double IntervalUs = 0; // mean time between characters
+    double MaxLagUs = 0;   // largest lag behind the ideal schedule, as the client read it
 };
 
 // One exchange with a raw client; every character is stamped when read.
@@ -90,10 +90,10 @@ void rawClientFigures(int cells, int temps, int runs)
     if (!server.Start())
         return;
     const double charUs = server.CharTimeUs();
-    std::printf("raw client, analog answer of %d cells / %d sensors (turnaround %d ms, character %.2f us)\n",
-                cells, temps, server.TurnaroundMs(), charUs);
-    std::printf("  %6s %10s %10s %10s %12s %12s %10s\n", "chars", "first ms", "total ms", "bound ms",
-                "interval us", "deviation %", "late us");
+    std::printf("raw client, analog answer of %d cells / %d sensors (turnaround %d ms, character %.2f us)\n", cells,
+                temps, server.TurnaroundMs(), charUs);
+    std::printf("  %6s %10s %10s %10s %12s %12s %10s\n", "chars", "first ms", "total ms", "bound ms", "interval us",
+                "deviation %", "late us");
     std::printf("  (late: the worst character behind its slot counted from the first one; it includes\n"
                 "   stalls of this reading client, the total against the bound shows there is no drift)\n");
     for (int i = 0; i < runs; ++i) {
@@ -128,10 +128,10 @@ void toolExchangeFigures(int exchanges)
         worst = std::max(worst, ms);
     }
     const double bound = bus.Server().TurnaroundMs() + chars * bus.Server().CharTimeUs() / 1e3;
-    std::printf("tool exchange (TDevOper over the serial layer), analog answer of %d characters, %d runs\n",
-                chars, exchanges);
-    std::printf("  mean %.2f ms, worst %.2f ms, wire-time bound %.2f ms, mean over bound %+.2f ms\n",
-                sum / exchanges, worst, bound, sum / exchanges - bound);
+    std::printf("tool exchange (TDevOper over the serial layer), analog answer of %d characters, %d runs\n", chars,
+                exchanges);
+    std::printf("  mean %.2f ms, worst %.2f ms, wire-time bound %.2f ms, mean over bound %+.2f ms\n", sum / exchanges,
+                worst, bound, sum / exchanges - bound);
 }
 
 } // namespace

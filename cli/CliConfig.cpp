@@ -8,10 +8,7 @@ namespace CliConfig {
 
 namespace {
 
-QString text(quint16 id)
-{
-    return TTextOper().GetText(id);
-}
+QString text(quint16 id) { return TTextOper().GetText(id); }
 
 // A read's outcome: its fields as text lines or as one JSON object.
 int printRead(const TCliOutput &out, const QList<std::pair<quint16, QString>> &lines, const QJsonObject &json)
@@ -34,10 +31,7 @@ int fail(const TCliOutput &out, quint8 code)
     return out.Fail(code);
 }
 
-int finishWrite(const TCliOutput &out, quint8 code)
-{
-    return code == 0 ? out.Done() : fail(out, code);
-}
+int finishWrite(const TCliOutput &out, quint8 code) { return code == 0 ? out.Done() : fail(out, code); }
 
 } // namespace
 
@@ -58,7 +52,8 @@ int Info(TCliSession &session, const TCliOutput &out)
 {
     QString name, manufacturer;
     quint16 version = 0;
-    if (const quint8 code = session.Dev().ReadDevInfo(session.Options().Address, name, version, manufacturer); code != 0)
+    if (const quint8 code = session.Dev().ReadDevInfo(session.Options().Address, name, version, manufacturer);
+        code != 0)
         return fail(out, code);
     return printRead(out,
                      {{TextId::LabelDeviceName, name},
@@ -117,8 +112,9 @@ int RecordTime(TCliSession &session, const TCliOutput &out)
 {
     const RCliOptions &o = session.Options();
     const RRecordWindow &w = o.Window;
-    return finishWrite(out, session.Dev().WriteRecordTime(o.Address, o.Pack, w.StartHour, w.StartMinute,
-                                                          w.EndHour, w.EndMinute, w.IntervalSeconds));
+    return finishWrite(out,
+                       session.Dev().WriteRecordTime(o.Address, o.Pack, w.StartHour, w.StartMinute, w.EndHour,
+                                                     w.EndMinute, w.IntervalSeconds));
 }
 
 int Discharge(TCliSession &session, const TCliOutput &out)

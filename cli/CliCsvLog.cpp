@@ -2,10 +2,7 @@
 
 #include "model/RealTimeColumns.h"
 
-QString TCliCsvLog::Open()
-{
-    return File.OpenToGrow(FileName, RealTimeColumns::Headers());
-}
+QString TCliCsvLog::Open() { return File.OpenToGrow(FileName, RealTimeColumns::Headers()); }
 
 QString TCliCsvLog::Append(const RPackAnalog &record)
 {

@@ -14,7 +14,7 @@
 class TCliCsvLog
 {
 public:
-    explicit TCliCsvLog(const QString &fileName) : FileName(fileName) {}
+    explicit TCliCsvLog(const QString &fileName) : FileName(fileName) { }
 
     // Opens the file for appending and writes the header when it is empty.
     // Empty text on success, else the error's message.

@@ -54,8 +54,9 @@ QString readDeviceCode(TCliSession &session, const TCliOutput &out)
     if (result == 0)
         return code.trimmed();
     const TTextOper texts;
-    out.ErrorLine(texts.GetTextOr(TextId::DeviceCodeNotRead,
-                                  QStringLiteral("The device code could not be read (%1): its column stays empty."))
+    out.ErrorLine(texts
+                      .GetTextOr(TextId::DeviceCodeNotRead,
+                                 QStringLiteral("The device code could not be read (%1): its column stays empty."))
                       .arg(texts.GetErrorText(result)));
     return {};
 }
@@ -73,13 +74,15 @@ QString writeFile(const QString &fileName, Kind kind, const std::vector<RHistory
 void showProgress(TCliOutput &out, Kind kind, size_t count, const THistoryFetch &fetch)
 {
     const QString name = TTextOper().GetText(kind == Kind::Alarm ? TextId::TabAlarmRecords : TextId::TabDataRecords);
-    out.Progress(fetch.Retries() == 0 ? QStringLiteral("%1: %2").arg(name).arg(count)
-                                      : QStringLiteral("%1: %2 (retries %3)").arg(name).arg(count).arg(fetch.Retries()));
+    out.Progress(fetch.Retries() == 0
+                     ? QStringLiteral("%1: %2").arg(name).arg(count)
+                     : QStringLiteral("%1: %2 (retries %3)").arg(name).arg(count).arg(fetch.Retries()));
 }
 
 void report(const TCliOutput &out, const QString &fileName, size_t count, const THistoryFetch &fetch, bool complete)
 {
-    const QString path = fileName.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    const QString path =
+        fileName.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
     if (out.Json()) {
         out.Object({{"records", qint64(count)},
                     {"file", path.isEmpty() ? QJsonValue() : QJsonValue(path)},

@@ -4,19 +4,10 @@
 
 namespace CliInterrupt {
 
-void Install()
-{
-    StopRequest::Install();
-}
+void Install() { StopRequest::Install(); }
 
-bool Requested()
-{
-    return StopRequest::Requested();
-}
+bool Requested() { return StopRequest::Requested(); }
 
-void Request()
-{
-    StopRequest::Request();
-}
+void Request() { StopRequest::Request(); }
 
 } // namespace CliInterrupt

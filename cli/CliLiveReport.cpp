@@ -15,10 +15,7 @@ namespace {
 
 constexpr int EntriesPerLine = 8;
 
-QString twoDigits(int n)
-{
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
+QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 QString caption(quint16 id, const char *fallback)
 {
@@ -27,10 +24,7 @@ QString caption(quint16 id, const char *fallback)
 }
 
 // Ohms as kΩ with one decimal, as the panels show them.
-QString kiloOhms(float ohms)
-{
-    return Decimal4::FromDouble(double(ohms) / 1000.0).Format(1);
-}
+QString kiloOhms(float ohms) { return Decimal4::FromDouble(double(ohms) / 1000.0).Format(1); }
 
 QString withState(const QString &value, quint8 state)
 {
@@ -38,10 +32,7 @@ QString withState(const QString &value, quint8 state)
     return s.isEmpty() ? value : value + QLatin1Char(' ') + s;
 }
 
-QJsonValue number(Decimal4 value)
-{
-    return value.ToDouble();
-}
+QJsonValue number(Decimal4 value) { return value.ToDouble(); }
 
 QString extremeText(quint16 mv, int cell)
 {
@@ -62,9 +53,11 @@ void printList(const TCliOutput &out, const QString &label, const QStringList &e
 void printValues(const TCliOutput &out, const RPackAnalog &a, const RPackAlarm &al)
 {
     const QString currentState = a.Current >= Decimal4() ? TDevInfo::StateText(al.CurrentState) : QString();
-    out.Field(caption(TextId::PackVoltage, "总电压"), withState(a.Voltage.Format(3) + QStringLiteral(" V"), al.VoltageState));
+    out.Field(caption(TextId::PackVoltage, "总电压"),
+              withState(a.Voltage.Format(3) + QStringLiteral(" V"), al.VoltageState));
     out.Field(caption(TextId::PackCurrent, "总电流"),
-              a.Current.Format(3) + QStringLiteral(" A") + (currentState.isEmpty() ? QString() : QLatin1Char(' ') + currentState));
+              a.Current.Format(3) + QStringLiteral(" A")
+                  + (currentState.isEmpty() ? QString() : QLatin1Char(' ') + currentState));
     out.Field(QStringLiteral("SOC"), QStringLiteral("%1 %").arg(a.SOC));
     out.Field(QStringLiteral("SOH"), QStringLiteral("%1 %").arg(a.SOH));
     out.Field(caption(TextId::RemainCapacity, "剩余容量"), a.RemainCapacity.Format(3) + QStringLiteral(" Ah"));
@@ -190,10 +183,7 @@ QJsonObject alarmJson(const RPackAlarm &al)
     };
 }
 
-QJsonValue errorJson(quint8 code)
-{
-    return code == 0 ? QJsonValue() : QJsonValue(TTextOper().GetErrorText(code));
-}
+QJsonValue errorJson(quint8 code) { return code == 0 ? QJsonValue() : QJsonValue(TTextOper().GetErrorText(code)); }
 
 } // namespace
 

@@ -45,10 +45,7 @@ QString portKey(const RCliOptions &o)
     return o.PortPath.isEmpty() ? QStringLiteral("port %1").arg(o.PortNumber) : o.PortPath;
 }
 
-QString packLabel(quint8 pack)
-{
-    return QStringLiteral("Pack No. %1").arg(pack, 2, 10, QLatin1Char('0'));
-}
+QString packLabel(quint8 pack) { return QStringLiteral("Pack No. %1").arg(pack, 2, 10, QLatin1Char('0')); }
 
 // What the run knows about each pack slot.
 struct RPackState
@@ -87,13 +84,16 @@ public:
         if (const QString failed = Publisher->Start(ConnectTimeoutMs); !failed.isEmpty())
             return Out.Fail(failed);
         Out.ErrorLine(QStringLiteral("MQTT: publishing to %1:%2 as %3/%4")
-                          .arg(m.Host).arg(m.EffectivePort()).arg(Names.Prefix, Names.Name));
+                          .arg(m.Host)
+                          .arg(m.EffectivePort())
+                          .arg(Names.Prefix, Names.Name));
         retain(MqttMessages::StatusTopic(Names), MqttMessages::Online);
         retireUnserved();
         saveRecord();
 
         SinceSummary.start();
-        CliPoll::Sweep(Session, Out, [this](const RLivePoll &p) { return publish(p); }, CliPoll::TSweepErrors::Quiet);
+        CliPoll::Sweep(
+            Session, Out, [this](const RLivePoll &p) { return publish(p); }, CliPoll::TSweepErrors::Quiet);
         summarise();
         return finish();
     }
@@ -189,7 +189,8 @@ private:
         for (const QByteArray &topic : gone)
             empty(topic);
         if (!gone.empty())
-            Out.ErrorLine(QStringLiteral("MQTT: removed %1 retained topics this gateway no longer serves").arg(gone.size()));
+            Out.ErrorLine(
+                QStringLiteral("MQTT: removed %1 retained topics this gateway no longer serves").arg(gone.size()));
     }
 
     // Publishes the discovery configs of a pack and empties those of its
@@ -239,18 +240,21 @@ private:
         switch (change) {
         case TMqttPackHealth::Change::Lost:
             Out.ErrorLine(QStringLiteral("%1: lost, no answer in %2 sweeps in a row (%3); shown as unavailable")
-                              .arg(pack).arg(h.FailedInRow()).arg(why));
+                              .arg(pack)
+                              .arg(h.FailedInRow())
+                              .arg(why));
             break;
         case TMqttPackHealth::Change::NeverSeen:
             Out.ErrorLine(QStringLiteral("%1: no answer in %2 sweeps since the start (%3); shown as unavailable")
-                              .arg(pack).arg(h.FailedInRow()).arg(why));
+                              .arg(pack)
+                              .arg(h.FailedInRow())
+                              .arg(why));
             break;
         case TMqttPackHealth::Change::Back:
             Out.ErrorLine(QStringLiteral("%1: answering again after %2 failed sweeps").arg(pack).arg(h.LastOutage()));
             break;
         case TMqttPackHealth::Change::Answered:
-        case TMqttPackHealth::Change::None:
-            break;
+        case TMqttPackHealth::Change::None: break;
         }
     }
 
@@ -298,7 +302,9 @@ private:
         Publisher->Stop(MqttMessages::StatusTopic(Names), MqttMessages::Offline, OfflineTimeoutMs);
         const RMqttCounts c = Publisher->Counts();
         Out.ErrorLine(QStringLiteral("MQTT: %1 samples delivered, %2 dropped, %3 undelivered")
-                          .arg(c.Delivered).arg(c.Dropped).arg(c.Waiting));
+                          .arg(c.Delivered)
+                          .arg(c.Dropped)
+                          .arg(c.Waiting));
         return flushed && c.Dropped == 0 ? 0 : 1;
     }
 
@@ -314,9 +320,6 @@ private:
 
 } // namespace
 
-int Run(TCliSession &session, const TCliOutput &out)
-{
-    return TGateway(session, out).Run();
-}
+int Run(TCliSession &session, const TCliOutput &out) { return TGateway(session, out).Run(); }
 
 } // namespace CliMqtt

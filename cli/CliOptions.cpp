@@ -87,7 +87,8 @@ bool parsePort(const QString &text, RCliOptions &o, QString &error)
         return true;
     }
     if (!wholeNumber(text, 1, CliOptions::MaxPortNumber, n))
-        return fail(error, QStringLiteral("--port: a number from 1 to %1 or a device path").arg(CliOptions::MaxPortNumber));
+        return fail(error,
+                    QStringLiteral("--port: a number from 1 to %1 or a device path").arg(CliOptions::MaxPortNumber));
     o.PortNumber = quint8(n);
     return true;
 }
@@ -179,8 +180,7 @@ bool parseGlobal(const QCommandLineParser &p, RCliOptions &o, QString &error)
         if (o.TraceFile.isEmpty())
             return fail(error, QStringLiteral("--trace needs a file name"));
     }
-    return parseAddressAndPack(p, o, error) && parseLanguage(p, o, error)
-           && parsePollOptions(p, o, error);
+    return parseAddressAndPack(p, o, error) && parseLanguage(p, o, error) && parsePollOptions(p, o, error);
 }
 
 // ---- subcommand arguments ---------------------------------------------------
@@ -192,10 +192,7 @@ bool expectCount(const QStringList &args, qsizetype count, const QString &form, 
     return fail(error, QStringLiteral("use: %1").arg(form));
 }
 
-bool isSet(const QStringList &args)
-{
-    return !args.isEmpty() && args.first() == QLatin1String("set");
-}
+bool isSet(const QStringList &args) { return !args.isEmpty() && args.first() == QLatin1String("set"); }
 
 bool parseRecordKind(const QString &text, RCliOptions &o, QString &error)
 {
@@ -238,8 +235,8 @@ bool parseClock(const QStringList &args, RCliOptions &o, QString &error)
     const QDateTime t = QDateTime::fromString(args[1].trimmed(), TimeFormat);
     if (!t.isValid())
         return fail(error, QStringLiteral("clock set: write the time as YYYY-MM-DD hh:mm:ss"));
-    o.Time = RDeviceTime{quint16(t.date().year()), quint8(t.date().month()), quint8(t.date().day()),
-                         quint8(t.time().hour()), quint8(t.time().minute()), quint8(t.time().second())};
+    o.Time = RDeviceTime{quint16(t.date().year()), quint8(t.date().month()),  quint8(t.date().day()),
+                         quint8(t.time().hour()),  quint8(t.time().minute()), quint8(t.time().second())};
     return true;
 }
 
@@ -257,8 +254,10 @@ bool parseCode(const QStringList &args, RCliOptions &o, QString &error)
         return fail(error, QStringLiteral("code set: at most %1 characters").arg(CliOptions::DeviceCodeChars));
     // The controller keeps one byte per character: refuse what would not arrive as typed.
     if (const QString refused = DeviceText::Refused(o.Code); !refused.isEmpty())
-        return fail(error, QStringLiteral("code set: only printable Latin-1 characters reach the controller; "
-                                          "it cannot store %1").arg(refused));
+        return fail(error,
+                    QStringLiteral("code set: only printable Latin-1 characters reach the controller; "
+                                   "it cannot store %1")
+                        .arg(refused));
     return true;
 }
 
@@ -306,8 +305,8 @@ bool parseRecordTime(const QStringList &args, RCliOptions &o, QString &error)
     if (!wholeNumber(args[3], 0, 65535, seconds))
         return fail(error, QStringLiteral("record-time set: an interval from 0 to 65535 seconds"));
     o.Action = TCliAction::Set;
-    o.Window = RRecordWindow{quint8(start.hour()), quint8(start.minute()), quint8(end.hour()),
-                             quint8(end.minute()), quint16(seconds)};
+    o.Window = RRecordWindow{quint8(start.hour()), quint8(start.minute()), quint8(end.hour()), quint8(end.minute()),
+                             quint16(seconds)};
     return true;
 }
 
@@ -463,8 +462,9 @@ RCliParse Parse(const QStringList &arguments)
 
 QString UsageLine()
 {
-    return QStringLiteral("usage: velmora-cli [--port N|PATH|tcp://HOST:PORT] [--address A|auto [--packs N]] [--pack P] "
-                          "[--lang zh|en|tw] [--json] [--trace FILE] COMMAND [ARGS] (see --help)");
+    return QStringLiteral(
+        "usage: velmora-cli [--port N|PATH|tcp://HOST:PORT] [--address A|auto [--packs N]] [--pack P] "
+        "[--lang zh|en|tw] [--json] [--trace FILE] COMMAND [ARGS] (see --help)");
 }
 
 QString HelpText()

@@ -14,7 +14,20 @@
 #include <vector>
 
 enum class TCliCommand : quint8 {
-    Ports, Poll, Params, Clock, Info, Code, Capacity, Cycles, RecordTime, Discharge, Download, Delete, Mqtt, Report,
+    Ports,
+    Poll,
+    Params,
+    Clock,
+    Info,
+    Code,
+    Capacity,
+    Cycles,
+    RecordTime,
+    Discharge,
+    Download,
+    Delete,
+    Mqtt,
+    Report,
 };
 
 // What a subcommand does with its subject.
@@ -45,36 +58,36 @@ struct RCliOptions
     // ---- global ----
     quint8 PortNumber = 0; // 1..16, or 0 when PortPath names the device
     QString PortPath;
-    quint8 Address = 1;    // 255: "Auto", packs 1..PackCount in turn (poll and mqtt)
-    quint8 Pack = 1;       // pack number sent with the command, 1..MaxPacks
+    quint8 Address = 1;                  // 255: "Auto", packs 1..PackCount in turn (poll and mqtt)
+    quint8 Pack = 1;                     // pack number sent with the command, 1..MaxPacks
     quint8 PackCount = DefaultAutoPacks; // with the address auto: the packs polled
     quint8 Language = Language::English;
     bool Json = false;
     bool Yes = false;
-    QString TraceFile;     // one JSON line per exchange goes here (appended)
+    QString TraceFile; // one JSON line per exchange goes here (appended)
 
     // ---- poll and mqtt ----
     int Count = 1;         // sweeps; 0 runs until interrupted (mqtt's default)
     int IntervalMs = 1000; // from the start of one sweep to the start of the next
     QString CsvFile;
-    bool Stats = false;    // poll: the link statistics at the end
+    bool Stats = false; // poll: the link statistics at the end
 
     // ---- mqtt ----
     RMqttOptions Mqtt;
 
     // ---- values of the subcommands ----
-    QString File;          // params save/write, download
-    bool Restore = false;  // params write
-    RDeviceTime Time;      // clock set (or the PC's time with Now)
+    QString File;         // params save/write, download
+    bool Restore = false; // params write
+    RDeviceTime Time;     // clock set (or the PC's time with Now)
     bool Now = false;
-    QString Code;          // code set, trimmed
+    QString Code;                        // code set, trimmed
     std::array<quint32, 3> Capacities{}; // capacity set: design, full, remain in mAh
     quint16 Cycles = 0;
     RRecordWindow Window;
-    Decimal4 CapacityAh;   // discharge set
+    Decimal4 CapacityAh; // discharge set
     Decimal4 EnergyKWh;
     HistoryColumns::Kind Records = HistoryColumns::Kind::Data; // download, delete
-    bool WithRecords = false; // report: download the stored alarm records too
+    bool WithRecords = false;                                  // report: download the stored alarm records too
 };
 
 // One pack a command or sweep talks to.

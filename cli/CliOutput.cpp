@@ -21,19 +21,13 @@ void write(FILE *to, const QString &text)
 
 } // namespace
 
-void TCliOutput::Line(const QString &text) const
-{
-    write(stdout, text + QLatin1Char('\n'));
-}
+void TCliOutput::Line(const QString &text) const { write(stdout, text + QLatin1Char('\n')); }
 
 namespace {
 
 // C0 controls, DEL and the C1 controls (0x80-0x9F, e.g. 0x9B, which some
 // terminals take as the start of a control sequence).
-bool isControl(QChar c)
-{
-    return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
-}
+bool isControl(QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); }
 
 QString escaped(const QString &text, bool keepLineBreaks)
 {
@@ -103,10 +97,7 @@ int TCliOutput::Done() const
     return 0;
 }
 
-bool TCliOutput::ErrorIsTerminal()
-{
-    return Terminal::StandardErrorIsTerminal();
-}
+bool TCliOutput::ErrorIsTerminal() { return Terminal::StandardErrorIsTerminal(); }
 
 void TCliOutput::Progress(const QString &text)
 {

@@ -10,7 +10,7 @@
 class TCliOutput
 {
 public:
-    explicit TCliOutput(bool json) : AsJson(json) {}
+    explicit TCliOutput(bool json) : AsJson(json) { }
 
     bool Json() const { return AsJson; }
 

@@ -7,8 +7,8 @@ namespace CliOutputFiles {
 QString Check(const RCliOptions &o)
 {
     QStringList files;
-    const bool writesFile = o.Command == TCliCommand::Download
-                            || (o.Command == TCliCommand::Params && o.Action == TCliAction::Save);
+    const bool writesFile =
+        o.Command == TCliCommand::Download || (o.Command == TCliCommand::Params && o.Action == TCliAction::Save);
     if (writesFile)
         files << o.File;
     if (!o.CsvFile.isEmpty())

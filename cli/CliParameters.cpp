@@ -16,10 +16,7 @@ namespace {
 
 using P = TParameterInfo;
 
-bool listed(const RParameterKind &k)
-{
-    return k.Defined && !k.Names[Language::English].trimmed().isEmpty();
-}
+bool listed(const RParameterKind &k) { return k.Defined && !k.Names[Language::English].trimmed().isEmpty(); }
 
 QString valueText(const RParameterKind &k)
 {
@@ -133,8 +130,8 @@ QList<RChange> changesOf(const RParameter &current, const RParameter &next, int 
         const RParameterKind &before = current.Items[i];
         const RParameterKind &after = next.Items[i];
         if (after.Defined && before.Value != after.Value)
-            changes.append({after.Number, after.Names[size_t(language)].trimmed(), valueText(before),
-                            valueText(after)});
+            changes.append(
+                {after.Number, after.Names[size_t(language)].trimmed(), valueText(before), valueText(after)});
     }
     return changes;
 }
@@ -145,7 +142,8 @@ QJsonObject roundedNote(const TCliOutput &out, const RParameterKind &kind, Decim
     const QString name = kind.Names[size_t(language)].trimmed();
     if (!out.Json())
         out.Line(QStringLiteral("%1  %2 %3 is between the steps the pack takes: rounded to %4")
-                     .arg(kind.Number, 3, 10, QLatin1Char('0')).arg(name, given.Format(3), sent.Format(3)));
+                     .arg(kind.Number, 3, 10, QLatin1Char('0'))
+                     .arg(name, given.Format(3), sent.Format(3)));
     return {{"number", kind.Number}, {"name", name}, {"given", given.Format(3)}, {"sent", sent.Format(3)}};
 }
 
@@ -162,8 +160,11 @@ void printChanges(const TCliOutput &out, const QList<RChange> &changes, bool wri
         return;
     }
     for (const RChange &c : changes)
-        out.Line(QStringLiteral("%1  %2 %3 -> %4").arg(c.Number, 3, 10, QLatin1Char('0')).arg(c.Name, -40)
-                     .arg(c.Old, 10).arg(c.New));
+        out.Line(QStringLiteral("%1  %2 %3 -> %4")
+                     .arg(c.Number, 3, 10, QLatin1Char('0'))
+                     .arg(c.Name, -40)
+                     .arg(c.Old, 10)
+                     .arg(c.New));
     if (changes.isEmpty())
         out.Line(QStringLiteral("No parameter changes."));
 }

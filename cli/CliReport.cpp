@@ -76,7 +76,8 @@ int Run(TCliSession &session, TCliOutput &out)
     const RCliOptions &o = session.Options();
     const QFileInfo target(o.File);
     if (!QFileInfo(target.absolutePath()).isDir())
-        return out.Fail(TTextOper().GetText(TextId::ReportWriteFailed).arg(QDir::toNativeSeparators(target.absoluteFilePath())));
+        return out.Fail(
+            TTextOper().GetText(TextId::ReportWriteFailed).arg(QDir::toNativeSeparators(target.absoluteFilePath())));
 
     RServiceReport report;
     report.Address = o.Address;
@@ -101,7 +102,8 @@ int Run(TCliSession &session, TCliOutput &out)
         return 0;
     }
     for (const auto &[section, why] : unread)
-        out.ErrorLine(TTextOper().GetText(TextId::ReportNotRead).arg(why) + QStringLiteral(" (") + section + QStringLiteral(")"));
+        out.ErrorLine(TTextOper().GetText(TextId::ReportNotRead).arg(why) + QStringLiteral(" (") + section
+                      + QStringLiteral(")"));
     out.Line(QStringLiteral("%1: %2").arg(pages).arg(path));
     return 0;
 }

@@ -6,10 +6,7 @@
 #include "model/TextOper.h"
 #include "platform/SerialPorts.h"
 
-TCliSession::TCliSession(const RCliOptions &options) : Opts(options)
-{
-    Model.Init(ParameterCatalogue);
-}
+TCliSession::TCliSession(const RCliOptions &options) : Opts(options) { Model.Init(ParameterCatalogue); }
 
 TCliSession::~TCliSession()
 {

@@ -13,8 +13,8 @@
 
 QString TMqttGatewayRecord::FileFor(const QString &port)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                           + QStringLiteral("/velmora/mqtt");
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/velmora/mqtt");
     QString key = MqttOptions::CleanName(port);
     if (key.isEmpty())
         key = QStringLiteral("port");
@@ -67,12 +67,6 @@ void TMqttGatewayRecord::SetDerivedName(const QString &name)
     Name = name;
 }
 
-void TMqttGatewayRecord::Add(const QByteArray &topic)
-{
-    Changed = Topics.insert(topic).second || Changed;
-}
+void TMqttGatewayRecord::Add(const QByteArray &topic) { Changed = Topics.insert(topic).second || Changed; }
 
-void TMqttGatewayRecord::Remove(const QByteArray &topic)
-{
-    Changed = Topics.erase(topic) > 0 || Changed;
-}
+void TMqttGatewayRecord::Remove(const QByteArray &topic) { Changed = Topics.erase(topic) > 0 || Changed; }

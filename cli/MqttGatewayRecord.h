@@ -18,7 +18,7 @@
 class TMqttGatewayRecord
 {
 public:
-    explicit TMqttGatewayRecord(QString file) : File(std::move(file)) {}
+    explicit TMqttGatewayRecord(QString file) : File(std::move(file)) { }
 
     // The file of a port (a device path or "port N") in the user's data folder.
     static QString FileFor(const QString &port);

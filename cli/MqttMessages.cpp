@@ -16,15 +16,16 @@ enum class Part : quint8 { Analog, Alarm };
 struct RSensor
 {
     const char *Key;
-    quint16 TextId;          // 0: the fallback is the caption in every language
+    quint16 TextId; // 0: the fallback is the caption in every language
     const char *Fallback;
     const char *Unit;        // nullptr: none
     const char *DeviceClass; // nullptr: none
     const char *StateClass;
-    const char *Icon;        // nullptr: the device class's
-    const char *Value;       // Jinja expression of the value
+    const char *Icon;  // nullptr: the device class's
+    const char *Value; // Jinja expression of the value
 };
 
+// clang-format off
 constexpr RSensor Sensors[] = {
     {"voltage", TextId::PackVoltage, "Pack voltage", "V", "voltage", "measurement", nullptr, "value_json.analog.voltage"},
     {"current", TextId::PackCurrent, "Pack current", "A", "current", "measurement", nullptr, "value_json.analog.current"},
@@ -49,6 +50,7 @@ constexpr RSensor Sensors[] = {
     {"balancing_cells", TextId::BalancingCellCount, "Balancing cells", nullptr, nullptr, "measurement",
      "mdi:scale-balance", "value_json.analog.balancing | count"},
 };
+// clang-format on
 
 // A binary sensor of the state JSON: on when its condition holds.
 struct RBinarySensor
@@ -59,9 +61,10 @@ struct RBinarySensor
     const char *DeviceClass; // nullptr: none
     const char *Icon;
     Part Reads;
-    const char *Condition;   // Jinja condition
+    const char *Condition; // Jinja condition
 };
 
+// clang-format off
 constexpr RBinarySensor StateSensors[] = {
     {"balancing", TextId::CellsBalancing, "Balancing", nullptr, "mdi:scale-balance", Part::Analog,
      "value_json.analog.balancing | count > 0"},
@@ -72,6 +75,7 @@ constexpr RBinarySensor StateSensors[] = {
     {"discharging", TextId::Discharging, "Discharging", nullptr, "mdi:battery-arrow-down", Part::Alarm,
      "'Discharging' in value_json.alarm.flags"},
 };
+// clang-format on
 
 QString caption(quint16 id, const char *fallback)
 {
@@ -97,7 +101,8 @@ QString slug(const QString &text)
 {
     QString out;
     for (QChar c : text.toLower()) {
-        const bool keep = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        const bool keep =
+            (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
         if (keep)
             out += c;
         else if (!out.isEmpty() && !out.endsWith(QLatin1Char('_')))
@@ -120,10 +125,7 @@ QString onOff(Part part, const QString &condition)
     return guarded(part, QStringLiteral("'ON' if %1 else 'OFF'").arg(condition));
 }
 
-QByteArray compact(const QJsonObject &o)
-{
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
+QByteArray compact(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
 QString packTopic(const RMqttNames &names, quint8 pack, const char *leaf)
 {
@@ -157,7 +159,7 @@ QJsonObject device(const RMqttNames &names, const RPackIdentity &id)
 class TDiscovery
 {
 public:
-    TDiscovery(const RMqttNames &names, const RPackIdentity &id) : Names(names), Id(id) {}
+    TDiscovery(const RMqttNames &names, const RPackIdentity &id) : Names(names), Id(id) { }
 
     void Sensor(const QString &key, const QString &title, const RSensor &s, const QString &value)
     {
@@ -201,8 +203,9 @@ private:
             {"object_id", objectId},
             {"default_entity_id", QLatin1String(component) + QLatin1Char('.') + slug(objectId)},
             {"state_topic", packTopic(Names, Id.Pack, "state")},
-            {"availability", QJsonArray{QJsonObject{{"topic", QString::fromUtf8(MqttMessages::StatusTopic(Names))}},
-                                        QJsonObject{{"topic", packTopic(Names, Id.Pack, "availability")}}}},
+            {"availability",
+             QJsonArray{QJsonObject{{"topic", QString::fromUtf8(MqttMessages::StatusTopic(Names))}},
+                        QJsonObject{{"topic", packTopic(Names, Id.Pack, "availability")}}}},
             {"availability_mode", "all"},
             {"device", device(Names, Id)},
             {"origin", QJsonObject{{"name", "velmora-cli"}}},
@@ -257,8 +260,9 @@ void cellSensors(TDiscovery &d, int cells)
     const RSensor cell{"", 0, "", "mV", "voltage", "measurement", nullptr, ""};
     const QString title = caption(TextId::CellNumber, "Cell %1");
     for (int i = 0; i < cells; ++i)
-        d.Sensor(QStringLiteral("cell_%1").arg(i + 1, 3, 10, QLatin1Char('0')), QString(title).replace(QLatin1String("%1"), QString::number(i + 1)),
-                 cell, QStringLiteral("value_json.analog.cells[%1] | default(none)").arg(i));
+        d.Sensor(QStringLiteral("cell_%1").arg(i + 1, 3, 10, QLatin1Char('0')),
+                 QString(title).replace(QLatin1String("%1"), QString::number(i + 1)), cell,
+                 QStringLiteral("value_json.analog.cells[%1] | default(none)").arg(i));
 }
 
 } // namespace
@@ -270,10 +274,7 @@ QByteArray StatusTopic(const RMqttNames &names)
     return QStringLiteral("%1/%2/status").arg(names.Prefix, names.Name).toUtf8();
 }
 
-QByteArray StateTopic(const RMqttNames &names, quint8 pack)
-{
-    return packTopic(names, pack, "state").toUtf8();
-}
+QByteArray StateTopic(const RMqttNames &names, quint8 pack) { return packTopic(names, pack, "state").toUtf8(); }
 
 QByteArray AvailabilityTopic(const RMqttNames &names, quint8 pack)
 {
@@ -311,7 +312,7 @@ bool BelongsToPack(const RMqttNames &names, quint8 pack, const QByteArray &topic
         return true;
     const QStringList levels = QString::fromUtf8(topic).split(QLatin1Char('/'));
     return levels.size() == 5 && levels[0] == QLatin1String(DiscoveryPrefix) && levels[2] == nodeId(names, pack)
-           && levels[4] == QLatin1String("config");
+        && levels[4] == QLatin1String("config");
 }
 
 } // namespace MqttMessages

@@ -25,7 +25,7 @@
 struct RPackIdentity
 {
     quint8 Pack = 0;
-    QString DeviceCode;   // trimmed
+    QString DeviceCode; // trimmed
     QString DeviceName;
     QString Manufacturer;
     quint16 SoftwareVersion = 0;

@@ -50,8 +50,8 @@ void Declare(QCommandLineParser &p)
 {
     p.addOption({"broker", "mqtt: broker as HOST or HOST:PORT.", "host[:port]"});
     p.addOption({"topic-prefix", "mqtt: first topic level(s) (default velmora).", "prefix"});
-    p.addOption({"name", "mqtt: installation name (default: kept per port, first taken from a pack's device code).",
-                 "name"});
+    p.addOption(
+        {"name", "mqtt: installation name (default: kept per port, first taken from a pack's device code).", "name"});
     p.addOption({"qos", "mqtt: 0 or 1 (default 1).", "qos"});
     p.addOption({"username", "mqtt: user name at the broker.", "user"});
     p.addOption({"password-file", "mqtt: file whose first line is the password.", "file"});
@@ -148,8 +148,9 @@ QString CleanName(const QString &text)
     QString out;
     out.reserve(text.size());
     for (QChar c : text.trimmed()) {
-        const bool keep = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                          || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('_');
+        const bool keep = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            || c == QLatin1Char('-') || c == QLatin1Char('_');
         out += keep ? c : QLatin1Char('_');
     }
     while (out.startsWith(QLatin1Char('_')))

@@ -17,15 +17,15 @@ struct RMqttOptions
     static constexpr int DefaultOfflineAfter = 3;
 
     QString Host;
-    int Port = 0;                        // 0: DefaultPort, or DefaultTlsPort with a CA file
+    int Port = 0; // 0: DefaultPort, or DefaultTlsPort with a CA file
     QString TopicPrefix = QStringLiteral("velmora");
-    QString Name;                        // empty: the name kept for this port, or derived once
+    QString Name; // empty: the name kept for this port, or derived once
     int Qos = 1;
     QString Username;
     QString PasswordFile;
     QString CaFile;
-    int QueueLimit = DefaultQueueLimit;  // samples kept while the broker is away
-    bool CellSensors = false;            // one Home Assistant sensor per cell voltage
+    int QueueLimit = DefaultQueueLimit;     // samples kept while the broker is away
+    bool CellSensors = false;               // one Home Assistant sensor per cell voltage
     int OfflineAfter = DefaultOfflineAfter; // failed sweeps in a row before a pack is unavailable
 
     int EffectivePort() const { return Port != 0 ? Port : (CaFile.isEmpty() ? DefaultPort : DefaultTlsPort); }
@@ -39,8 +39,8 @@ inline constexpr char PasswordVariable[] = "VELMORA_MQTT_PASSWORD";
 inline constexpr char CredentialName[] = "mqtt-password";
 
 // Names of the options below, for the check that they are used with mqtt only.
-inline constexpr const char *OptionNames[] = {"broker", "topic-prefix", "name", "qos", "username",
-                                              "password-file", "cafile", "queue", "cells", "offline-after"};
+inline constexpr const char *OptionNames[] = {"broker",        "topic-prefix", "name",  "qos",   "username",
+                                              "password-file", "cafile",       "queue", "cells", "offline-after"};
 
 void Declare(QCommandLineParser &parser);
 // Reads the options into `o`; false with a reason in `error` when one is wrong.

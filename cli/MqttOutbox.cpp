@@ -4,10 +4,7 @@
 
 namespace {
 
-std::size_t textBytes(const RMqttMessage &m)
-{
-    return std::size_t(m.Topic.size() + m.Payload.size());
-}
+std::size_t textBytes(const RMqttMessage &m) { return std::size_t(m.Topic.size() + m.Payload.size()); }
 
 } // namespace
 

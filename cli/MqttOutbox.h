@@ -18,7 +18,7 @@ struct RMqttMessage
 class TMqttOutbox
 {
 public:
-    explicit TMqttOutbox(std::size_t limit) : Limit(limit < 1 ? 1 : limit) {}
+    explicit TMqttOutbox(std::size_t limit) : Limit(limit < 1 ? 1 : limit) { }
 
     // Appends at the end; returns true when the oldest sample made room for it.
     bool Push(RMqttMessage message);

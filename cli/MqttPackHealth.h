@@ -22,7 +22,7 @@ public:
     };
 
     TMqttPackHealth() = default;
-    explicit TMqttPackHealth(int offlineAfter) : OfflineAfter(offlineAfter < 1 ? 1 : offlineAfter) {}
+    explicit TMqttPackHealth(int offlineAfter) : OfflineAfter(offlineAfter < 1 ? 1 : offlineAfter) { }
 
     // After each sweep of the pack: whether both reads were answered.
     Change Take(bool answered);

@@ -26,28 +26,18 @@ QString libraryError(int rc, int savedErrno)
     return QString::fromUtf8(mosquitto_strerror(rc));
 }
 
-QByteArray utf8OrNull(const QString &text)
-{
-    return text.isEmpty() ? QByteArray() : text.toUtf8();
-}
+QByteArray utf8OrNull(const QString &text) { return text.isEmpty() ? QByteArray() : text.toUtf8(); }
 
-const char *orNull(const QByteArray &bytes)
-{
-    return bytes.isEmpty() ? nullptr : bytes.constData();
-}
+const char *orNull(const QByteArray &bytes) { return bytes.isEmpty() ? nullptr : bytes.constData(); }
 
 } // namespace
 
 TMqttPublisher::TMqttPublisher(RMqttSettings settings, Log log)
     : Settings(std::move(settings)), Report(std::move(log)), Client(nullptr, mosquitto_destroy),
       Outbox(Settings.QueueLimit)
-{
-}
+{ }
 
-TMqttPublisher::~TMqttPublisher()
-{
-    endNetwork();
-}
+TMqttPublisher::~TMqttPublisher() { endNetwork(); }
 
 void TMqttPublisher::endNetwork()
 {
@@ -99,7 +89,8 @@ QString TMqttPublisher::configure()
     }
     if (!Settings.CaFile.isEmpty()) {
         const QByteArray ca = Settings.CaFile.toLocal8Bit();
-        if (const int rc = mosquitto_tls_set(c, ca.constData(), nullptr, nullptr, nullptr, nullptr); rc != MOSQ_ERR_SUCCESS)
+        if (const int rc = mosquitto_tls_set(c, ca.constData(), nullptr, nullptr, nullptr, nullptr);
+            rc != MOSQ_ERR_SUCCESS)
             return QStringLiteral("TLS set-up with %1 failed: %2").arg(Settings.CaFile, libraryError(rc, errno));
     }
     if (!Settings.WillTopic.isEmpty()) {
@@ -108,7 +99,8 @@ QString TMqttPublisher::configure()
         if (rc != MOSQ_ERR_SUCCESS)
             return QStringLiteral("last will not accepted: %1").arg(libraryError(rc, errno));
     }
-    mosquitto_reconnect_delay_set(c, unsigned(Settings.ReconnectMinSeconds), unsigned(Settings.ReconnectMaxSeconds), true);
+    mosquitto_reconnect_delay_set(c, unsigned(Settings.ReconnectMinSeconds), unsigned(Settings.ReconnectMaxSeconds),
+                                  true);
     mosquitto_connect_callback_set(c, onConnect);
     mosquitto_disconnect_callback_set(c, onDisconnect);
     mosquitto_publish_callback_set(c, onPublish);
@@ -120,7 +112,8 @@ QString TMqttPublisher::Start(int timeoutMs)
     if (QString error = configure(); !error.isEmpty())
         return error;
     const QString where = QStringLiteral("%1:%2").arg(Settings.Host).arg(Settings.Port);
-    int rc = mosquitto_connect(Client.get(), Settings.Host.toUtf8().constData(), Settings.Port, Settings.KeepAliveSeconds);
+    int rc =
+        mosquitto_connect(Client.get(), Settings.Host.toUtf8().constData(), Settings.Port, Settings.KeepAliveSeconds);
     int savedErrno = errno;
     // The first answer is awaited here, on this thread, so that a refused
     // handshake shows as an error code rather than ending the network thread quietly.
@@ -151,19 +144,18 @@ QString TMqttPublisher::Start(int timeoutMs)
         return QStringLiteral("the MQTT broker %1 refused the connection: %2")
             .arg(where, QString::fromUtf8(mosquitto_connack_string(answer)));
     if (rc == MOSQ_ERR_TLS)
-        return QStringLiteral("TLS connection to the MQTT broker %1 failed (check --cafile and the broker's certificate)").arg(where);
+        return QStringLiteral(
+                   "TLS connection to the MQTT broker %1 failed (check --cafile and the broker's certificate)")
+            .arg(where);
     if (rc == MOSQ_ERR_SUCCESS)
         return QStringLiteral("no answer from the MQTT broker %1 within %2 s").arg(where).arg(timeoutMs / 1000);
     if (answer == -2 || rc == MOSQ_ERR_CONN_LOST)
-        return QStringLiteral("the MQTT broker %1 closed the connection before answering%2").arg(
-            where, Settings.CaFile.isEmpty() ? QStringLiteral(" (does it expect TLS? see --cafile)") : QString());
+        return QStringLiteral("the MQTT broker %1 closed the connection before answering%2")
+            .arg(where, Settings.CaFile.isEmpty() ? QStringLiteral(" (does it expect TLS? see --cafile)") : QString());
     return QStringLiteral("cannot reach the MQTT broker %1: %2").arg(where, libraryError(rc, savedErrno));
 }
 
-void TMqttPublisher::onConnect(mosquitto *, void *self, int rc)
-{
-    static_cast<TMqttPublisher *>(self)->connected(rc);
-}
+void TMqttPublisher::onConnect(mosquitto *, void *self, int rc) { static_cast<TMqttPublisher *>(self)->connected(rc); }
 
 void TMqttPublisher::onDisconnect(mosquitto *, void *self, int rc)
 {
@@ -182,7 +174,8 @@ void TMqttPublisher::connected(int rc)
     ConnectResult = rc;
     if (rc != 0) {
         if (!first)
-            Report(QStringLiteral("MQTT: the broker refused the connection: %1").arg(QString::fromUtf8(mosquitto_connack_string(rc))));
+            Report(QStringLiteral("MQTT: the broker refused the connection: %1")
+                       .arg(QString::fromUtf8(mosquitto_connack_string(rc))));
         Changed.notify_all();
         return;
     }
@@ -191,7 +184,8 @@ void TMqttPublisher::connected(int rc)
         const quint64 dropped = Outbox.Dropped() - DroppedAtLoss;
         Report(QStringLiteral("MQTT: connected again; delivering %1 waiting samples%2")
                    .arg(Outbox.Size())
-                   .arg(dropped ? QStringLiteral(" (%1 oldest dropped while the broker was away)").arg(dropped) : QString()));
+                   .arg(dropped ? QStringLiteral(" (%1 oldest dropped while the broker was away)").arg(dropped)
+                                : QString()));
     }
     EverConnected = true;
     for (const auto &[topic, payload] : Retained)
@@ -239,7 +233,8 @@ void TMqttPublisher::published(int mid)
 
 int TMqttPublisher::publishLocked(const QByteArray &topic, const QByteArray &payload, int qos, bool retain, int *mid)
 {
-    return mosquitto_publish(Client.get(), mid, topic.constData(), int(payload.size()), payload.constData(), qos, retain);
+    return mosquitto_publish(Client.get(), mid, topic.constData(), int(payload.size()), payload.constData(), qos,
+                             retain);
 }
 
 void TMqttPublisher::sendNextLocked()
@@ -301,7 +296,8 @@ void TMqttPublisher::Stop(const QByteArray &topic, const QByteArray &payload, in
         int mid = 0;
         if (Connected && publishLocked(topic, payload, 1, true, &mid) == MOSQ_ERR_SUCCESS) {
             WaitedMid = mid;
-            Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return WaitedMid == -1 || !Connected; });
+            Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [this] { return WaitedMid == -1 || !Connected; });
         }
     }
     endNetwork();

@@ -40,7 +40,7 @@ struct RMqttSettings
     QString ClientId;
     QString Username; // empty: none
     QString Password;
-    QString CaFile;   // non-empty: TLS, trusting this CA
+    QString CaFile; // non-empty: TLS, trusting this CA
     QByteArray WillTopic;
     QByteArray WillPayload;
     int Qos = 1;
@@ -113,9 +113,9 @@ private:
     std::vector<std::pair<QByteArray, QByteArray>> Retained;
     bool Connected = false;
     bool Stopping = false;
-    int ConnectResult = -1;  // the broker's answer to the last connection attempt; -1 none yet
+    int ConnectResult = -1; // the broker's answer to the last connection attempt; -1 none yet
     bool EverConnected = false;
-    bool InFlight = false;   // the front sample is on its way
+    bool InFlight = false; // the front sample is on its way
     int InFlightMid = 0;
     bool CatchingUp = false; // samples waited through an outage: send them with QoS 1
     int WaitedMid = -1;      // a retained message Stop() waits for

@@ -10,15 +10,9 @@ namespace {
 constexpr qint64 Max = std::numeric_limits<qint64>::max();
 constexpr qint64 Min = std::numeric_limits<qint64>::min();
 
-qint64 saturated(bool negative)
-{
-    return negative ? Min : Max;
-}
+qint64 saturated(bool negative) { return negative ? Min : Max; }
 
-quint64 magnitude(qint64 v)
-{
-    return v < 0 ? quint64(0) - quint64(v) : quint64(v);
-}
+quint64 magnitude(qint64 v) { return v < 0 ? quint64(0) - quint64(v) : quint64(v); }
 
 // a × m / d for d > 0, the remainder rounded half away from zero or truncated.
 // Split as a = q·d + r so that no step multiplies more than it must.
@@ -119,10 +113,7 @@ std::optional<Decimal4> Decimal4::Parse(QStringView text)
     return Decimal4(acc);
 }
 
-qint64 Decimal4::Round() const
-{
-    return mulDiv(Value, 1, Scale, true);
-}
+qint64 Decimal4::Round() const { return mulDiv(Value, 1, Scale, true); }
 
 qint64 Decimal4::ToScaled(qint64 factor, qint64 divisor) const
 {
@@ -157,10 +148,7 @@ QString Decimal4::Format(int decimals) const
     return text;
 }
 
-Decimal4 Decimal4::operator-() const
-{
-    return Decimal4(Value == Min ? Max : -Value);
-}
+Decimal4 Decimal4::operator-() const { return Decimal4(Value == Min ? Max : -Value); }
 
 Decimal4 operator+(Decimal4 a, Decimal4 b)
 {

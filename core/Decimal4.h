@@ -64,6 +64,6 @@ public:
     friend Decimal4 operator-(Decimal4 a, Decimal4 b);
 
 private:
-    constexpr explicit Decimal4(qint64 raw) : Value(raw) {}
+    constexpr explicit Decimal4(qint64 raw) : Value(raw) { }
     qint64 Value = 0;
 };

@@ -27,8 +27,7 @@ constexpr Entry Whole(quint8 number, N names, quint8 unit, qint8 grid, qint32 de
     return {number, names, unit, ParameterDisplay::Whole, grid, 0, false, 0, 0, defaultValue};
 }
 
-constexpr Entry Limited(quint8 number, N names, quint8 unit, qint8 grid, qint32 minimum,
-                        qint32 maximum)
+constexpr Entry Limited(quint8 number, N names, quint8 unit, qint8 grid, qint32 minimum, qint32 maximum)
 {
     return {number, names, unit, ParameterDisplay::Whole, grid, 0, true, minimum, maximum, 0};
 }
@@ -52,6 +51,7 @@ constexpr Entry Switch(quint8 number, N names)
 // and users compare them with files written earlier.
 // Unit codes: 2 voltage, 4 current, 6 self depletion, 7 temperature,
 // 8 current-sensor factor, 10 sampling resistance, 13 shutdown, 15 delay.
+// clang-format off
 const Entry Entries[] = {
     Whole(0, {u"", u"", u""}, 0, 0),
     Limited(1, {u"RS485地址", u"RS485 address", u"RS485地址"}, 0, 1, 1, 2),
@@ -148,15 +148,13 @@ const Entry Entries[] = {
     Switch(243, {u"FET低温", u"Enable FET-UTP", u"FET低溫"}),
     Switch(244, {u"放电过流-2", u"Enable Dsg-OCP 2", u"放電過流-2"}),
 };
+// clang-format on
 
 static_assert(std::size(Entries) == TParameterInfo::EntryCount);
 
 } // namespace
 
-TParameterInfo::TParameterInfo()
-{
-    BuildCatalogue();
-}
+TParameterInfo::TParameterInfo() { BuildCatalogue(); }
 
 void TParameterInfo::BuildCatalogue()
 {
@@ -164,17 +162,11 @@ void TParameterInfo::BuildCatalogue()
     for (const Entry &e : Entries) {
         switch (e.Display) {
         case ParameterDisplay::Decimal:
-            AddDecimalKind(e.Number, e.Names, e.Unit, e.Decimals, e.Limited,
-                           Decimal4::FromInt(e.Default), Decimal4::FromInt(e.Minimum),
-                           Decimal4::FromInt(e.Maximum));
+            AddDecimalKind(e.Number, e.Names, e.Unit, e.Decimals, e.Limited, Decimal4::FromInt(e.Default),
+                           Decimal4::FromInt(e.Minimum), Decimal4::FromInt(e.Maximum));
             break;
-        case ParameterDisplay::Switch:
-            AddSwitchKind(e.Number, e.Names, e.Default != 0);
-            break;
-        default:
-            AddIntegerKind(e.Number, e.Names, e.Unit, e.Grid, e.Limited, e.Default, e.Minimum,
-                           e.Maximum);
-            break;
+        case ParameterDisplay::Switch: AddSwitchKind(e.Number, e.Names, e.Default != 0); break;
+        default: AddIntegerKind(e.Number, e.Names, e.Unit, e.Grid, e.Limited, e.Default, e.Minimum, e.Maximum); break;
         }
     }
 }
@@ -190,9 +182,8 @@ RParameterKind &TParameterInfo::BeginKind(quint8 number, const Names &names)
     return kind;
 }
 
-void TParameterInfo::AddIntegerKind(quint8 number, const Names &names, quint8 unit, qint8 grid,
-                                    bool limited, qint64 defaultValue, qint64 minimum,
-                                    qint64 maximum)
+void TParameterInfo::AddIntegerKind(quint8 number, const Names &names, quint8 unit, qint8 grid, bool limited,
+                                    qint64 defaultValue, qint64 minimum, qint64 maximum)
 {
     RParameterKind &kind = BeginKind(number, names);
     kind.UnitCode = unit;
@@ -204,9 +195,8 @@ void TParameterInfo::AddIntegerKind(quint8 number, const Names &names, quint8 un
     kind.Maximum = Decimal4::FromInt(maximum);
 }
 
-void TParameterInfo::AddDecimalKind(quint8 number, const Names &names, quint8 unit,
-                                    quint8 decimals, bool limited, Decimal4 defaultValue,
-                                    Decimal4 minimum, Decimal4 maximum)
+void TParameterInfo::AddDecimalKind(quint8 number, const Names &names, quint8 unit, quint8 decimals, bool limited,
+                                    Decimal4 defaultValue, Decimal4 minimum, Decimal4 maximum)
 {
     RParameterKind &kind = BeginKind(number, names);
     kind.UnitCode = unit;
@@ -255,19 +245,12 @@ qint32 TParameterInfo::GetIntValue(quint8 number, const RParameter &set)
     // A value read from a file may be far beyond 32 bits; it is held at the
     // nearest end rather than wrapped into a different number.
     const qint64 whole = GetValue(number, set).Round();
-    return qint32(std::clamp<qint64>(whole, std::numeric_limits<qint32>::min(),
-                                     std::numeric_limits<qint32>::max()));
+    return qint32(std::clamp<qint64>(whole, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
-Decimal4 TParameterInfo::GetValue(quint8 number, const RParameter &set)
-{
-    return FindKind(number, set).Value;
-}
+Decimal4 TParameterInfo::GetValue(quint8 number, const RParameter &set) { return FindKind(number, set).Value; }
 
-bool TParameterInfo::IsSwitchOn(quint8 number, const RParameter &set)
-{
-    return GetValue(number, set) > Decimal4{};
-}
+bool TParameterInfo::IsSwitchOn(quint8 number, const RParameter &set) { return GetValue(number, set) > Decimal4{}; }
 
 bool TParameterInfo::IsInRange(const RParameterKind &kind)
 {

@@ -56,10 +56,10 @@ private:
 
     void BuildCatalogue();
     RParameterKind &BeginKind(quint8 number, const Names &names);
-    void AddIntegerKind(quint8 number, const Names &names, quint8 unit, qint8 grid, bool limited,
-                        qint64 defaultValue, qint64 minimum, qint64 maximum);
-    void AddDecimalKind(quint8 number, const Names &names, quint8 unit, quint8 decimals,
-                        bool limited, Decimal4 defaultValue, Decimal4 minimum, Decimal4 maximum);
+    void AddIntegerKind(quint8 number, const Names &names, quint8 unit, qint8 grid, bool limited, qint64 defaultValue,
+                        qint64 minimum, qint64 maximum);
+    void AddDecimalKind(quint8 number, const Names &names, quint8 unit, quint8 decimals, bool limited,
+                        Decimal4 defaultValue, Decimal4 minimum, Decimal4 maximum);
     void AddSwitchKind(quint8 number, const Names &names, bool on);
 
     std::array<RParameterKind, ParameterSlots> Kinds;

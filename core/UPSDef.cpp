@@ -6,7 +6,7 @@ namespace {
 constexpr FlagStyle S = FlagStyle::State;
 constexpr FlagStyle A = FlagStyle::Alarm;
 constexpr FlagStyle P = FlagStyle::Protection;
-}
+} // namespace
 
 const std::array<StatusFlagInfo, 52> StatusFlags{{
     {Flag::CellOverVoltageAlarm, A, 20503, u"单节过压报警", u"CellOverVoltageAlarm"},

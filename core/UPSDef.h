@@ -22,19 +22,19 @@
 // (the address switch of a rack's packs goes from 1 to 16). Every array of
 // packs and every loop over them follows this one number.
 constexpr int MaxPacks = 16;
-constexpr int MaxCells = 256;        // cells per pack
-constexpr int MaxTemperatures = 48;  // temperature sensors per pack
-constexpr int StatusBytes = 10;      // flag bytes of the alarm state
-constexpr int ParameterSlots = 255;  // parameter numbers 0..254
+constexpr int MaxCells = 256;       // cells per pack
+constexpr int MaxTemperatures = 48; // temperature sensors per pack
+constexpr int StatusBytes = 10;     // flag bytes of the alarm state
+constexpr int ParameterSlots = 255; // parameter numbers 0..254
 constexpr int LanguageCount = 3;
-constexpr quint8 AutoAddress = 255;  // "Auto": all selected packs in turn
+constexpr quint8 AutoAddress = 255; // "Auto": all selected packs in turn
 
 // Language index of the names in parameter and state records.
 namespace Language {
 constexpr int Simplified = 0;
 constexpr int English = 1;
 constexpr int Traditional = 2;
-}
+} // namespace Language
 
 // State code of a cell, a sensor, the current or the voltage.
 namespace StateCode {
@@ -42,21 +42,21 @@ constexpr quint8 Normal = 0;
 constexpr quint8 Low = 1;
 constexpr quint8 High = 2;
 constexpr quint8 NotApplicable = 0xF0;
-}
+} // namespace StateCode
 
 // Work state of a stored record.
 namespace WorkState {
 constexpr quint8 Free = 0;
 constexpr quint8 Charge = 1;
 constexpr quint8 Discharge = 2;
-}
+} // namespace WorkState
 
 // How a parameter value is shown (RParameterKind::DisplayKind).
 namespace ParameterDisplay {
 constexpr quint8 Whole = 0;
 constexpr quint8 Decimal = 1;
 constexpr quint8 Switch = 3;
-}
+} // namespace ParameterDisplay
 
 // ---- live data --------------------------------------------------------------
 
@@ -64,19 +64,19 @@ constexpr quint8 Switch = 3;
 struct RPackAnalog
 {
     quint8 PackNo = 0;
-    Decimal4 Voltage;                               // V, steps of 0.1
-    Decimal4 Current;                               // A, signed, steps of 0.1
-    std::array<quint16, MaxCells> CellVoltage{};    // mV, cell 1 first
+    Decimal4 Voltage;                                    // V, steps of 0.1
+    Decimal4 Current;                                    // A, signed, steps of 0.1
+    std::array<quint16, MaxCells> CellVoltage{};         // mV, cell 1 first
     std::array<Decimal4, MaxTemperatures> Temperature{}; // °C, whole degrees
-    std::array<quint8, MaxCells> CellBalance{};     // 1 = balancing on
-    Decimal4 RemainCapacity;                        // Ah, steps of 0.01
-    Decimal4 FullCapacity;                          // Ah, steps of 0.01
+    std::array<quint8, MaxCells> CellBalance{};          // 1 = balancing on
+    Decimal4 RemainCapacity;                             // Ah, steps of 0.01
+    Decimal4 FullCapacity;                               // Ah, steps of 0.01
     quint16 CycleCount = 0;
-    quint8 SOC = 0;                                 // %
-    quint8 SOH = 0;                                 // %
-    Decimal4 OutsideVoltage;                        // V at the pack terminals, steps of 0.1
-    float NegativeInsulation = 0;                   // Ω
-    float PositiveInsulation = 0;                   // Ω
+    quint8 SOC = 0;               // %
+    quint8 SOH = 0;               // %
+    Decimal4 OutsideVoltage;      // V at the pack terminals, steps of 0.1
+    float NegativeInsulation = 0; // Ω
+    float PositiveInsulation = 0; // Ω
     // Local time of the last poll; invalid until the record is stamped.
     QDateTime UpdateTime;
 
@@ -87,11 +87,11 @@ struct RPackAnalog
 struct RPackAlarm
 {
     quint8 PackNo = 0;
-    std::array<quint8, MaxCells> CellState{};              // StateCode per cell
+    std::array<quint8, MaxCells> CellState{};               // StateCode per cell
     std::array<quint8, MaxTemperatures> TemperatureState{}; // StateCode per sensor
     quint8 CurrentState = 0;
     quint8 VoltageState = 0;
-    std::array<quint8, StatusBytes> Status{};              // flag bytes, see StatusFlags
+    std::array<quint8, StatusBytes> Status{}; // flag bytes, see StatusFlags
 
     bool operator==(const RPackAlarm &) const = default;
 };
@@ -115,10 +115,10 @@ struct RDeviceTime
 struct RHistoryRecord
 {
     quint8 PackNo = 0;
-    quint8 WorkState = 0;  // see WorkState
-    Decimal4 Voltage;      // V
-    Decimal4 Current;      // A, signed, steps of 0.01
-    quint8 SOC = 0;        // %
+    quint8 WorkState = 0; // see WorkState
+    Decimal4 Voltage;     // V
+    Decimal4 Current;     // A, signed, steps of 0.01
+    quint8 SOC = 0;       // %
     quint8 AlarmCode = 0;
     std::array<Decimal4, MaxTemperatures> Temperature{}; // °C
     std::array<quint16, MaxCells> CellVoltage{};         // mV
@@ -203,9 +203,9 @@ struct RParameterKind
     quint8 Decimals = 0;                      // places shown for ParameterDisplay::Decimal
     Decimal4 Value;
     Decimal4 Default;
-    bool Limited = false;                     // Minimum and Maximum are enforced
-    Decimal4 Minimum;                         // inclusive
-    Decimal4 Maximum;                         // inclusive
+    bool Limited = false; // Minimum and Maximum are enforced
+    Decimal4 Minimum;     // inclusive
+    Decimal4 Maximum;     // inclusive
 
     bool operator==(const RParameterKind &) const = default;
 };

@@ -98,7 +98,8 @@ bool writeSettings(const QString &dir, const QString &work)
         QSettings store(ports, QSettings::IniFormat);
         store.setValue(QStringLiteral("Ports/1"), QStringLiteral("/dev/ttyUSB0"));
         store.setValue(QStringLiteral("Ports/3"), QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"));
-        store.setValue(QStringLiteral("Extra/Devices"), QStringList{QStringLiteral("/dev/pts/4"), QStringLiteral("/tmp/velmora-sim")});
+        store.setValue(QStringLiteral("Extra/Devices"),
+                       QStringList{QStringLiteral("/dev/pts/4"), QStringLiteral("/tmp/velmora-sim")});
     }
     return save(dir + QStringLiteral("/settings"), QByteArray(1, '\1') + fileBytes(ports));
 }
@@ -132,7 +133,8 @@ bool writeCommandLines(const QString &dir)
     for (const QByteArray &l : {
              line({"ports"}),
              line({"--port", "1", "poll"}),
-             line({"--port", "/dev/ttyUSB0", "--address", "auto", "--packs", "4", "poll", "--count", "0", "--interval", "500", "--csv", "log.csv", "--stats"}),
+             line({"--port", "/dev/ttyUSB0", "--address", "auto", "--packs", "4", "poll", "--count", "0", "--interval",
+                   "500", "--csv", "log.csv", "--stats"}),
              line({"--port", "2", "--json", "--lang", "zh_TW", "--trace", "t.jsonl", "params", "save", "p.prt"}),
              line({"--port", "2", "params", "write", "p.prt", "--restore", "--yes"}),
              line({"--port", "1", "clock", "set", "2024-03-05", "14:07:09"}),
@@ -144,7 +146,8 @@ bool writeCommandLines(const QString &dir)
              line({"--port", "1", "discharge", "set", "1234.5", "67.8"}),
              line({"--port", "1", "download", "alarms", "a.csv"}),
              line({"--port", "1", "delete", "data", "--yes"}),
-             line({"--port", "1", "mqtt", "--broker", "[::1]:1883", "--name", "rack-1", "--qos", "0", "--queue", "100"}),
+             line(
+                 {"--port", "1", "mqtt", "--broker", "[::1]:1883", "--name", "rack-1", "--qos", "0", "--queue", "100"}),
              line({"--help"}),
          }) {
         if (!save(dir + QStringLiteral("/cli"), l))
@@ -156,7 +159,8 @@ bool writeCommandLines(const QString &dir)
 bool writeMqttLines(const QString &dir)
 {
     for (const QByteArray &l : {
-             line({"broker.local:8883", "--broker", "broker.local:8883", "--topic-prefix", "site/velmora", "--name", "Rack 1"}),
+             line({"broker.local:8883", "--broker", "broker.local:8883", "--topic-prefix", "site/velmora", "--name",
+                   "Rack 1"}),
              line({"[fe80::1]", "--broker", "[fe80::1]", "--qos", "1", "--queue", "5000"}),
              line({"127.0.0.1:1883", "--broker", "127.0.0.1:1883", "--username", "u", "--password-file", "/dev/null"}),
              line({"host", "--broker", "host", "--cafile", "/etc/ssl/certs/ca-certificates.crt"}),

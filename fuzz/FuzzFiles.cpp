@@ -11,7 +11,8 @@ namespace FuzzFiles {
 QString Folder()
 {
     static const QString folder = [] {
-        const QString base = QFileInfo(QStringLiteral("/dev/shm")).isDir() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        const QString base =
+            QFileInfo(QStringLiteral("/dev/shm")).isDir() ? QStringLiteral("/dev/shm") : QDir::tempPath();
         const QString path = QStringLiteral("%1/velmora-fuzz-%2").arg(base).arg(QCoreApplication::applicationPid());
         QDir().mkpath(path);
         return path;

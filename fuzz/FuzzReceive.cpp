@@ -29,7 +29,7 @@ namespace {
 class TFuzzLink final : public TLinkPort
 {
 public:
-    void Init(quint8) override {}
+    void Init(quint8) override { }
     bool Open(quint8) override { return true; }
     int Close(quint8) override { return 0; }
     bool IsOpen(quint8) override { return true; }

@@ -40,11 +40,10 @@ QByteArray requestText(quint8 address, const RRequest &r)
 }
 
 const std::vector<RRequest> Requests{
-    {0x42, {0xFF}},       {0x44, {0xFF}},       {0x47, {0xFF}},       {0x4D, {}},
-    {0x51, {}},           {0x90, {}},           {0xE2, {0xFF, 0x55}}, {0xE5, {0xFF}},
-    {0xE9, {0xFF}},       {0xEB, {0xFF}},       {0x4B, {0, 0xFF}},    {0x4B, {1, 0xFF}},
-    {0x4B, {1, 0xFF}},    {0x4C, {0, 0xFF}},    {0x4C, {1, 0xFF}},    {0x4C, {1, 0xFF}},
-    {0x4C, {1, 0xFF}},    {0x4C, {1, 0xFF}},    {0x99, {}},           {0x42, {}},
+    {0x42, {0xFF}},    {0x44, {0xFF}},       {0x47, {0xFF}},    {0x4D, {}},        {0x51, {}},
+    {0x90, {}},        {0xE2, {0xFF, 0x55}}, {0xE5, {0xFF}},    {0xE9, {0xFF}},    {0xEB, {0xFF}},
+    {0x4B, {0, 0xFF}}, {0x4B, {1, 0xFF}},    {0x4B, {1, 0xFF}}, {0x4C, {0, 0xFF}}, {0x4C, {1, 0xFF}},
+    {0x4C, {1, 0xFF}}, {0x4C, {1, 0xFF}},    {0x4C, {1, 0xFF}}, {0x99, {}},        {0x42, {}},
 };
 
 } // namespace
@@ -85,8 +84,8 @@ int main(int argc, char **argv)
         }
     }
     // Noise before and after a frame, and two frames in one reading.
-    for (TSimFault fault : {TSimFault::NoiseBefore, TSimFault::NoiseAfter, TSimFault::BadChecksum,
-                            TSimFault::Truncated, TSimFault::WrongAddress}) {
+    for (TSimFault fault : {TSimFault::NoiseBefore, TSimFault::NoiseAfter, TSimFault::BadChecksum, TSimFault::Truncated,
+                            TSimFault::WrongAddress}) {
         engine.QueueFault(fault);
         const RSimReply reply = engine.Handle(requestText(1, {0x42, {0xFF}}));
         if (!reply.Text.isEmpty() && !save(reply.Text))

@@ -59,10 +59,7 @@ constexpr int TemperatureOffset = 40; // bytes carry °C + 40
 // The temperature count includes the ambient and the FET sensor.
 constexpr int ExtraSensors = 2;
 
-Decimal4 Temperature(quint8 raw)
-{
-    return Decimal4::FromInt(int(raw) - TemperatureOffset);
-}
+Decimal4 Temperature(quint8 raw) { return Decimal4::FromInt(int(raw) - TemperatureOffset); }
 
 // Sensors in the order sent: the cell sensors, then the ambient one, then
 // the FET one. With fewer than two sensors the last one sent is still the
@@ -101,8 +98,7 @@ namespace AnswerDecoders {
 void DecodeAnalog(TInfoReader &in, RPackAnalog &rec)
 {
     TakeList(in, in.Byte(), rec.CellVoltage, [&] { return in.Word(); });
-    TakeList(in, in.Byte(), rec.Temperature,
-             [&] { return Decimal4::FromInt(qint64(in.Word()) - 40); });
+    TakeList(in, in.Byte(), rec.Temperature, [&] { return Decimal4::FromInt(qint64(in.Word()) - 40); });
     Take(in, rec.Current, Decimal4::FromScaled(in.SignedWord(), 100, 1000));
     Take(in, rec.Voltage, Decimal4::FromScaled(in.Word(), 100, 1000));
     Take(in, rec.RemainCapacity, Decimal4::FromScaled(in.Word(), 10, 1000));
@@ -112,8 +108,7 @@ void DecodeAnalog(TInfoReader &in, RPackAnalog &rec)
     Take(in, rec.SOC, in.Byte());
     Take(in, rec.SOH, in.Byte());
     if (!in.Overrun())
-        TakeBalance(in, layout == ShortBalanceLayout ? ShortBalanceBytes : LongBalanceBytes,
-                    rec.CellBalance);
+        TakeBalance(in, layout == ShortBalanceLayout ? ShortBalanceBytes : LongBalanceBytes, rec.CellBalance);
     Take(in, rec.OutsideVoltage, Decimal4::FromScaled(in.Word(), 100, 1000));
     Take(in, rec.PositiveInsulation, float(in.Long()));
     Take(in, rec.NegativeInsulation, float(in.Long()));
@@ -190,8 +185,7 @@ void DecodeDateTime(TInfoReader &in, RDeviceTime &time)
     in.Keep(time.Second, in.Byte());
 }
 
-void DecodeDevInfo(TInfoReader &in, QString &deviceName, quint16 &softwareVersion,
-                   QString &manufacturer)
+void DecodeDevInfo(TInfoReader &in, QString &deviceName, quint16 &softwareVersion, QString &manufacturer)
 {
     deviceName = ReadText(in, DeviceNameChars);
     in.Keep(softwareVersion, in.Word());

@@ -29,8 +29,7 @@ void DecodeParameterBlock(TInfoReader &in, RParameter &set);
 QString ReadText(TInfoReader &in, int count);
 void DecodeDateTime(TInfoReader &in, RDeviceTime &time);
 // Device name, software version and manufacturer; the texts as far as the answer holds them.
-void DecodeDevInfo(TInfoReader &in, QString &deviceName, quint16 &softwareVersion,
-                   QString &manufacturer);
+void DecodeDevInfo(TInfoReader &in, QString &deviceName, quint16 &softwareVersion, QString &manufacturer);
 // Design, full and remaining capacity in mAh.
 void DecodeCapacity(TInfoReader &in, qint32 &design, qint32 &full, qint32 &remain);
 // Discharged capacity in Ah and energy in kWh.

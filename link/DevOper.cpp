@@ -37,8 +37,8 @@ quint8 TDevOper::RunCommand(quint8 address, quint8 cid2, std::span<const quint8>
     return ResultCode::Success;
 }
 
-bool TDevOper::RunQuery(quint8 address, quint8 cid2, std::span<const quint8> info, int wait,
-                        quint32 minFrameBytes, quint8 &code, int maxInfoBytes)
+bool TDevOper::RunQuery(quint8 address, quint8 cid2, std::span<const quint8> info, int wait, quint32 minFrameBytes,
+                        quint8 &code, int maxInfoBytes)
 {
     code = RunCommand(address, cid2, info, wait);
     if (code == ResultCode::Success && Rtn() == ResultCode::Success && maxInfoBytes >= 0
@@ -71,10 +71,7 @@ TCommandLock::~TCommandLock()
     Op.CommandMutex.unlock();
 }
 
-TDevOper::~TDevOper()
-{
-    CommitTrace();
-}
+TDevOper::~TDevOper() { CommitTrace(); }
 
 quint8 TDevOper::NoteResult(quint8 code)
 {
@@ -96,26 +93,13 @@ void TDevOper::CommitTrace()
 // Serial transport
 // ---------------------------------------------------------------------------
 
+void TDevOper::InitSerial(quint8 port) { Link->Init(port); }
 
-void TDevOper::InitSerial(quint8 port)
-{
-    Link->Init(port);
-}
+bool TDevOper::OpenSerial(quint8 port) { return Link->Open(port); }
 
-bool TDevOper::OpenSerial(quint8 port)
-{
-    return Link->Open(port);
-}
+int TDevOper::CloseSerial(quint8 port) { return Link->Close(port); }
 
-int TDevOper::CloseSerial(quint8 port)
-{
-    return Link->Close(port);
-}
-
-bool TDevOper::IsSerialOpen(quint8 port)
-{
-    return Link->IsOpen(port);
-}
+bool TDevOper::IsSerialOpen(quint8 port) { return Link->IsOpen(port); }
 
 void TDevOper::Exchange(int wait)
 {

@@ -94,13 +94,13 @@ public:
     // check's code, or 0 for an answer too short to read. An answer with more
     // than `maxInfoBytes` INFO bytes (when not negative) cannot answer this
     // command: it answers some other request and is refused (FormatError).
-    bool RunQuery(quint8 address, quint8 cid2, std::span<const quint8> info, int wait,
-                  quint32 minFrameBytes, quint8 &code, int maxInfoBytes = -1);
-    bool RunQuery(quint8 address, quint8 cid2, std::initializer_list<quint8> info, int wait,
-                  quint32 minFrameBytes, quint8 &code, int maxInfoBytes = -1)
+    bool RunQuery(quint8 address, quint8 cid2, std::span<const quint8> info, int wait, quint32 minFrameBytes,
+                  quint8 &code, int maxInfoBytes = -1);
+    bool RunQuery(quint8 address, quint8 cid2, std::initializer_list<quint8> info, int wait, quint32 minFrameBytes,
+                  quint8 &code, int maxInfoBytes = -1)
     {
-        return RunQuery(address, cid2, std::span<const quint8>(info.begin(), info.size()), wait,
-                        minFrameBytes, code, maxInfoBytes);
+        return RunQuery(address, cid2, std::span<const quint8>(info.begin(), info.size()), wait, minFrameBytes, code,
+                        maxInfoBytes);
     }
     // ---- live data ----
     // Ask pack number `pack` at `address` for its measurements (or its alarm
@@ -131,12 +131,11 @@ public:
     quint8 WriteDateTime(quint8 address, const RDeviceTime &time);
     // Needs an answer of at least 41 decoded bytes; a shorter one leaves all
     // three outputs as they were.
-    quint8 ReadDevInfo(quint8 address, QString &deviceName, quint16 &softwareVersion,
-                       QString &manufacturer);
+    quint8 ReadDevInfo(quint8 address, QString &deviceName, quint16 &softwareVersion, QString &manufacturer);
     quint8 ReadPackQuantity(quint8 address, quint8 &quantity);
     quint8 WritePackQuantity(quint8 address, quint8 quantity);
-    quint8 WriteRecordTime(quint8 address, quint8 pack, quint8 startHour, quint8 startMinute,
-                           quint8 endHour, quint8 endMinute, quint16 intervalSeconds);
+    quint8 WriteRecordTime(quint8 address, quint8 pack, quint8 startHour, quint8 startMinute, quint8 endHour,
+                           quint8 endMinute, quint16 intervalSeconds);
     // `flags` is set to 0 before sending and holds the flags the controller reports back.
     quint8 WriteEnableFlags(quint8 address, quint8 pack, quint8 sendFlags, quint8 &flags);
     // Capacities in mAh; all three set to 0 before sending.

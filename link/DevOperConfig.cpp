@@ -28,9 +28,9 @@ constexpr quint8 CidWriteBarCode = 0xEA;
 constexpr quint8 CidReadDischarge = 0xEB;
 constexpr quint8 CidWriteDischarge = 0xEC;
 
-constexpr int WaitShort = 500;   // reads of clock, identity, capacities, code, totals
+constexpr int WaitShort = 500; // reads of clock, identity, capacities, code, totals
 constexpr int WaitNormal = 1000;
-constexpr int WaitLong = 1500;   // writes of capacities, code and totals
+constexpr int WaitLong = 1500; // writes of capacities, code and totals
 
 using AnswerDecoders::BarCodeChars;
 using AnswerDecoders::DeviceNameChars;
@@ -45,15 +45,9 @@ constexpr int CapacityInfo = 7;
 constexpr int BarCodeInfo = 1 + BarCodeChars;
 constexpr int DischargeInfo = 9;
 
-quint8 High(quint32 w)
-{
-    return quint8((w >> 8) & 0xFF);
-}
+quint8 High(quint32 w) { return quint8((w >> 8) & 0xFF); }
 
-quint8 Low(quint32 w)
-{
-    return quint8(w & 0xFF);
-}
+quint8 Low(quint32 w) { return quint8(w & 0xFF); }
 
 // The text as Latin-1 bytes, one per character; a character Latin-1 lacks
 // (a surrogate pair counting as one) becomes '?'.
@@ -83,8 +77,7 @@ std::array<quint8, BarCodeChars> PadBarCode(const QString &code)
 // four bytes high byte first.
 void PutLong(std::array<quint8, 9> &info, int at, Decimal4 value, qint64 factor)
 {
-    const qint64 scaled = std::clamp<qint64>(value.ToScaled(factor, 1),
-                                             std::numeric_limits<qint32>::min(),
+    const qint64 scaled = std::clamp<qint64>(value.ToScaled(factor, 1), std::numeric_limits<qint32>::min(),
                                              std::numeric_limits<qint32>::max());
     const auto bits = quint32(qint32(scaled));
     info[size_t(at)] = quint8(bits >> 24);
@@ -114,8 +107,7 @@ quint8 TDevOper::WriteDateTime(quint8 address, const RDeviceTime &time)
 {
     const auto lock = LockCommand();
     return RunCommand(address, CidWriteDateTime,
-                      {High(time.Year), Low(time.Year), time.Month, time.Day, time.Hour,
-                       time.Minute, time.Second},
+                      {High(time.Year), Low(time.Year), time.Month, time.Day, time.Hour, time.Minute, time.Second},
                       WaitNormal);
 }
 
@@ -123,8 +115,7 @@ quint8 TDevOper::WriteDateTime(quint8 address, const RDeviceTime &time)
 // Identity
 // ---------------------------------------------------------------------------
 
-quint8 TDevOper::ReadDevInfo(quint8 address, QString &deviceName, quint16 &softwareVersion,
-                             QString &manufacturer)
+quint8 TDevOper::ReadDevInfo(quint8 address, QString &deviceName, quint16 &softwareVersion, QString &manufacturer)
 {
     const auto lock = LockCommand();
     quint8 code = 0;
@@ -141,8 +132,7 @@ quint8 TDevOper::ReadBarCode(quint8 address, quint8 pack, QString &code)
 {
     const auto lock = LockCommand();
     quint8 result = 0;
-    if (!RunQuery(address, CidReadBarCode, {pack}, WaitShort, Frame::MinTextAnswerBytes, result,
-                  BarCodeInfo))
+    if (!RunQuery(address, CidReadBarCode, {pack}, WaitShort, Frame::MinTextAnswerBytes, result, BarCodeInfo))
         return result;
     TInfoReader in(*this, 1); // position 0 repeats the pack number
     code = AnswerDecoders::ReadText(in, BarCodeChars);
@@ -167,8 +157,7 @@ quint8 TDevOper::ReadPackQuantity(quint8 address, quint8 &quantity)
 {
     const auto lock = LockCommand();
     quint8 code = 0;
-    if (!RunQuery(address, CidReadPackQuantity, {}, WaitNormal, Frame::MinAnswerBytes, code,
-                  PackQuantityInfo))
+    if (!RunQuery(address, CidReadPackQuantity, {}, WaitNormal, Frame::MinAnswerBytes, code, PackQuantityInfo))
         return code;
     TInfoReader in(*this);
     in.Keep(quantity, in.Byte());
@@ -181,13 +170,12 @@ quint8 TDevOper::WritePackQuantity(quint8 address, quint8 quantity)
     return RunCommand(address, CidWritePackQuantity, {quantity}, WaitNormal);
 }
 
-quint8 TDevOper::WriteRecordTime(quint8 address, quint8 pack, quint8 startHour, quint8 startMinute,
-                                 quint8 endHour, quint8 endMinute, quint16 intervalSeconds)
+quint8 TDevOper::WriteRecordTime(quint8 address, quint8 pack, quint8 startHour, quint8 startMinute, quint8 endHour,
+                                 quint8 endMinute, quint16 intervalSeconds)
 {
     const auto lock = LockCommand();
     return RunCommand(address, CidWriteRecordTime,
-                      {pack, startHour, startMinute, endHour, endMinute, High(intervalSeconds),
-                       Low(intervalSeconds)},
+                      {pack, startHour, startMinute, endHour, endMinute, High(intervalSeconds), Low(intervalSeconds)},
                       WaitNormal);
 }
 
@@ -196,8 +184,8 @@ quint8 TDevOper::WriteEnableFlags(quint8 address, quint8 pack, quint8 sendFlags,
     const auto lock = LockCommand();
     flags = 0;
     quint8 code = 0;
-    if (!RunQuery(address, CidWriteEnableFlags, {pack, sendFlags}, WaitNormal,
-                  Frame::MinAnswerBytes, code, EnableFlagsInfo))
+    if (!RunQuery(address, CidWriteEnableFlags, {pack, sendFlags}, WaitNormal, Frame::MinAnswerBytes, code,
+                  EnableFlagsInfo))
         return code;
     TInfoReader in(*this, 1);
     in.Keep(flags, in.Byte());
@@ -214,8 +202,7 @@ quint8 TDevOper::WriteCycleCount(quint8 address, quint8 pack, quint16 cycles)
 // Capacities and discharge totals
 // ---------------------------------------------------------------------------
 
-quint8 TDevOper::ReadCapacity(quint8 address, quint8 pack, qint32 &design, qint32 &full,
-                              qint32 &remain)
+quint8 TDevOper::ReadCapacity(quint8 address, quint8 pack, qint32 &design, qint32 &full, qint32 &remain)
 {
     const auto lock = LockCommand();
     design = full = remain = 0;
@@ -227,19 +214,16 @@ quint8 TDevOper::ReadCapacity(quint8 address, quint8 pack, qint32 &design, qint3
     return ResultCode::Success;
 }
 
-quint8 TDevOper::WriteCapacity(quint8 address, quint8 pack, quint32 design, quint32 full,
-                               quint32 remain)
+quint8 TDevOper::WriteCapacity(quint8 address, quint8 pack, quint32 design, quint32 full, quint32 remain)
 {
     const auto lock = LockCommand();
     const quint32 d = design / 10;
     const quint32 f = full / 10;
     const quint32 r = remain / 10;
-    return RunCommand(address, CidWriteCapacity,
-                      {pack, High(d), Low(d), High(f), Low(f), High(r), Low(r)}, WaitLong);
+    return RunCommand(address, CidWriteCapacity, {pack, High(d), Low(d), High(f), Low(f), High(r), Low(r)}, WaitLong);
 }
 
-quint8 TDevOper::ReadDischargeAccumulating(quint8 address, quint8 pack, Decimal4 &capacity,
-                                           Decimal4 &energy)
+quint8 TDevOper::ReadDischargeAccumulating(quint8 address, quint8 pack, Decimal4 &capacity, Decimal4 &energy)
 {
     const auto lock = LockCommand();
     capacity = energy = Decimal4();
@@ -251,8 +235,7 @@ quint8 TDevOper::ReadDischargeAccumulating(quint8 address, quint8 pack, Decimal4
     return ResultCode::Success;
 }
 
-quint8 TDevOper::WriteDischargeAccumulating(quint8 address, quint8 pack, Decimal4 capacity,
-                                            Decimal4 energy)
+quint8 TDevOper::WriteDischargeAccumulating(quint8 address, quint8 pack, Decimal4 capacity, Decimal4 energy)
 {
     const auto lock = LockCommand();
     std::array<quint8, 9> info{};

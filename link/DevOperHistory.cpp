@@ -17,8 +17,8 @@ constexpr int WaitHistory = 1000;
 constexpr quint8 StepStop = 3;
 constexpr int EndAnswerBytes = 2; // end flag and status byte
 // The course of both reads.
-quint8 ReadHistoryAnswer(TDevOper &op, quint8 cid2, quint8 address, quint8 pack, quint8 step,
-                   quint8 &endFlag, quint8 &status, RHistoryRecord &record)
+quint8 ReadHistoryAnswer(TDevOper &op, quint8 cid2, quint8 address, quint8 pack, quint8 step, quint8 &endFlag,
+                         quint8 &status, RHistoryRecord &record)
 {
     if (step == StepStop) {
         // Stopping needs no answer: whatever comes back is collected and dropped.
@@ -51,8 +51,8 @@ quint8 ReadHistoryAnswer(TDevOper &op, quint8 cid2, quint8 address, quint8 pack,
     return ResultCode::Success;
 }
 
-quint8 ReadHistory(TDevOper &op, quint8 cid2, quint8 address, quint8 pack, quint8 step,
-                   quint8 &endFlag, quint8 &status, RHistoryRecord &record)
+quint8 ReadHistory(TDevOper &op, quint8 cid2, quint8 address, quint8 pack, quint8 step, quint8 &endFlag, quint8 &status,
+                   RHistoryRecord &record)
 {
     const auto lock = op.LockCommand();
     const quint8 code = ReadHistoryAnswer(op, cid2, address, pack, step, endFlag, status, record);
@@ -62,14 +62,14 @@ quint8 ReadHistory(TDevOper &op, quint8 cid2, quint8 address, quint8 pack, quint
 
 } // namespace
 
-quint8 TDevOper::ReadWorkData(quint8 address, quint8 pack, quint8 step, quint8 &endFlag,
-                              quint8 &status, RHistoryRecord &record)
+quint8 TDevOper::ReadWorkData(quint8 address, quint8 pack, quint8 step, quint8 &endFlag, quint8 &status,
+                              RHistoryRecord &record)
 {
     return ReadHistory(*this, CidReadWorkData, address, pack, step, endFlag, status, record);
 }
 
-quint8 TDevOper::ReadAlarmData(quint8 address, quint8 pack, quint8 step, quint8 &endFlag,
-                               quint8 &status, RHistoryRecord &record)
+quint8 TDevOper::ReadAlarmData(quint8 address, quint8 pack, quint8 step, quint8 &endFlag, quint8 &status,
+                               RHistoryRecord &record)
 {
     return ReadHistory(*this, CidReadAlarmData, address, pack, step, endFlag, status, record);
 }

@@ -18,7 +18,7 @@ constexpr int WaitAlarmState = 1200;
 // refused with the format error.
 template <typename Record, typename Decode>
 quint8 ReadLiveAnswer(TDevOper &op, quint8 address, quint8 pack, quint8 cid2, int wait,
-                std::array<Record, MaxPacks> &records, Decode decode)
+                      std::array<Record, MaxPacks> &records, Decode decode)
 {
     const quint8 code = op.RunCommand(address, cid2, {pack}, wait);
     if (code != ResultCode::Success || op.RxFrameLen < Frame::MinAnswerBytes)
@@ -42,8 +42,8 @@ quint8 ReadLiveAnswer(TDevOper &op, quint8 address, quint8 pack, quint8 cid2, in
 }
 
 template <typename Record, typename Decode>
-quint8 ReadLive(TDevOper &op, quint8 address, quint8 pack, quint8 cid2, int wait,
-                std::array<Record, MaxPacks> &records, Decode decode)
+quint8 ReadLive(TDevOper &op, quint8 address, quint8 pack, quint8 cid2, int wait, std::array<Record, MaxPacks> &records,
+                Decode decode)
 {
     const auto lock = op.LockCommand();
     return op.NoteResult(ReadLiveAnswer(op, address, pack, cid2, wait, records, decode));
@@ -51,16 +51,12 @@ quint8 ReadLive(TDevOper &op, quint8 address, quint8 pack, quint8 cid2, int wait
 
 } // namespace
 
-quint8 TDevOper::ReadAnalogData(quint8 address, quint8 pack,
-                                std::array<RPackAnalog, MaxPacks> &records)
+quint8 TDevOper::ReadAnalogData(quint8 address, quint8 pack, std::array<RPackAnalog, MaxPacks> &records)
 {
-    return ReadLive(*this, address, pack, CidReadAnalogData, WaitAnalogData, records,
-                    AnswerDecoders::DecodeAnalog);
+    return ReadLive(*this, address, pack, CidReadAnalogData, WaitAnalogData, records, AnswerDecoders::DecodeAnalog);
 }
 
-quint8 TDevOper::ReadAlarmState(quint8 address, quint8 pack,
-                                std::array<RPackAlarm, MaxPacks> &records)
+quint8 TDevOper::ReadAlarmState(quint8 address, quint8 pack, std::array<RPackAlarm, MaxPacks> &records)
 {
-    return ReadLive(*this, address, pack, CidReadAlarmState, WaitAlarmState, records,
-                    AnswerDecoders::DecodeAlarm);
+    return ReadLive(*this, address, pack, CidReadAlarmState, WaitAlarmState, records, AnswerDecoders::DecodeAlarm);
 }

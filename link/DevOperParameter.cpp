@@ -19,8 +19,8 @@ quint8 TDevOper::ReadParameter(quint8 address, quint8 pack, RParameter &set)
 {
     const auto lock = LockCommand();
     quint8 code = 0;
-    if (!RunQuery(address, CidReadParameter, {pack}, WaitReadParameter, Frame::MinAnswerBytes,
-                  code, ParameterBlock::BlockBytes))
+    if (!RunQuery(address, CidReadParameter, {pack}, WaitReadParameter, Frame::MinAnswerBytes, code,
+                  ParameterBlock::BlockBytes))
         return code;
     set.PackNo = pack;
     TInfoReader in(*this);

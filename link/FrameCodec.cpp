@@ -52,10 +52,7 @@ quint16 TFrameCodec::FrameChecksum() const
     return quint16(0x10000 - total);
 }
 
-void TFrameCodec::PutEnd()
-{
-    PutByte(Frame::EOI);
-}
+void TFrameCodec::PutEnd() { PutByte(Frame::EOI); }
 
 quint8 TFrameCodec::LengthChecksum(quint16 lenid)
 {
@@ -125,9 +122,7 @@ quint8 TFrameCodec::CheckResponse(quint8 address)
     if (RxTextLen < MinFrameChars || RxTextLen < quint32(Frame::MinChars))
         return ResultCode::TooShort;
 
-    const auto hex2 = [this](quint32 pos) {
-        return quint8(HexValue(RxText[pos]) * 16 + HexValue(RxText[pos + 1]));
-    };
+    const auto hex2 = [this](quint32 pos) { return quint8(HexValue(RxText[pos]) * 16 + HexValue(RxText[pos + 1])); };
     quint8 noted = 0;
     while (RxTextLen >= quint32(Frame::MinChars)) {
         const auto held = RxText.begin() + RxTextLen;
@@ -149,8 +144,7 @@ quint8 TFrameCodec::CheckResponse(quint8 address)
             return ResultCode::FormatError;
 
         const quint8 lchksum = HexValue(RxText[9]);
-        const quint16 lenid = quint16(HexValue(RxText[10]) * 256 + HexValue(RxText[11]) * 16
-                                      + HexValue(RxText[12]));
+        const quint16 lenid = quint16(HexValue(RxText[10]) * 256 + HexValue(RxText[11]) * 16 + HexValue(RxText[12]));
         if (LengthChecksum(lenid) != lchksum)
             return ResultCode::LengthChecksumError;
 

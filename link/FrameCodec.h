@@ -22,7 +22,7 @@ constexpr quint8 PackMismatch = 0xAC;
 constexpr quint8 IncompleteFrame = 0xAD;
 constexpr quint8 TooShort = 0xAE;
 constexpr quint8 NoResponse = 0xAF;
-}
+} // namespace ResultCode
 
 namespace Frame {
 constexpr quint8 SOI = 0x7E;
@@ -38,7 +38,7 @@ constexpr int InfoPos = 7;
 constexpr quint32 MinAnswerBytes = 10;
 // The same for the answers that carry texts (device information, device code).
 constexpr quint32 MinTextAnswerBytes = 41;
-}
+} // namespace Frame
 
 class TFrameCodec
 {

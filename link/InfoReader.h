@@ -8,7 +8,7 @@
 class TInfoReader
 {
 public:
-    explicit TInfoReader(const TFrameCodec &op, int start = 0) : Op(op), Pos(start) {}
+    explicit TInfoReader(const TFrameCodec &op, int start = 0) : Op(op), Pos(start) { }
     quint8 Byte();
     quint16 Word();
     qint16 SignedWord() { return qint16(Word()); }

@@ -21,9 +21,8 @@ public:
     int ExchangeTraced(quint8 port, std::span<const char> request, std::span<char> reply, int timeoutMs,
                        RLinkArrival &arrival) override
     {
-        return COM_ReadWriteSerialTraced(port, request.data(), int(request.size()), reply.data(),
-                                         int(reply.size()), timeoutMs, &arrival.Received, &arrival.Discarded,
-                                         &arrival.SettleUs);
+        return COM_ReadWriteSerialTraced(port, request.data(), int(request.size()), reply.data(), int(reply.size()),
+                                         timeoutMs, &arrival.Received, &arrival.Discarded, &arrival.SettleUs);
     }
 };
 
@@ -44,7 +43,4 @@ TLinkPort &DefaultLinkPort()
     return port ? *port : SerialLinkPort();
 }
 
-void SetDefaultLinkPort(TLinkPort *port)
-{
-    Default.store(port);
-}
+void SetDefaultLinkPort(TLinkPort *port) { Default.store(port); }

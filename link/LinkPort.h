@@ -37,16 +37,16 @@ public:
     // Sends `request`, then collects the reply into `reply` until a whole
     // reply frame ("~" .. CR) has arrived or timeoutMs has passed. Returns the
     // number of characters stored; negative when the port is not open or was lost.
-    virtual int Exchange(quint8 port, std::span<const char> request, std::span<char> reply,
-                         int timeoutMs) = 0;
+    virtual int Exchange(quint8 port, std::span<const char> request, std::span<char> reply, int timeoutMs) = 0;
     // Exchange, also telling what arrived exactly as it arrived. A port that
     // cannot tell gives the reply it stored.
-    virtual int ExchangeTraced(quint8 port, std::span<const char> request, std::span<char> reply,
-                               int timeoutMs, RLinkArrival &arrival)
+    virtual int ExchangeTraced(quint8 port, std::span<const char> request, std::span<char> reply, int timeoutMs,
+                               RLinkArrival &arrival)
     {
         const int count = Exchange(port, request, reply, timeoutMs);
         if (count > 0)
-            arrival.Received = QByteArray(reply.data(), qsizetype(std::min<std::size_t>(std::size_t(count), reply.size())));
+            arrival.Received =
+                QByteArray(reply.data(), qsizetype(std::min<std::size_t>(std::size_t(count), reply.size())));
         return count;
     }
 };

@@ -11,20 +11,11 @@ thread_local quint8 ThreadSource = TraceSource::Unknown;
 
 } // namespace
 
-void SetThreadTraceSource(quint8 source)
-{
-    ThreadSource = source;
-}
+void SetThreadTraceSource(quint8 source) { ThreadSource = source; }
 
-void SetDefaultTraceSource(quint8 source)
-{
-    DefaultSource.store(source);
-}
+void SetDefaultTraceSource(quint8 source) { DefaultSource.store(source); }
 
-quint8 CurrentTraceSource()
-{
-    return ThreadSource != TraceSource::Unknown ? ThreadSource : DefaultSource.load();
-}
+quint8 CurrentTraceSource() { return ThreadSource != TraceSource::Unknown ? ThreadSource : DefaultSource.load(); }
 
 void RTraceCounts::Add(const RTraceEntry &entry)
 {

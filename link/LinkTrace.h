@@ -29,7 +29,7 @@ constexpr quint8 Unknown = 0;
 constexpr quint8 Polling = 1; // the polling loop of the window
 constexpr quint8 Page = 2;    // a command of a page (the window thread)
 constexpr quint8 Tool = 3;    // the command-line tool
-}
+} // namespace TraceSource
 
 // The sender of requests made on this thread from now on (the polling
 // thread names itself); threads that name none use the process default.
@@ -54,11 +54,11 @@ struct RTraceEntry
     quint8 Cid2 = 0;        // of the request
     quint8 Code = 0;        // the command's result code
     quint8 Source = TraceSource::Unknown;
-    bool PortLost = false;  // the port was closed or lost: nothing was exchanged
-    QByteArray Request;     // "~" .. CR as sent
-    QByteArray Received;    // everything that arrived after the request, as it arrived
-    QByteArray Discarded;   // what the line held before the request (thrown away)
-    qsizetype ReceivedCount = 0;  // characters that arrived; more than Received holds when cut
+    bool PortLost = false;       // the port was closed or lost: nothing was exchanged
+    QByteArray Request;          // "~" .. CR as sent
+    QByteArray Received;         // everything that arrived after the request, as it arrived
+    QByteArray Discarded;        // what the line held before the request (thrown away)
+    qsizetype ReceivedCount = 0; // characters that arrived; more than Received holds when cut
     qsizetype DiscardedCount = 0;
 
     double RoundTripMs() const { return RoundTripUs / 1000.0; }
@@ -72,7 +72,7 @@ struct RTraceCounts
     std::map<quint8, quint32> Failures; // result code -> count
     qint64 TotalUs = 0;
     qint32 WorstUs = 0;
-    qint64 LastFailureMs = 0;           // 0: none since the reset
+    qint64 LastFailureMs = 0; // 0: none since the reset
 
     void Add(const RTraceEntry &entry);
     double MeanMs() const { return Requests ? TotalUs / 1000.0 / Requests : 0.0; }
@@ -84,7 +84,7 @@ struct RTraceStats
     std::map<quint8, RTraceCounts> ByCommand; // CID2 -> counts
     std::map<quint8, RTraceCounts> ByPack;    // address -> counts
     RTraceCounts Total;
-    qint64 SinceMs = 0;                       // the last reset
+    qint64 SinceMs = 0; // the last reset
 };
 
 class TLinkTrace

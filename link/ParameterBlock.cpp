@@ -104,30 +104,20 @@ qint64 SentValue(const RField &f, const RParameter &set)
     const Decimal4 value = P::GetValue(f.Number, set);
     switch (f.Kind) {
     case Rule::Byte:
-    case Rule::Word:
-        return whole;
-    case Rule::ByteOffset40:
-        return whole + 40;
-    case Rule::WordHundreds:
-        return value.ToScaled(1, 100);
-    case Rule::WordTens:
-        return value.ToScaled(1, 10);
-    case Rule::WordWholeTens:
-        return whole / 10; // integer division truncates toward zero
-    case Rule::WordHundredths:
-        return value.ToScaled(100, 1);
-    case Rule::Switches:
-        return SwitchBits(f, set);
+    case Rule::Word: return whole;
+    case Rule::ByteOffset40: return whole + 40;
+    case Rule::WordHundreds: return value.ToScaled(1, 100);
+    case Rule::WordTens: return value.ToScaled(1, 10);
+    case Rule::WordWholeTens: return whole / 10; // integer division truncates toward zero
+    case Rule::WordHundredths: return value.ToScaled(100, 1);
+    case Rule::Switches: return SwitchBits(f, set);
     }
     return 0;
 }
 
 } // namespace
 
-const std::array<RField, 62> &Fields()
-{
-    return Block;
-}
+const std::array<RField, 62> &Fields() { return Block; }
 
 std::optional<Rule> RuleOf(quint8 number)
 {
@@ -159,22 +149,12 @@ void Store(const RField &f, quint16 raw, RParameter &set)
 {
     switch (f.Kind) {
     case Rule::Byte:
-    case Rule::Word:
-        P::SetIntValue(f.Number, raw, set);
-        break;
-    case Rule::ByteOffset40:
-        P::SetIntValue(f.Number, qint64(raw) - 40, set);
-        break;
-    case Rule::WordHundreds:
-        P::SetIntValue(f.Number, qint64(raw) * 100, set);
-        break;
+    case Rule::Word: P::SetIntValue(f.Number, raw, set); break;
+    case Rule::ByteOffset40: P::SetIntValue(f.Number, qint64(raw) - 40, set); break;
+    case Rule::WordHundreds: P::SetIntValue(f.Number, qint64(raw) * 100, set); break;
     case Rule::WordTens:
-    case Rule::WordWholeTens:
-        P::SetIntValue(f.Number, qint64(raw) * 10, set);
-        break;
-    case Rule::WordHundredths:
-        P::SetValue(f.Number, set, Decimal4::FromScaled(raw, 1, 100));
-        break;
+    case Rule::WordWholeTens: P::SetIntValue(f.Number, qint64(raw) * 10, set); break;
+    case Rule::WordHundredths: P::SetValue(f.Number, set, Decimal4::FromScaled(raw, 1, 100)); break;
     case Rule::Switches:
         for (int n = 0; n < f.Bits; ++n)
             P::SetSwitch(quint8(f.Number + n), ((raw >> n) & 1) != 0, set);

@@ -39,10 +39,8 @@ constexpr int Width(Rule kind)
     switch (kind) {
     case Rule::Byte:
     case Rule::ByteOffset40:
-    case Rule::Switches:
-        return 1;
-    default:
-        return 2;
+    case Rule::Switches: return 1;
+    default: return 2;
     }
 }
 

@@ -61,9 +61,9 @@ RCellChartLayout LayOutCellChart(const RPackAnalog &analog, const RCellSummary &
             continue;
         const int cell = i + 1;
         // Lowest wins over highest when all cells are equal, as in the grid.
-        const auto kind = mv == summary.Lowest    ? RCellChartLayout::Lowest
-                          : mv == summary.Highest ? RCellChartLayout::Highest
-                                                  : RCellChartLayout::Plain;
+        const auto kind = mv == summary.Lowest ? RCellChartLayout::Lowest
+            : mv == summary.Highest            ? RCellChartLayout::Highest
+                                               : RCellChartLayout::Plain;
         chart.Bars[kind].push_back({cell, mv});
         if (kind == RCellChartLayout::Lowest)
             chart.LowMarks.emplace_back(cell, mv + markerLift);

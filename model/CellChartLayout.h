@@ -29,7 +29,7 @@ constexpr quint32 Balance = 0xFF8C00;
 constexpr quint32 Average = 0x000080;
 constexpr quint32 AlarmLevel = 0x008080;
 constexpr quint32 ProtectLevel = 0xFF0000;
-}
+} // namespace CellChartColour
 
 struct RCellBar
 {
@@ -53,10 +53,10 @@ struct RCellChartLayout
     // protection (mV); 0 is not drawn. The first two are alarm levels.
     std::array<int, 4> Levels{};
     double XMin = 0.5, XMax = 16.5;
-    double YMin = 0, YMax = 1;      // the bars stand on YMin
-    double TickStep = 2;            // cell-number ticks from 0
-    double YTickStep = 1;           // round voltage step; YMin and YMax are multiples of it
-    bool VoltageLabels = false;     // no cells: no voltage scale either
+    double YMin = 0, YMax = 1;  // the bars stand on YMin
+    double TickStep = 2;        // cell-number ticks from 0
+    double YTickStep = 1;       // round voltage step; YMin and YMax are multiples of it
+    bool VoltageLabels = false; // no cells: no voltage scale either
 
     static bool IsAlarmLevel(size_t level) { return level < 2; }
 };

@@ -8,17 +8,17 @@
 
 struct RCellSummary
 {
-    int Cells = 0;          // cells the pack reports
-    int Sensors = 0;        // sensors the pack reports
-    quint16 Highest = 0;    // mV; 0 when no cell has a voltage
-    int HighestCell = 0;    // 1-based; 0 when none
-    quint16 Lowest = 0;     // lowest non-zero, mV
+    int Cells = 0;       // cells the pack reports
+    int Sensors = 0;     // sensors the pack reports
+    quint16 Highest = 0; // mV; 0 when no cell has a voltage
+    int HighestCell = 0; // 1-based; 0 when none
+    quint16 Lowest = 0;  // lowest non-zero, mV
     int LowestCell = 0;
-    int Spread = 0;         // Highest - Lowest, mV
-    double Average = 0;     // of the cells with a voltage, mV
-    int Balancing = 0;      // cells balancing
-    Decimal4 Hottest;       // °C
-    int HottestSensor = 0;  // 1-based; 0 when none
+    int Spread = 0;        // Highest - Lowest, mV
+    double Average = 0;    // of the cells with a voltage, mV
+    int Balancing = 0;     // cells balancing
+    Decimal4 Hottest;      // °C
+    int HottestSensor = 0; // 1-based; 0 when none
     Decimal4 Coldest;
     int ColdestSensor = 0;
 
@@ -50,6 +50,6 @@ constexpr quint8 HighAlarm = 30;
 constexpr quint8 LowAlarm = 32;
 constexpr quint8 OverProtect = 70;
 constexpr quint8 UnderProtect = 73;
-}
+} // namespace CellLevelParameter
 
 RCellLevels CellLevelsOf(const RParameter &set);

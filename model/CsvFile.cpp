@@ -135,19 +135,14 @@ QString TCsvWriter::Finish()
 
 QString TCsvWriter::ErrorText(const QString &what) const
 {
-    return QStringLiteral("%1 \"%2\". %3")
-        .arg(what, QDir::toNativeSeparators(File.fileName()), File.errorString());
+    return QStringLiteral("%1 \"%2\". %3").arg(what, QDir::toNativeSeparators(File.fileName()), File.errorString());
 }
 
-bool GridHasData(const QAbstractItemModel &grid)
-{
-    return grid.rowCount() > 0;
-}
+bool GridHasData(const QAbstractItemModel &grid) { return grid.rowCount() > 0; }
 
 bool GridHasFirstCell(const QAbstractItemModel &grid)
 {
-    return GridHasData(grid) && grid.columnCount() > 0
-           && !grid.index(0, 0).data(Qt::DisplayRole).toString().isEmpty();
+    return GridHasData(grid) && grid.columnCount() > 0 && !grid.index(0, 0).data(Qt::DisplayRole).toString().isEmpty();
 }
 
 RGridWrite WriteGridFile(const QAbstractItemModel &grid, const QString &fileName)
@@ -172,10 +167,7 @@ RGridWrite SaveGrid(const QAbstractItemModel &grid, const QString &fileName)
     return WriteGridFile(grid, fileName);
 }
 
-TCsvAppender::~TCsvAppender()
-{
-    Close();
-}
+TCsvAppender::~TCsvAppender() { Close(); }
 
 bool TCsvAppender::Open(const QString &fileName)
 {
@@ -198,9 +190,11 @@ QString TCsvAppender::OpenToGrow(const QString &fileName, const QStringList &hea
     WriteFailed = false;
     File = std::make_unique<QFile>(fileName);
     Name = fileName;
-    if (const QString reason = RegularFile::Open(*File, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    if (const QString reason =
+            RegularFile::Open(*File, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
         !reason.isEmpty()) {
-        const QString error = QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), reason);
+        const QString error =
+            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), reason);
         File.reset();
         return error;
     }
@@ -210,15 +204,9 @@ QString TCsvAppender::OpenToGrow(const QString &fileName, const QStringList &hea
     return Write(ByteOrderMark + CsvRecord(header).toUtf8());
 }
 
-bool TCsvAppender::IsOpen() const
-{
-    return File != nullptr;
-}
+bool TCsvAppender::IsOpen() const { return File != nullptr; }
 
-QString TCsvAppender::FileName() const
-{
-    return File ? Name : QString();
-}
+QString TCsvAppender::FileName() const { return File ? Name : QString(); }
 
 QString TCsvAppender::Append(const QStringList &fields)
 {

@@ -160,10 +160,7 @@ RHistoryRecord TDevInfo::ClearDataRecord(quint8 pack)
     return record;
 }
 
-RHistoryRecord TDevInfo::ClearAlarmRecord(quint8 pack)
-{
-    return ClearDataRecord(pack);
-}
+RHistoryRecord TDevInfo::ClearAlarmRecord(quint8 pack) { return ClearDataRecord(pack); }
 
 quint8 TDevInfo::PollAnalog(quint8 address, quint8 pack)
 {
@@ -269,8 +266,7 @@ void TDevInfo::FillPackCombo(TComboBoxExt &combo, int count, bool withAuto, quin
     count = std::clamp(count, 0, int(MaxPacks));
     for (int i = 0; i < count; ++i) {
         const RPackSlot slot = GetPackSlot(i);
-        combo.AddItem(QStringLiteral("%1").arg(slot.Number, 2, 10, QLatin1Char('0')),
-                      QString::number(slot.Address));
+        combo.AddItem(QStringLiteral("%1").arg(slot.Number, 2, 10, QLatin1Char('0')), QString::number(slot.Address));
     }
     if (withAuto && count > 1)
         combo.AddItem(QStringLiteral("Auto"), QString::number(AutoAddress));
@@ -291,8 +287,8 @@ RDeviceTime TDevInfo::CurrentDeviceTime()
     const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();
     const QTime t = now.time();
-    return RDeviceTime{quint16(d.year()), quint8(d.month()), quint8(d.day()),
-                       quint8(t.hour()), quint8(t.minute()), quint8(t.second())};
+    return RDeviceTime{quint16(d.year()), quint8(d.month()),  quint8(d.day()),
+                       quint8(t.hour()),  quint8(t.minute()), quint8(t.second())};
 }
 
 quint16 TDevInfo::MaxValue(std::span<const quint16> values, int &index)

@@ -29,7 +29,7 @@ namespace FlagColour {
 constexpr quint32 Alarm = 0x008080;
 constexpr quint32 Protect = 0xFF0000;
 constexpr quint32 Clear = 0x000000;
-}
+} // namespace FlagColour
 
 class TDevInfo
 {
@@ -121,8 +121,8 @@ public:
     {
         return DevOper->ReadDevInfo(address, name, version, manufacturer);
     }
-    quint8 WriteRecordTime(quint8 address, quint8 pack, quint8 startHour, quint8 startMinute,
-                           quint8 endHour, quint8 endMinute, quint16 interval)
+    quint8 WriteRecordTime(quint8 address, quint8 pack, quint8 startHour, quint8 startMinute, quint8 endHour,
+                           quint8 endMinute, quint16 interval)
     {
         return DevOper->WriteRecordTime(address, pack, startHour, startMinute, endHour, endMinute, interval);
     }
@@ -138,8 +138,14 @@ public:
     {
         return DevOper->ReadAlarmData(address, pack, step, endFlag, status, record);
     }
-    quint8 ReadParameter(quint8 address, quint8 pack, RParameter &set) { return DevOper->ReadParameter(address, pack, set); }
-    quint8 WriteParameter(quint8 address, RParameter set, bool restore) { return DevOper->WriteParameter(address, set, restore); }
+    quint8 ReadParameter(quint8 address, quint8 pack, RParameter &set)
+    {
+        return DevOper->ReadParameter(address, pack, set);
+    }
+    quint8 WriteParameter(quint8 address, RParameter set, bool restore)
+    {
+        return DevOper->WriteParameter(address, set, restore);
+    }
     quint8 WriteEnableFlags(quint8 address, quint8 pack, quint8 sendFlags, quint8 &flags)
     {
         return DevOper->WriteEnableFlags(address, pack, sendFlags, flags);
@@ -152,9 +158,15 @@ public:
     {
         return DevOper->WriteCapacity(address, pack, design, full, remain);
     }
-    quint8 WriteCycleCount(quint8 address, quint8 pack, quint16 cycles) { return DevOper->WriteCycleCount(address, pack, cycles); }
+    quint8 WriteCycleCount(quint8 address, quint8 pack, quint16 cycles)
+    {
+        return DevOper->WriteCycleCount(address, pack, cycles);
+    }
     quint8 ReadBarCode(quint8 address, quint8 pack, QString &code) { return DevOper->ReadBarCode(address, pack, code); }
-    quint8 WriteBarCode(quint8 address, quint8 pack, const QString &code) { return DevOper->WriteBarCode(address, pack, code); }
+    quint8 WriteBarCode(quint8 address, quint8 pack, const QString &code)
+    {
+        return DevOper->WriteBarCode(address, pack, code);
+    }
     quint8 ReadDischargeAccumulating(quint8 address, quint8 pack, Decimal4 &capacity, Decimal4 &energy)
     {
         return DevOper->ReadDischargeAccumulating(address, pack, capacity, energy);

@@ -9,10 +9,7 @@ namespace DeviceText {
 
 namespace {
 
-bool stored(char32_t c)
-{
-    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF);
-}
+bool stored(char32_t c) { return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF); }
 
 } // namespace
 
@@ -29,9 +26,8 @@ QString Refused(QStringView text)
 
 QString RefusedMessage(const QString &refused)
 {
-    return TTextOper().GetTextOr(TextId::DeviceCodeCharacters,
-                                 QStringLiteral("设备编码含有控制器无法保存的字符："))
-           + u' ' + refused;
+    return TTextOper().GetTextOr(TextId::DeviceCodeCharacters, QStringLiteral("设备编码含有控制器无法保存的字符："))
+        + u' ' + refused;
 }
 
 } // namespace DeviceText

@@ -13,7 +13,7 @@
 class TEventLog
 {
 public:
-    explicit TEventLog(const QString &folder) : Folder(folder) {}
+    explicit TEventLog(const QString &folder) : Folder(folder) { }
 
     // The file of a day.
     QString FileName(const QDate &day) const;

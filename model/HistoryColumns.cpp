@@ -13,8 +13,22 @@ namespace {
 
 // What a column shows.
 enum class Field : quint8 {
-    Number, PackNo, Time, Mode, Voltage, Current, Soc, AlarmNumber, AlarmText,
-    Lowest, Highest, Ambient, Fet, Temperature, Cell, DeviceCode,
+    Number,
+    PackNo,
+    Time,
+    Mode,
+    Voltage,
+    Current,
+    Soc,
+    AlarmNumber,
+    AlarmText,
+    Lowest,
+    Highest,
+    Ambient,
+    Fet,
+    Temperature,
+    Cell,
+    DeviceCode,
 };
 
 struct RColumn
@@ -24,13 +38,12 @@ struct RColumn
 };
 
 constexpr std::array DataLead{
-    Field::Number, Field::PackNo, Field::Time, Field::Mode, Field::Voltage, Field::Current,
-    Field::Soc, Field::Lowest, Field::Highest, Field::Ambient, Field::Fet,
+    Field::Number, Field::PackNo, Field::Time,    Field::Mode,    Field::Voltage, Field::Current,
+    Field::Soc,    Field::Lowest, Field::Highest, Field::Ambient, Field::Fet,
 };
 constexpr std::array AlarmLead{
-    Field::Number, Field::PackNo, Field::Time, Field::Mode, Field::Voltage, Field::Current,
-    Field::Soc, Field::AlarmNumber, Field::AlarmText, Field::Lowest, Field::Highest,
-    Field::Ambient, Field::Fet,
+    Field::Number,      Field::PackNo,    Field::Time,   Field::Mode,    Field::Voltage, Field::Current, Field::Soc,
+    Field::AlarmNumber, Field::AlarmText, Field::Lowest, Field::Highest, Field::Ambient, Field::Fet,
 };
 static_assert(int(DataLead.size()) + MaxTemperatures + MaxCells + 1 == DataCount);
 static_assert(int(AlarmLead.size()) + MaxTemperatures + MaxCells + 1 == AlarmCount);
@@ -65,10 +78,7 @@ RLook lookOf(Field field)
     return {0, "", ""};
 }
 
-int leadCount(Kind kind)
-{
-    return kind == Kind::Alarm ? int(AlarmLead.size()) : int(DataLead.size());
-}
+int leadCount(Kind kind) { return kind == Kind::Alarm ? int(AlarmLead.size()) : int(DataLead.size()); }
 
 // The column's field; nothing (Number at index -1) outside the table.
 RColumn columnOf(Kind kind, int column)
@@ -117,10 +127,7 @@ QString fieldText(const RHistoryRecord &r, int rowNumber, const QString &deviceC
 
 } // namespace
 
-int Count(Kind kind)
-{
-    return kind == Kind::Alarm ? AlarmCount : DataCount;
-}
+int Count(Kind kind) { return kind == Kind::Alarm ? AlarmCount : DataCount; }
 
 QString DefaultHeader(Kind kind, int column)
 {
@@ -154,8 +161,7 @@ QStringList Headers(Kind kind)
     return headers;
 }
 
-QString CellText(Kind kind, const RHistoryRecord &record, int rowNumber, const QString &deviceCode,
-                 int column)
+QString CellText(Kind kind, const RHistoryRecord &record, int rowNumber, const QString &deviceCode, int column)
 {
     const RColumn c = columnOf(kind, column);
     if (c.Index < 0)

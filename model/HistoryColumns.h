@@ -31,8 +31,7 @@ QStringList Headers(Kind kind);
 
 // The text of a record row's column. `rowNumber` is the 1-based number shown
 // in column 0, `deviceCode` the text of the last column.
-QString CellText(Kind kind, const RHistoryRecord &record, int rowNumber, const QString &deviceCode,
-                 int column);
+QString CellText(Kind kind, const RHistoryRecord &record, int rowNumber, const QString &deviceCode, int column);
 QStringList RowTexts(Kind kind, const RHistoryRecord &record, int rowNumber, const QString &deviceCode);
 
 // "05->3301": the cell number with at least two digits, "->", the voltage.

@@ -24,10 +24,7 @@ QString format(const QDateTime &time, const QString &pattern)
 
 namespace JsonTime {
 
-QString Text(const QDateTime &time)
-{
-    return format(time, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
-}
+QString Text(const QDateTime &time) { return format(time, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")); }
 
 QString TextMs(qint64 msSinceEpoch)
 {

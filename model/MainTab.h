@@ -17,10 +17,7 @@ enum class EMainTab : quint8 {
 constexpr int MainTabCount = 8;
 
 // The tab's index in the tab bar.
-constexpr int TabIndex(EMainTab tab)
-{
-    return int(tab);
-}
+constexpr int TabIndex(EMainTab tab) { return int(tab); }
 
 // The first tab whose page sends its own commands (parameters); the live tabs
 // before it (monitor, parallel monitor, log, trends) keep polling. From this

@@ -10,10 +10,7 @@ namespace {
 
 constexpr int FlagCount = int(StatusFlags.size());
 
-QString twoDigits(int n)
-{
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
+QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 // The alarm number of an alarm or protection flag (model/TextIds.h, AlarmNo),
 // 0 for a plain status flag: Status[0] bits 0-5, Status[1] to Status[3] all
@@ -27,8 +24,8 @@ quint8 alarmNumberOf(const StatusFlag &flag)
     return quint8(FirstOfByte[flag.Byte] + flag.Bit);
 }
 
-void addStateChange(std::vector<RPackEvent> &events, const RPackEvent &base, EventItem item, int index,
-                    quint8 before, quint8 after)
+void addStateChange(std::vector<RPackEvent> &events, const RPackEvent &base, EventItem item, int index, quint8 before,
+                    quint8 after)
 {
     if (before == after)
         return;
@@ -109,26 +106,16 @@ QString ItemText(const RPackEvent &event)
     return {};
 }
 
-QString OldText(const RPackEvent &event)
-{
-    return valueText(event, event.Old);
-}
+QString OldText(const RPackEvent &event) { return valueText(event, event.Old); }
 
-QString NewText(const RPackEvent &event)
-{
-    return valueText(event, event.New);
-}
+QString NewText(const RPackEvent &event) { return valueText(event, event.New); }
 
-QString ChangeText(const RPackEvent &event)
-{
-    return OldText(event) + QStringLiteral(" → ") + NewText(event);
-}
+QString ChangeText(const RPackEvent &event) { return OldText(event) + QStringLiteral(" → ") + NewText(event); }
 
 QString ItemName(const RPackEvent &event)
 {
     switch (event.Item) {
-    case EventItem::Flag:
-        return event.Index < FlagCount ? StatusFlags[event.Index].Name.toString() : QString();
+    case EventItem::Flag: return event.Index < FlagCount ? StatusFlags[event.Index].Name.toString() : QString();
     case EventItem::VoltageState: return QStringLiteral("VoltageState");
     case EventItem::CurrentState: return QStringLiteral("CurrentState");
     case EventItem::CellState: return QStringLiteral("Cell%1").arg(event.Index + 1);
@@ -165,9 +152,8 @@ std::vector<RPackEvent> TPackEventDetector::Take(const RPackAlarm &record, const
         nothing.PackNo = record.PackNo;
         events = PackEvents::Changes(nothing, record, time);
         // Cells and sensors the pack does not have report "-" from the start.
-        std::erase_if(events, [](const RPackEvent &e) {
-            return !PackEvents::IsFault(e) || e.New == StateCode::NotApplicable;
-        });
+        std::erase_if(events,
+                      [](const RPackEvent &e) { return !PackEvents::IsFault(e) || e.New == StateCode::NotApplicable; });
     }
     last = record;
     return events;
@@ -180,7 +166,4 @@ std::optional<RPackAlarm> TPackEventDetector::Last(quint8 pack) const
     return LastState[pack - 1];
 }
 
-void TPackEventDetector::Reset()
-{
-    LastState.fill(std::nullopt);
-}
+void TPackEventDetector::Reset() { LastState.fill(std::nullopt); }

@@ -20,8 +20,8 @@ enum class EventItem : quint8 {
     Flag,         // Index: position in StatusFlags; Old/New 0 or 1
     VoltageState, // Old/New: state codes (StateCode)
     CurrentState,
-    CellState,    // Index: cell, 0-based
-    SensorState,  // Index: sensor, 0-based
+    CellState,   // Index: cell, 0-based
+    SensorState, // Index: sensor, 0-based
 };
 
 struct RPackEvent

@@ -30,8 +30,7 @@ QStringList headerFields(const TTextOper &texts)
 {
     QStringList fields;
     for (quint16 id : {TextId::ParamColumnNumber, TextId::ParamColumnValue, TextId::ParamColumnUnit,
-                       TextId::ParamColumnMinimum, TextId::ParamColumnMaximum,
-                       TextId::ParamColumnName})
+                       TextId::ParamColumnMinimum, TextId::ParamColumnMaximum, TextId::ParamColumnName})
         fields << oneLine(texts.GetText(id));
     return fields;
 }
@@ -63,10 +62,7 @@ bool isWholeNumber(QStringView text)
     return true;
 }
 
-QString lineError(int lineNo, const QString &what)
-{
-    return QStringLiteral("Line %1: %2").arg(lineNo).arg(what);
-}
+QString lineError(int lineNo, const QString &what) { return QStringLiteral("Line %1: %2").arg(lineNo).arg(what); }
 
 // Stores the value of one data line. Sets `error` for a malformed line.
 LineResult readLine(const QString &line, int lineNo, RParameter &set, QString &error, quint8 &stored)
@@ -93,8 +89,9 @@ LineResult readLine(const QString &line, int lineNo, RParameter &set, QString &e
         return LineResult::Skipped;
     const RParameterKind &kind = set.Items[size_t(number)];
     if (const auto range = ValueRange::Allowed(kind, false); range && !range->Contains(*value)) {
-        error = lineError(lineNo, fields[1].trimmed() + QStringLiteral(": ")
-                                      + ValueRange::FaultMessage(kind, *range, TextKind % LanguageCount));
+        error = lineError(lineNo,
+                          fields[1].trimmed() + QStringLiteral(": ")
+                              + ValueRange::FaultMessage(kind, *range, TextKind % LanguageCount));
         return LineResult::OutOfRange;
     }
     TParameterInfo::SetValue(quint8(number), set, *value);

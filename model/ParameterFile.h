@@ -42,5 +42,4 @@ QString WriteParameterFile(const RParameter &set, const QString &fileName, int l
 // read stopped.
 QString ReadParameterFile(RParameter &set, const QString &fileName, RParameterLines *lines = nullptr);
 // The same from an open device; `name` names it in messages.
-QString ReadParameterData(RParameter &set, QIODevice &device, const QString &name,
-                          RParameterLines *lines = nullptr);
+QString ReadParameterData(RParameter &set, QIODevice &device, const QString &name, RParameterLines *lines = nullptr);

@@ -23,5 +23,5 @@ QString PortNotOpenMessage(const QString &name, int failure)
 {
     const QString reason = PortFailureText(failure);
     return QStringLiteral("%1 (%2)").arg(TTextOper().GetText(TextId::PortNotOpen),
-                                        reason.isEmpty() ? name : name + QStringLiteral(": ") + reason);
+                                         reason.isEmpty() ? name : name + QStringLiteral(": ") + reason);
 }

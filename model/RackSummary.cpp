@@ -32,8 +32,7 @@ RRackRow Row(const RPackAnalog &analog, const RPackAlarm &alarm, const RPackLink
     row.Result = link.Polled ? link.Result() : 0;
     // A pack whose last read failed holds a cleared record: no figures, not zeros.
     row.HasValues = link.Polled && link.AnalogResult == 0
-                    && std::any_of(analog.CellVoltage.begin(), analog.CellVoltage.end(),
-                                   [](quint16 mv) { return mv != 0; });
+        && std::any_of(analog.CellVoltage.begin(), analog.CellVoltage.end(), [](quint16 mv) { return mv != 0; });
     if (!row.HasValues)
         return row;
     row.Voltage = analog.Voltage;

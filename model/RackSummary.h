@@ -22,8 +22,8 @@ struct RRackRow
 {
     quint8 PackNo = 0;
     TRackLink Link = TRackLink::NotPolled;
-    quint8 Result = 0;     // result code of the failed read, for TRackLink::Fault
-    QDateTime LastGood;    // invalid until the pack has answered once
+    quint8 Result = 0;  // result code of the failed read, for TRackLink::Fault
+    QDateTime LastGood; // invalid until the pack has answered once
     // The figures below hold only when HasValues: the pack's last analog read
     // was answered and carried cell voltages.
     bool HasValues = false;
@@ -31,9 +31,9 @@ struct RRackRow
     Decimal4 Current;
     quint8 SOC = 0;
     quint16 HighestMv = 0;
-    int HighestCell = 0;   // 1-based
+    int HighestCell = 0; // 1-based
     quint16 LowestMv = 0;
-    int LowestCell = 0;    // 1-based, among the cells that read above 0
+    int LowestCell = 0; // 1-based, among the cells that read above 0
     bool HasTemperature = false;
     Decimal4 Hottest;      // °C
     int HottestSensor = 0; // 1-based
@@ -45,9 +45,9 @@ struct RRackRow
 
 struct RRackTotals
 {
-    int Answering = 0;        // rows with values
-    Decimal4 TotalCurrent;    // sum over the answering packs, A
-    Decimal4 VoltageSpread;   // highest minus lowest pack voltage of the answering packs, V
+    int Answering = 0;      // rows with values
+    Decimal4 TotalCurrent;  // sum over the answering packs, A
+    Decimal4 VoltageSpread; // highest minus lowest pack voltage of the answering packs, V
 };
 
 namespace RackSummary {

@@ -41,10 +41,7 @@ const RFixedColumn *fixedColumn(int column)
 }
 
 // Ohms shown as kΩ with one decimal.
-QString kiloOhms(float ohms)
-{
-    return Decimal4::FromDouble(double(ohms) / 1000.0).Format(1);
-}
+QString kiloOhms(float ohms) { return Decimal4::FromDouble(double(ohms) / 1000.0).Format(1); }
 
 QString lowestCell(const RPackAnalog &r)
 {

@@ -90,7 +90,7 @@ bool ParseRow(const QStringList &f, RPackAnalog &r)
     r.CycleCount = quint16(n);
     // Columns 9 and 10 (lowest and highest cell) follow from the cells.
     ok = ok && toDecimal(f[11], r.OutsideVoltage) && toOhms(f[12], r.PositiveInsulation)
-         && toOhms(f[13], r.NegativeInsulation);
+        && toOhms(f[13], r.NegativeInsulation);
     for (int i = 0; ok && i < MaxTemperatures; ++i)
         ok = toDecimal(f[FirstTemperature + i], r.Temperature[size_t(i)]);
     for (int i = 0; ok && i < MaxCells; ++i) {

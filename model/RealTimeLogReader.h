@@ -25,7 +25,7 @@ struct RLogContents
     Kind Result = NotALog;
     QString Error;
     QList<RPackAnalog> Records;
-    int SkippedRows = 0; // damaged rows left out
+    int SkippedRows = 0;    // damaged rows left out
     bool Truncated = false; // more than MaxLogRecords rows; the first ones are kept
 };
 

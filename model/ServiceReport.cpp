@@ -13,10 +13,7 @@ namespace ServiceReport {
 
 namespace {
 
-auto timeKey(const RDeviceTime &t)
-{
-    return std::make_tuple(t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
-}
+auto timeKey(const RDeviceTime &t) { return std::make_tuple(t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second); }
 
 void notify(const TProgress &progress, Step step, int records = 0)
 {

@@ -15,10 +15,7 @@ const QString Section = QStringLiteral("BMS/");
 
 // False when the file is a FIFO, a device or a folder: reading it would wait
 // for ever (or read a device), so the defaults stand and nothing is written.
-bool usable(const QString &file)
-{
-    return RegularFile::Problem(file).isEmpty();
-}
+bool usable(const QString &file) { return RegularFile::Problem(file).isEmpty(); }
 
 qint64 readNumber(const QSettings &ini, const char *key, qint64 fallback, const QString &missing)
 {
@@ -41,10 +38,7 @@ const char *keyName(RSettings::EKey key)
 
 } // namespace
 
-quint8 ClampTextKind(qint64 value)
-{
-    return value >= 0 && value <= 2 ? quint8(value) : 0;
-}
+quint8 ClampTextKind(qint64 value) { return value >= 0 && value <= 2 ? quint8(value) : 0; }
 
 quint8 ClampPackCount(qint64 value)
 {

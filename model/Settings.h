@@ -23,10 +23,10 @@ struct RSettings
     enum class EKey { TextKind, PackCount, PackRead, Port, SpreadLimit };
 
     // As read, before Normalize; after it, in range.
-    qint64 TextKind = 1;  // 0 simplified Chinese, 1 English, 2 traditional Chinese
-    qint64 PackCount = 1; // packs on the bus, 1..MaxPacks
-    qint64 PackRead = 1;  // pack address chosen in the pack list; 255 = "Auto"
-    qint64 Port = 1;      // 1..16 a serial port, 17..32 a device server
+    qint64 TextKind = 1;    // 0 simplified Chinese, 1 English, 2 traditional Chinese
+    qint64 PackCount = 1;   // packs on the bus, 1..MaxPacks
+    qint64 PackRead = 1;    // pack address chosen in the pack list; 255 = "Auto"
+    qint64 Port = 1;        // 1..16 a serial port, 17..32 a device server
     qint64 SpreadLimit = 0; // mV, 0..MaxSpreadLimit
 
     // Reads `file`; a file that is not a plain file (a FIFO, a device, a

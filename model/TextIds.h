@@ -25,7 +25,7 @@ constexpr quint16 SoftInfoText516 = 516;
 constexpr quint16 SoftInfoText517 = 517;
 
 // Message boxes and buttons.
-constexpr quint16 MessageCaption = 13568;        // caption of every message box
+constexpr quint16 MessageCaption = 13568; // caption of every message box
 constexpr quint16 ButtonOk = 13569;
 constexpr quint16 ButtonCancel = 13570;
 constexpr quint16 PortNotOpen = 13571;
@@ -128,14 +128,14 @@ constexpr quint16 CoolingEnabled = 20564;
 constexpr quint16 BuzzerEnabled = 20565;
 constexpr quint16 GprsEnabled = 20566;
 // Control test switches, one per bit of the control flag byte.
-constexpr quint16 SwitchCfet = 20577;          // bit 6
-constexpr quint16 SwitchDfet = 20578;          // bit 5
-constexpr quint16 SwitchHeating = 20579;       // bit 0
-constexpr quint16 SwitchCooling = 20580;       // bit 1
-constexpr quint16 SwitchLed = 20581;           // bit 4
-constexpr quint16 SwitchBuzzer = 20582;        // bit 3
-constexpr quint16 SwitchSleep = 20583;         // bit 2
-constexpr quint16 SwitchChargeLimit = 20584;   // bit 7
+constexpr quint16 SwitchCfet = 20577;        // bit 6
+constexpr quint16 SwitchDfet = 20578;        // bit 5
+constexpr quint16 SwitchHeating = 20579;     // bit 0
+constexpr quint16 SwitchCooling = 20580;     // bit 1
+constexpr quint16 SwitchLed = 20581;         // bit 4
+constexpr quint16 SwitchBuzzer = 20582;      // bit 3
+constexpr quint16 SwitchSleep = 20583;       // bit 2
+constexpr quint16 SwitchChargeLimit = 20584; // bit 7
 
 // Password bar of the main window and the password dialog.
 constexpr quint16 LabelEnterPassword = 20592;
@@ -184,8 +184,8 @@ constexpr quint16 PackCurrent = 24594;
 constexpr quint16 RemainCapacity = 24595;
 constexpr quint16 FullCapacity = 24596;
 constexpr quint16 ChargeCycles = 24597;
-constexpr quint16 MonitorItem = 24598;         // parallel monitor: quantity column
-constexpr quint16 MonitorUnit = 24599;         // parallel monitor: unit column
+constexpr quint16 MonitorItem = 24598; // parallel monitor: quantity column
+constexpr quint16 MonitorUnit = 24599; // parallel monitor: unit column
 constexpr quint16 MonitorValue = 24600;
 constexpr quint16 OutsideVoltage = 24601;
 constexpr quint16 PositiveInsulation = 24602;
@@ -198,7 +198,7 @@ constexpr quint16 AnyAlarm = 24607;
 constexpr quint16 AnyProtection = 24608;
 constexpr quint16 BalancingCellCount = 24609;
 constexpr quint16 CellsBalancing = 24610;
-constexpr quint16 CellNumber = 24611;           // %1: the cell number
+constexpr quint16 CellNumber = 24611; // %1: the cell number
 
 // System configuration page.
 constexpr quint16 GroupDateTime = 28673;
@@ -246,7 +246,7 @@ constexpr quint16 ParamColumnName = 28934;
 constexpr quint16 AskExport = 28935;
 constexpr quint16 NoDataToExport = 28936;
 constexpr quint16 AskWriteParameters = 28937;
-constexpr quint16 OutOfRange = 28938;          // followed by "--" and the parameter name
+constexpr quint16 OutOfRange = 28938; // followed by "--" and the parameter name
 constexpr quint16 InvalidNumber = 28939;
 // Parameter page buttons and groups.
 constexpr quint16 ButtonReadParameters = 28940;
@@ -286,12 +286,12 @@ constexpr quint16 VoltageSpread = 29449;
 constexpr quint16 PacksAnswering = 29450;
 constexpr quint16 NoAnswer = 29451;
 // Write and file checks.
-constexpr quint16 PasswordTooLong = 20610;       // a new password over the store's 20 bytes
-constexpr quint16 PasswordStoreDamaged = 20611;  // followed by the store's path
+constexpr quint16 PasswordTooLong = 20610;        // a new password over the store's 20 bytes
+constexpr quint16 PasswordStoreDamaged = 20611;   // followed by the store's path
 constexpr quint16 SettingsFolderUnusable = 13620; // %1 folder, %2 reason, %3 folder used instead
-constexpr quint16 DeviceCodeCharacters = 28720;  // followed by the characters refused
-constexpr quint16 DeviceCodeNotRead = 28721;     // %1: the error text; the download goes on
-constexpr quint16 AskRestoreDefaults = 28960;    // the write question with restore ticked
+constexpr quint16 DeviceCodeCharacters = 28720;   // followed by the characters refused
+constexpr quint16 DeviceCodeNotRead = 28721;      // %1: the error text; the download goes on
+constexpr quint16 AskRestoreDefaults = 28960;     // the write question with restore ticked
 
 // Charts: cell overview, trends tab, alarm events, logs opened for analysis.
 constexpr quint16 TabTrends = 33025;
@@ -426,6 +426,7 @@ constexpr quint16 LogOpenStopped = 33706;
 // Every language text number the program asks for. Built by std::to_array:
 // the deduction guide of a std::array list folds over every element, which
 // clang stops at 256.
+// clang-format off
 inline constexpr auto AllLanguageTextIds = std::to_array<quint16>({
     LanguageChinese, LanguageEnglish,
     BalanceMode0, BalanceMode1, BalanceMode2, BalanceMode3,
@@ -509,6 +510,7 @@ inline constexpr auto AllLanguageTextIds = std::to_array<quint16>({
     RecordsProgressOne, SecondsUnit, ParameterFileFilter, GridFileFilter, PortLostReopening,
     LogOpening, LogOpenStopped,
 });
+// clang-format on
 
 } // namespace TextId
 

@@ -9,10 +9,7 @@ namespace {
 constexpr int TextBufferSize = 200;
 constexpr int UnitBufferSize = 10;
 
-bool isBlankOrControl(QChar c)
-{
-    return c.unicode() <= 0x20 || c.unicode() == 0x7F;
-}
+bool isBlankOrControl(QChar c) { return c.unicode() <= 0x20 || c.unicode() == 0x7F; }
 
 // Calls one of the VCI_* text functions with a zero-filled buffer of Size
 // bytes and returns the trimmed UTF-8 text it left there.
@@ -37,10 +34,7 @@ void TTextOper::SetLanguage(int kind) const
     }
 }
 
-QString TTextOper::GetText(quint16 number) const
-{
-    return lookUp<TextBufferSize>(VCI_GetLanguageText, number);
-}
+QString TTextOper::GetText(quint16 number) const { return lookUp<TextBufferSize>(VCI_GetLanguageText, number); }
 
 QString TTextOper::GetTextOr(quint16 number, const QString &sourceText) const
 {
@@ -48,15 +42,11 @@ QString TTextOper::GetTextOr(quint16 number, const QString &sourceText) const
     return GetText(number);
 }
 
-QString TTextOper::GetAlarmText(quint8 alarm) const
-{
-    return lookUp<TextBufferSize>(VCI_GetAlarmText, alarm);
-}
+QString TTextOper::GetAlarmText(quint8 alarm) const { return lookUp<TextBufferSize>(VCI_GetAlarmText, alarm); }
 
 QString TTextOper::GetErrorText(quint8 code) const
 {
-    return QString::number(code) + QStringLiteral("--")
-           + lookUp<TextBufferSize>(VCI_GetErrorText, code);
+    return QString::number(code) + QStringLiteral("--") + lookUp<TextBufferSize>(VCI_GetErrorText, code);
 }
 
 QString TTextOper::GetCountText(quint16 one, quint16 many, qint64 count) const
@@ -64,10 +54,7 @@ QString TTextOper::GetCountText(quint16 one, quint16 many, qint64 count) const
     return GetText(count == 1 ? one : many).arg(count);
 }
 
-QString TTextOper::GetUnitText(quint8 unit) const
-{
-    return lookUp<UnitBufferSize>(VCI_GetUnitText, unit);
-}
+QString TTextOper::GetUnitText(quint8 unit) const { return lookUp<UnitBufferSize>(VCI_GetUnitText, unit); }
 
 QString TTextOper::TrimText(const QString &text)
 {

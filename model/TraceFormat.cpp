@@ -9,15 +9,9 @@
 
 namespace {
 
-bool upperHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
+bool upperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
-int hexValue(char c)
-{
-    return c <= '9' ? c - '0' : c - 'A' + 10;
-}
+int hexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
 
 // The value of `count` hex digits at `at` (all checked before).
 int hexAt(const QByteArray &text, qsizetype at, int count)
@@ -28,10 +22,7 @@ int hexAt(const QByteArray &text, qsizetype at, int count)
     return value;
 }
 
-QJsonValue textValue(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes);
-}
+QJsonValue textValue(const QByteArray &bytes) { return QString::fromLatin1(bytes); }
 
 QJsonObject countsJson(const RTraceCounts &c)
 {
@@ -154,10 +145,7 @@ QString ResultText(const RTraceEntry &entry)
     return TTextOper().GetErrorText(entry.Code);
 }
 
-QString CommandText(quint8 cid2)
-{
-    return QStringLiteral("%1H").arg(cid2, 2, 16, QLatin1Char('0')).toUpper();
-}
+QString CommandText(quint8 cid2) { return QStringLiteral("%1H").arg(cid2, 2, 16, QLatin1Char('0')).toUpper(); }
 
 QString TimeText(qint64 msSinceEpoch)
 {

@@ -22,8 +22,7 @@ class TColumnReducer
 public:
     TColumnReducer(qint64 from, qint64 to, int columns, QList<QPointF> &out)
         : From(from), Span(std::max<qint64>(1, to - from)), Columns(std::max(1, columns)), Out(out)
-    {
-    }
+    { }
 
     void Add(qint64 time, float value)
     {
@@ -66,10 +65,7 @@ private:
     RRawPoint High{0, 0};
 };
 
-size_t seriesIndex(TrendSeries series)
-{
-    return size_t(series);
-}
+size_t seriesIndex(TrendSeries series) { return size_t(series); }
 
 } // namespace
 
@@ -177,15 +173,9 @@ bool TTrendStore::IsEmpty(quint8 pack) const
     return !t || (t->Recent.empty() && t->Older.empty());
 }
 
-qint64 TTrendStore::FirstTime(quint8 pack) const
-{
-    return IsEmpty(pack) ? 0 : TrendOf(pack)->First;
-}
+qint64 TTrendStore::FirstTime(quint8 pack) const { return IsEmpty(pack) ? 0 : TrendOf(pack)->First; }
 
-qint64 TTrendStore::LastTime(quint8 pack) const
-{
-    return IsEmpty(pack) ? 0 : TrendOf(pack)->Recent.back().Time;
-}
+qint64 TTrendStore::LastTime(quint8 pack) const { return IsEmpty(pack) ? 0 : TrendOf(pack)->Recent.back().Time; }
 
 qint64 TTrendStore::SessionStart() const
 {

@@ -51,13 +51,13 @@ public:
     struct RLimits
     {
         qint64 RecentSpanMs = 15 * 60 * 1000; // kept whole
-        int MaxRecentSamples = 20000;          // whatever the poll rate
-        qint64 BucketMs = 10 * 1000;           // first width of a bucket
-        int MaxBuckets = 8640;                 // 24 h of 10 s buckets
+        int MaxRecentSamples = 20000;         // whatever the poll rate
+        qint64 BucketMs = 10 * 1000;          // first width of a bucket
+        int MaxBuckets = 8640;                // 24 h of 10 s buckets
     };
 
     TTrendStore() = default;
-    explicit TTrendStore(const RLimits &limits) : Limits(limits) {}
+    explicit TTrendStore(const RLimits &limits) : Limits(limits) { }
 
     // The sample of one analog record; nothing for a record of a pack that
     // sent nothing (a failed poll) or without a time.

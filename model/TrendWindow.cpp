@@ -28,10 +28,7 @@ void RTrendWindow::ShowDataEnd()
     Start = Span == 0 ? First : std::max(First, Last - Span);
 }
 
-qint64 RTrendWindow::LargestSpan() const
-{
-    return std::max({HasData() ? Last - First : 0, Span, MinimumSpanMs});
-}
+qint64 RTrendWindow::LargestSpan() const { return std::max({HasData() ? Last - First : 0, Span, MinimumSpanMs}); }
 
 void RTrendWindow::Zoom(double factor, qint64 around)
 {

@@ -77,10 +77,7 @@ QString userDataFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/velmora");
 }
 
-QString withSlash(const QString &folder)
-{
-    return QDir(folder).absolutePath() + QLatin1Char('/');
-}
+QString withSlash(const QString &folder) { return QDir(folder).absolutePath() + QLatin1Char('/'); }
 
 } // namespace
 
@@ -92,7 +89,8 @@ QString FolderProblem(const QString &folder)
             return problem;
         const QFileInfo info(path);
         if (!info.isReadable())
-            return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(EACCES)));
+            return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path),
+                                                QString::fromLocal8Bit(std::strerror(EACCES)));
     }
     QFile settings(QDir(folder).filePath(QStringLiteral("BMS.ini")));
     if (settings.exists()) {
@@ -110,14 +108,13 @@ bool IsInstalledProgramFolder(const QString &folder)
     // neither, and keeps its files beside the program.
     const QString path = QDir::cleanPath(QDir(folder).absolutePath());
     return QFileInfo(path).fileName() == QLatin1String("bin") || path == QLatin1String("/usr")
-           || path.startsWith(QLatin1String("/usr/"));
+        || path.startsWith(QLatin1String("/usr/"));
 }
 
 QString ChooseAppPath()
 {
     const QString home = qEnvironmentVariable("VELMORA_HOME");
-    const QString program = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                          : QDir::currentPath();
+    const QString program = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     const QString chosen = home.isEmpty() ? program : home;
     // An installed program keeps its files in the user's data folder.
     const bool installed = home.isEmpty() && IsInstalledProgramFolder(program);
@@ -128,25 +125,22 @@ QString ChooseAppPath()
     // program (or a read-only program folder without settings of its own).
     const QString user = userDataFolder();
     const QString userProblem = FolderProblem(user);
-    const bool quiet = home.isEmpty()
-                       && (installed || !QFileInfo::exists(QDir(program).filePath(QStringLiteral("BMS.ini"))));
+    const bool quiet =
+        home.isEmpty() && (installed || !QFileInfo::exists(QDir(program).filePath(QStringLiteral("BMS.ini"))));
     if (!quiet || !userProblem.isEmpty()) {
         QString instead = QDir::toNativeSeparators(user);
         if (!userProblem.isEmpty())
             instead += QStringLiteral(" (%1)").arg(userProblem);
-        StartNotices.append({TextId::SettingsFolderUnusable,
-                             "设置文件夹 %1 无法使用（%2）。设置、日志和参数文件改存到 %3",
-                             {QDir::toNativeSeparators(installed ? user : chosen), installed ? userProblem : problem,
-                              instead},
-                             {}});
+        StartNotices.append(
+            {TextId::SettingsFolderUnusable,
+             "设置文件夹 %1 无法使用（%2）。设置、日志和参数文件改存到 %3",
+             {QDir::toNativeSeparators(installed ? user : chosen), installed ? userProblem : problem, instead},
+             {}});
     }
     return withSlash(user);
 }
 
-QString SettingsFile()
-{
-    return AppPath + QStringLiteral("BMS.ini");
-}
+QString SettingsFile() { return AppPath + QStringLiteral("BMS.ini"); }
 
 void ReadSettings()
 {
@@ -177,10 +171,7 @@ void WritePackCount() { currentSettings().Save(SettingsFile(), RSettings::EKey::
 void WritePackRead() { currentSettings().Save(SettingsFile(), RSettings::EKey::PackRead); }
 void WritePort() { currentSettings().Save(SettingsFile(), RSettings::EKey::Port); }
 
-int ReadSpreadLimit()
-{
-    return int(RSettings::Read(SettingsFile()).SpreadLimit);
-}
+int ReadSpreadLimit() { return int(RSettings::Read(SettingsFile()).SpreadLimit); }
 
 void WriteSpreadLimit(int mv)
 {
@@ -206,7 +197,9 @@ void InitGlobals()
     bool damaged = false;
     Password = TTextOper::TrimText(ReadPassword(&damaged));
     if (damaged)
-        StartNotices.append({TextId::PasswordStoreDamaged, "密码文件已损坏，在保存新密码之前使用默认密码：", {},
+        StartNotices.append({TextId::PasswordStoreDamaged,
+                             "密码文件已损坏，在保存新密码之前使用默认密码：",
+                             {},
                              QStringLiteral(" ") + QDir::toNativeSeparators(PasswordStore::FilePath())});
     Unlocked = false;
     ActivePage = EMainTab::LiveMonitor;
@@ -249,10 +242,7 @@ QString ReadPassword(bool *damaged)
     return QString::fromUtf8(buffer.data());
 }
 
-bool PasswordFits(const QString &text)
-{
-    return text.toUtf8().size() <= PasswordStoreBytes;
-}
+bool PasswordFits(const QString &text) { return text.toUtf8().size() <= PasswordStoreBytes; }
 
 bool SavePassword(const QString &text)
 {

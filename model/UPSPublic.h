@@ -19,12 +19,12 @@ class TTextOper;
 class TDevInfo;
 class TParameterInfo;
 
-extern QString AppPath;       // program folder (or the user's data folder), with a trailing '/'
-extern QString DataPath;      // AppPath + "Data"
-extern QString ParameterPath; // AppPath + "Parameter"
-extern std::atomic<quint8> TextKind;  // 0 simplified Chinese, 1 English, 2 traditional Chinese
-extern std::atomic<quint8> PackCount; // packs on the bus, 1..MaxPacks; "Auto" polls packs 1..PackCount
-extern std::atomic<quint8> PackRead;  // pack address chosen in the pack list; 255 = "Auto"
+extern QString AppPath;                     // program folder (or the user's data folder), with a trailing '/'
+extern QString DataPath;                    // AppPath + "Data"
+extern QString ParameterPath;               // AppPath + "Parameter"
+extern std::atomic<quint8> TextKind;        // 0 simplified Chinese, 1 English, 2 traditional Chinese
+extern std::atomic<quint8> PackCount;       // packs on the bus, 1..MaxPacks; "Auto" polls packs 1..PackCount
+extern std::atomic<quint8> PackRead;        // pack address chosen in the pack list; 255 = "Auto"
 extern std::atomic<quint8> SelectedPack;    // 1..MaxPacks; 0 = all
 extern std::atomic<quint8> SelectedAddress; // 255 = "Auto"
 extern QString Password;

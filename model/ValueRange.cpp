@@ -9,15 +9,9 @@
 
 namespace {
 
-int decimalsOf(const RParameterKind &kind)
-{
-    return kind.DisplayKind == ParameterDisplay::Decimal ? kind.Decimals : 0;
-}
+int decimalsOf(const RParameterKind &kind) { return kind.DisplayKind == ParameterDisplay::Decimal ? kind.Decimals : 0; }
 
-RValueRange whole(qint64 minimum, qint64 maximum)
-{
-    return {Decimal4::FromInt(minimum), Decimal4::FromInt(maximum)};
-}
+RValueRange whole(qint64 minimum, qint64 maximum) { return {Decimal4::FromInt(minimum), Decimal4::FromInt(maximum)}; }
 
 } // namespace
 
@@ -33,10 +27,7 @@ int RValueRange::Chars(int decimals) const
 
 namespace ValueRange {
 
-RValueRange UnsignedField(int bits, qint64 step)
-{
-    return whole(0, (qint64(1) << bits) * step - 1);
-}
+RValueRange UnsignedField(int bits, qint64 step) { return whole(0, (qint64(1) << bits) * step - 1); }
 
 RValueRange PositiveLongTimes(qint64 factor)
 {
@@ -50,21 +41,14 @@ std::optional<RValueRange> FieldRange(quint8 number)
     if (!rule)
         return std::nullopt;
     switch (*rule) {
-    case Rule::Byte:
-        return UnsignedField(8);
-    case Rule::Word:
-        return UnsignedField(16);
-    case Rule::ByteOffset40:
-        return whole(-40, 255 - 40);
-    case Rule::WordHundreds:
-        return UnsignedField(16, 100);
+    case Rule::Byte: return UnsignedField(8);
+    case Rule::Word: return UnsignedField(16);
+    case Rule::ByteOffset40: return whole(-40, 255 - 40);
+    case Rule::WordHundreds: return UnsignedField(16, 100);
     case Rule::WordTens:
-    case Rule::WordWholeTens:
-        return UnsignedField(16, 10);
-    case Rule::WordHundredths:
-        return RValueRange{Decimal4(), Decimal4::FromScaled(65535, 1, 100)};
-    case Rule::Switches:
-        return whole(0, 1);
+    case Rule::WordWholeTens: return UnsignedField(16, 10);
+    case Rule::WordHundredths: return RValueRange{Decimal4(), Decimal4::FromScaled(65535, 1, 100)};
+    case Rule::Switches: return whole(0, 1);
     }
     return std::nullopt;
 }
@@ -76,15 +60,11 @@ std::optional<Decimal4> FieldStep(quint8 number)
     if (!rule)
         return std::nullopt;
     switch (*rule) {
-    case Rule::WordHundreds:
-        return Decimal4::FromInt(100);
+    case Rule::WordHundreds: return Decimal4::FromInt(100);
     case Rule::WordTens:
-    case Rule::WordWholeTens:
-        return Decimal4::FromInt(10);
-    case Rule::WordHundredths:
-        return Decimal4::FromScaled(1, 1, 100);
-    default:
-        return Decimal4::FromInt(1);
+    case Rule::WordWholeTens: return Decimal4::FromInt(10);
+    case Rule::WordHundredths: return Decimal4::FromScaled(1, 1, 100);
+    default: return Decimal4::FromInt(1);
     }
 }
 
@@ -126,16 +106,15 @@ std::optional<RRangeFault> FirstFault(const RParameter &set, bool withLimits)
 
 QString FaultMessage(const RParameterKind &kind, const RValueRange &range, int language)
 {
-    const QString name = language >= 0 && language < LanguageCount ? kind.Names[size_t(language)].trimmed()
-                                                                   : QString();
+    const QString name = language >= 0 && language < LanguageCount ? kind.Names[size_t(language)].trimmed() : QString();
     return TTextOper().GetTextOr(TextId::OutOfRange, QStringLiteral("参数超出范围")) + QStringLiteral("--") + name
-           + QStringLiteral(" (%1)").arg(range.Text(decimalsOf(kind)));
+        + QStringLiteral(" (%1)").arg(range.Text(decimalsOf(kind)));
 }
 
 QString BoxMessage(const RValueRange &range, int decimals)
 {
     return TTextOper().GetTextOr(TextId::ValueOutOfRange, QStringLiteral("数值超出范围,请重新输入!"))
-           + QStringLiteral(" (%1)").arg(range.Text(decimals));
+        + QStringLiteral(" (%1)").arg(range.Text(decimals));
 }
 
 } // namespace ValueRange

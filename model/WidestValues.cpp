@@ -37,7 +37,4 @@ RPackAlarm WidestValues::Alarm(quint8 pack)
     return a;
 }
 
-QString WidestValues::DeviceCode()
-{
-    return QString(30, QLatin1Char('W'));
-}
+QString WidestValues::DeviceCode() { return QString(30, QLatin1Char('W')); }

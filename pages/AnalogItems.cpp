@@ -15,7 +15,7 @@ namespace {
 
 struct FixedItem
 {
-    quint16 TextId;     // 0: the default caption is the label in every language
+    quint16 TextId;      // 0: the default caption is the label in every language
     const char *Caption; // default (simplified Chinese) caption, UTF-8
     const char *Unit;
     const char *LogSuffix;
@@ -57,7 +57,6 @@ QString languageText(int item)
         return {};
     return TextOper->GetText(Fixed[size_t(item)].TextId);
 }
-
 
 } // namespace
 
@@ -103,15 +102,11 @@ QString ValueText(const RPackAnalog &record, int item)
     return RealTimeColumns::CellText(record, item + LogColumnOffset);
 }
 
-QString CellExtremeText(quint16 voltage, int cell)
-{
-    return RealTimeColumns::CellExtremeText(voltage, cell);
-}
+QString CellExtremeText(quint16 voltage, int cell) { return RealTimeColumns::CellExtremeText(voltage, cell); }
 
 bool HasCellData(const RPackAnalog &record)
 {
-    return std::any_of(record.CellVoltage.begin(), record.CellVoltage.end(),
-                       [](quint16 mv) { return mv != 0; });
+    return std::any_of(record.CellVoltage.begin(), record.CellVoltage.end(), [](quint16 mv) { return mv != 0; });
 }
 
 } // namespace AnalogItems

@@ -34,18 +34,12 @@ QPushButton *makeButton(const char *name, const QString &caption, QWidget *paren
 } // namespace
 
 TFrameHistory::TFrameHistory(THistoryKind kind, EMainTab tab, TFetchCommand fetch, QWidget *parent)
-    : QWidget(parent),
-      PageTab(tab),
-      Model(new THistoryTableModel(kind, this)),
-      StringGrid1(new TFrozenColumnView(this)),
-      BtnRead(makeButton("BtnRead", QStringLiteral("读数"), this)),
+    : QWidget(parent), PageTab(tab), Model(new THistoryTableModel(kind, this)),
+      StringGrid1(new TFrozenColumnView(this)), BtnRead(makeButton("BtnRead", QStringLiteral("读数"), this)),
       BtnStop(makeButton("BtnStop", QStringLiteral("停止"), this)),
       BtnDelete(makeButton("BtnDelete", QStringLiteral("删除"), this)),
-      BtnExp(makeButton("BtnExp", QStringLiteral("导出"), this)),
-      Timer1(new QTimer(this)),
-      LabelProgress(new QLabel(this)),
-      Command(new TOnDemandCommand(nullptr, this)),
-      FetchCommand(fetch)
+      BtnExp(makeButton("BtnExp", QStringLiteral("导出"), this)), Timer1(new QTimer(this)),
+      LabelProgress(new QLabel(this)), Command(new TOnDemandCommand(nullptr, this)), FetchCommand(fetch)
 {
     LabelProgress->setObjectName(QStringLiteral("LabelProgress"));
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
@@ -118,8 +112,8 @@ void TFrameHistory::LayOutGrid()
     for (int column = 0; column < Model->columnCount(); ++column) {
         const THistoryField field = THistoryTableModel::ColumnOf(kind, column).Field;
         // No value is ever cut short, whatever the font and the language.
-        const int width = std::max(THistoryTableModel::ColumnWidth(kind, column),
-                                   metrics.horizontalAdvance(WidestText(field)) + 12);
+        const int width =
+            std::max(THistoryTableModel::ColumnWidth(kind, column), metrics.horizontalAdvance(WidestText(field)) + 12);
         StringGrid1->setColumnWidth(column, width);
     }
     StringGrid1->setRowHeight(0, FirstRowHeight);
@@ -190,21 +184,15 @@ void TFrameHistory::AddRecordRow(const RHistoryRecord &record)
 
 QString TFrameHistory::ProgressText() const
 {
-    const int records = Model->rowCount() == 1 && Model->index(0, 0).data().toString().isEmpty() ? 0
-                                                                                                 : Model->rowCount();
+    const int records =
+        Model->rowCount() == 1 && Model->index(0, 0).data().toString().isEmpty() ? 0 : Model->rowCount();
     const QString count = TextOper->GetCountText(TextId::RecordsProgressOne, TextId::RecordsProgress, records);
     return CodeNote.isEmpty() ? count : count + QStringLiteral("   ") + CodeNote;
 }
 
-void TFrameHistory::ShowProgress()
-{
-    LabelProgress->setText(ProgressText());
-}
+void TFrameHistory::ShowProgress() { LabelProgress->setText(ProgressText()); }
 
-void TFrameHistory::WaitForCommand()
-{
-    Command->WaitForEnd();
-}
+void TFrameHistory::WaitForCommand() { Command->WaitForEnd(); }
 
 void TFrameHistory::StartFetch(quint8 step, std::function<void(const RFetch &)> taken)
 {
@@ -267,8 +255,9 @@ void TFrameHistory::StartReading(const QString &deviceCode, quint8 codeResult)
 {
     ResetPage();
     if (codeResult != ResultCode::Success)
-        CodeNote = TextOper->GetTextOr(TextId::DeviceCodeNotRead, QStringLiteral("无法读取设备编码（%1）：设备编码列为空。"))
-                       .arg(TextOper->GetErrorText(codeResult));
+        CodeNote =
+            TextOper->GetTextOr(TextId::DeviceCodeNotRead, QStringLiteral("无法读取设备编码（%1）：设备编码列为空。"))
+                .arg(TextOper->GetErrorText(codeResult));
     Model->SetDeviceCode(deviceCode);
     IsReading = true;
     StopPending = false;
@@ -289,9 +278,10 @@ void TFrameHistory::FinishReading()
     Fetcher.Step = ended.Step;
     if (ended.Failed()) {
         // The rows read so far stay in the table for export.
-        ShowError(this, TextOper->GetErrorText(ended.LastResult()) + QLatin1Char('\n')
-                           + TextOper->GetTextOr(TextId::RecordsRead, QStringLiteral("已读取记录数："))
-                           + QLatin1Char(' ') + QString::number(Model->RecordCount()));
+        ShowError(this,
+                  TextOper->GetErrorText(ended.LastResult()) + QLatin1Char('\n')
+                      + TextOper->GetTextOr(TextId::RecordsRead, QStringLiteral("已读取记录数：")) + QLatin1Char(' ')
+                      + QString::number(Model->RecordCount()));
         return;
     }
     ShowInfo(this, TextOper->GetTextOr(TextId::ReadingFinished, QStringLiteral("读取完成！")));
@@ -352,12 +342,6 @@ void TFrameHistory::SendStop()
     StartFetch(StepStop, [this](const RFetch &) { SetIdle(); });
 }
 
-void TFrameHistory::BtnDeleteClick()
-{
-    Model->Clear();
-}
+void TFrameHistory::BtnDeleteClick() { Model->Clear(); }
 
-void TFrameHistory::BtnExpClick()
-{
-    ExportGrid(this, *Model, AppPath);
-}
+void TFrameHistory::BtnExpClick() { ExportGrid(this, *Model, AppPath); }

@@ -11,21 +11,18 @@ namespace {
 
 // The columns before the temperature sensors.
 constexpr std::array DataLead{
-    THistoryField::Number, THistoryField::PackNo, THistoryField::Time, THistoryField::Mode,
-    THistoryField::Voltage, THistoryField::Current, THistoryField::Soc,
-    THistoryField::Lowest, THistoryField::Highest, THistoryField::Ambient, THistoryField::Fet,
+    THistoryField::Number,  THistoryField::PackNo,  THistoryField::Time, THistoryField::Mode,
+    THistoryField::Voltage, THistoryField::Current, THistoryField::Soc,  THistoryField::Lowest,
+    THistoryField::Highest, THistoryField::Ambient, THistoryField::Fet,
 };
 constexpr std::array AlarmLead{
-    THistoryField::Number, THistoryField::PackNo, THistoryField::Time, THistoryField::Mode,
-    THistoryField::Voltage, THistoryField::Current, THistoryField::Soc,
-    THistoryField::AlarmNumber, THistoryField::AlarmText,
-    THistoryField::Lowest, THistoryField::Highest, THistoryField::Ambient, THistoryField::Fet,
+    THistoryField::Number,    THistoryField::PackNo,  THistoryField::Time,    THistoryField::Mode,
+    THistoryField::Voltage,   THistoryField::Current, THistoryField::Soc,     THistoryField::AlarmNumber,
+    THistoryField::AlarmText, THistoryField::Lowest,  THistoryField::Highest, THistoryField::Ambient,
+    THistoryField::Fet,
 };
 
-int leadCount(THistoryKind kind)
-{
-    return kind == THistoryKind::Alarm ? int(AlarmLead.size()) : int(DataLead.size());
-}
+int leadCount(THistoryKind kind) { return kind == THistoryKind::Alarm ? int(AlarmLead.size()) : int(DataLead.size()); }
 
 struct RFieldLook
 {
@@ -81,10 +78,7 @@ THistoryTableModel::THistoryTableModel(THistoryKind kind, QObject *parent)
     SetDesignHeaders();
 }
 
-int THistoryTableModel::ColumnCountOf(THistoryKind kind)
-{
-    return leadCount(kind) + MaxTemperatures + MaxCells + 1;
-}
+int THistoryTableModel::ColumnCountOf(THistoryKind kind) { return leadCount(kind) + MaxTemperatures + MaxCells + 1; }
 
 RHistoryColumn THistoryTableModel::ColumnOf(THistoryKind kind, int column)
 {

@@ -25,8 +25,22 @@ enum class THistoryKind : quint8 { Data, Alarm };
 
 // What one column of a record row shows.
 enum class THistoryField : quint8 {
-    Number, PackNo, Time, Mode, Voltage, Current, Soc, AlarmNumber, AlarmText,
-    Lowest, Highest, Ambient, Fet, Temperature, Cell, DeviceCode,
+    Number,
+    PackNo,
+    Time,
+    Mode,
+    Voltage,
+    Current,
+    Soc,
+    AlarmNumber,
+    AlarmText,
+    Lowest,
+    Highest,
+    Ambient,
+    Fet,
+    Temperature,
+    Cell,
+    DeviceCode,
 };
 
 struct RHistoryColumn

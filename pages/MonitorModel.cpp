@@ -23,10 +23,7 @@ QString languageText(quint16 id, const char *fallback)
 
 } // namespace
 
-TPackMonitorModel::TPackMonitorModel(QObject *parent) : QAbstractTableModel(parent)
-{
-    Reset(1);
-}
+TPackMonitorModel::TPackMonitorModel(QObject *parent) : QAbstractTableModel(parent) { Reset(1); }
 
 void TPackMonitorModel::Reset(int packCount)
 {
@@ -78,10 +75,7 @@ void TPackMonitorModel::ShowPack(const RPackAnalog &record, const RPackLink &lin
     emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole, Qt::BackgroundRole});
 }
 
-int TPackMonitorModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : AnalogItems::Count;
-}
+int TPackMonitorModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : AnalogItems::Count; }
 
 int TPackMonitorModel::columnCount(const QModelIndex &parent) const
 {
@@ -108,17 +102,14 @@ QVariant TPackMonitorModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return CellText(index.row(), index.column());
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    case Qt::DisplayRole: return CellText(index.row(), index.column());
+    case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     case Qt::BackgroundRole:
         if (index.column() >= FixedColumns && Silent[size_t(index.column() - FixedColumns)])
             return SilentColumn;
         // Grid row numbers count the title row as row 0: model row 0 is grid row 1 (odd).
         return (index.row() + 1) % 2 == 0 ? EvenRow : OddRow;
-    default:
-        return {};
+    default: return {};
     }
 }
 

@@ -51,8 +51,8 @@ private:
     QString CellText(int row, int column) const;
 
     int PackCountShown = 1;
-    QStringList Header;   // one caption per column
-    QStringList Names;    // quantity captions, one per row
+    QStringList Header;                                     // one caption per column
+    QStringList Names;                                      // quantity captions, one per row
     std::array<std::optional<RPackAnalog>, MaxPacks> Shown; // by pack number - 1
     std::array<bool, MaxPacks> Silent{};                    // by pack number - 1
     QString NoAnswerText;

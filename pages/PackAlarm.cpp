@@ -27,36 +27,44 @@ struct Placement
 };
 
 constexpr std::array SystemBoxes{
-    Placement{Flag::CfetOn, 1, 1}, Placement{Flag::DfetOn, 1, 2}, Placement{Flag::FullyCharged, 1, 3},
+    Placement{Flag::CfetOn, 1, 1},   Placement{Flag::DfetOn, 1, 2},      Placement{Flag::FullyCharged, 1, 3},
     Placement{Flag::Charging, 2, 1}, Placement{Flag::Discharging, 2, 2}, Placement{Flag::Precharge, 2, 3},
-    Placement{Flag::Heating, 3, 1}, Placement{Flag::Cooling, 3, 2}, Placement{Flag::Buzzer, 3, 3},
+    Placement{Flag::Heating, 3, 1},  Placement{Flag::Cooling, 3, 2},     Placement{Flag::Buzzer, 3, 3},
     Placement{Flag::AcInput, 4, 1},
 };
 
 constexpr std::array AlarmBoxes{
-    Placement{Flag::PackUnderVoltageAlarm, 1, 1}, Placement{Flag::PackOverVoltageAlarm, 1, 2},
-    Placement{Flag::CellLowTempAlarm, 1, 3}, Placement{Flag::CellHighTempAlarm, 1, 4},
+    Placement{Flag::PackUnderVoltageAlarm, 1, 1},
+    Placement{Flag::PackOverVoltageAlarm, 1, 2},
+    Placement{Flag::CellLowTempAlarm, 1, 3},
+    Placement{Flag::CellHighTempAlarm, 1, 4},
     Placement{Flag::SocLowAlarm, 1, 5},
-    Placement{Flag::CellUnderVoltageAlarm, 2, 1}, Placement{Flag::CellOverVoltageAlarm, 2, 2},
-    Placement{Flag::AmbientLowTempAlarm, 2, 3}, Placement{Flag::AmbientHighTempAlarm, 2, 4},
+    Placement{Flag::CellUnderVoltageAlarm, 2, 1},
+    Placement{Flag::CellOverVoltageAlarm, 2, 2},
+    Placement{Flag::AmbientLowTempAlarm, 2, 3},
+    Placement{Flag::AmbientHighTempAlarm, 2, 4},
     Placement{Flag::ChargeOverCurrentAlarm, 2, 5},
-    Placement{Flag::ChargeLowTempAlarm, 3, 1}, Placement{Flag::ChargeHighTempAlarm, 3, 2},
-    Placement{Flag::MosLowTempAlarm, 3, 3}, Placement{Flag::MosHighTempAlarm, 3, 4},
+    Placement{Flag::ChargeLowTempAlarm, 3, 1},
+    Placement{Flag::ChargeHighTempAlarm, 3, 2},
+    Placement{Flag::MosLowTempAlarm, 3, 3},
+    Placement{Flag::MosHighTempAlarm, 3, 4},
     Placement{Flag::DischargeOverCurrentAlarm1, 3, 5},
-    Placement{Flag::DischargeLowTempAlarm, 4, 1}, Placement{Flag::DischargeHighTempAlarm, 4, 2},
-    Placement{Flag::CfetFaultAlarm, 4, 3}, Placement{Flag::DfetFaultAlarm, 4, 4},
+    Placement{Flag::DischargeLowTempAlarm, 4, 1},
+    Placement{Flag::DischargeHighTempAlarm, 4, 2},
+    Placement{Flag::CfetFaultAlarm, 4, 3},
+    Placement{Flag::DfetFaultAlarm, 4, 4},
 };
 
 constexpr std::array ProtectBoxes{
-    Placement{Flag::PackUnderVoltageProtect, 1, 1}, Placement{Flag::PackOverVoltageProtect, 1, 2},
-    Placement{Flag::ChargeOverCurrentProtect, 1, 3}, Placement{Flag::ShortCircuitProtect, 1, 4},
-    Placement{Flag::ReverseChargeProtect, 1, 5},
-    Placement{Flag::CellUnderVoltageProtect, 2, 1}, Placement{Flag::CellOverVoltageProtect, 2, 2},
-    Placement{Flag::AmbientLowTempProtect, 2, 3}, Placement{Flag::AmbientHighTempProtect, 2, 4},
-    Placement{Flag::ChargeLowTempProtect, 3, 1}, Placement{Flag::ChargeHighTempProtect, 3, 2},
-    Placement{Flag::MosLowTempProtect, 3, 3}, Placement{Flag::MosHighTempProtect, 3, 4},
-    Placement{Flag::DischargeLowTempProtect, 4, 1}, Placement{Flag::DischargeHighTempProtect, 4, 2},
-    Placement{Flag::DischargeOverCurrentProtect1, 4, 3}, Placement{Flag::DischargeOverCurrentProtect2, 4, 4},
+    Placement{Flag::PackUnderVoltageProtect, 1, 1},      Placement{Flag::PackOverVoltageProtect, 1, 2},
+    Placement{Flag::ChargeOverCurrentProtect, 1, 3},     Placement{Flag::ShortCircuitProtect, 1, 4},
+    Placement{Flag::ReverseChargeProtect, 1, 5},         Placement{Flag::CellUnderVoltageProtect, 2, 1},
+    Placement{Flag::CellOverVoltageProtect, 2, 2},       Placement{Flag::AmbientLowTempProtect, 2, 3},
+    Placement{Flag::AmbientHighTempProtect, 2, 4},       Placement{Flag::ChargeLowTempProtect, 3, 1},
+    Placement{Flag::ChargeHighTempProtect, 3, 2},        Placement{Flag::MosLowTempProtect, 3, 3},
+    Placement{Flag::MosHighTempProtect, 3, 4},           Placement{Flag::DischargeLowTempProtect, 4, 1},
+    Placement{Flag::DischargeHighTempProtect, 4, 2},     Placement{Flag::DischargeOverCurrentProtect1, 4, 3},
+    Placement{Flag::DischargeOverCurrentProtect2, 4, 4},
 };
 
 const StatusFlagInfo *infoOf(StatusFlag flag)
@@ -81,9 +89,8 @@ TFramePackAlarm::TFramePackAlarm(QWidget *parent) : QWidget(parent)
     for (const Placement &p : ProtectBoxes)
         AddBox(ProtectGroup, p.Flag, FlagStyle::Protection, p.Column, p.Row);
     // Boxes are updated in the order of the flag bytes and bits.
-    std::sort(Indicators.begin(), Indicators.end(), [](const Indicator &a, const Indicator &b) {
-        return a.Info < b.Info;
-    });
+    std::sort(Indicators.begin(), Indicators.end(),
+              [](const Indicator &a, const Indicator &b) { return a.Info < b.Info; });
     // Disabled as a whole: the boxes take no input, their captions keep their colours.
     for (QGroupBox *group : Groups())
         group->setEnabled(false);
@@ -125,7 +132,7 @@ void TFramePackAlarm::SetCaption(QCheckBox &box, const QString &caption)
     // caption shows as the box's tool tip.
     const QStyle *style = box.style();
     const int room = BoxWidth - style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &box)
-                     - style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &box) - 2;
+        - style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &box) - 2;
     box.setText(box.fontMetrics().elidedText(caption, Qt::ElideRight, room));
     box.setToolTip(caption);
 }
@@ -170,8 +177,7 @@ QColor TFramePackAlarm::CaptionColour(const QCheckBox &box)
 
 void TFramePackAlarm::SetCaptionColour(QCheckBox &box, const QColor &colour)
 {
-    if (box.palette().color(QPalette::Disabled, QPalette::WindowText) == colour
-        && box.testAttribute(Qt::WA_SetPalette))
+    if (box.palette().color(QPalette::Disabled, QPalette::WindowText) == colour && box.testAttribute(Qt::WA_SetPalette))
         return;
     QPalette palette = box.palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

@@ -9,7 +9,4 @@ TFramePackAlarmDataInfo::TFramePackAlarmDataInfo(QWidget *parent)
     setObjectName(QStringLiteral("FramePackAlarmDataInfo1"));
 }
 
-RHistoryRecord TFramePackAlarmDataInfo::EmptyRecord() const
-{
-    return TDevInfo::ClearAlarmRecord(SelectedPack);
-}
+RHistoryRecord TFramePackAlarmDataInfo::EmptyRecord() const { return TDevInfo::ClearAlarmRecord(SelectedPack); }

@@ -19,18 +19,14 @@ const QString DefaultLowest = QStringLiteral("最低电压");
 const QString DefaultBalance = QStringLiteral("均衡");
 
 // "V" and the cell number with at least two digits.
-QString cellLabel(int cell)
-{
-    return QStringLiteral("V%1").arg(cell, 2, 10, QLatin1Char('0'));
-}
+QString cellLabel(int cell) { return QStringLiteral("V%1").arg(cell, 2, 10, QLatin1Char('0')); }
 
 } // namespace
 
 TPackCellVoltageModel::TPackCellVoltageModel(QObject *parent)
-    : TLiveGridModel(Rows, Columns, parent),
-      HighestCaption(DefaultHighest), BalanceCaption(DefaultBalance), LowestCaption(DefaultLowest)
-{
-}
+    : TLiveGridModel(Rows, Columns, parent), HighestCaption(DefaultHighest), BalanceCaption(DefaultBalance),
+      LowestCaption(DefaultLowest)
+{ }
 
 QString TPackCellVoltageModel::CellText(int row, int column) const
 {
@@ -93,8 +89,7 @@ void TPackCellVoltageModel::Reset()
     Refresh();
 }
 
-void TPackCellVoltageModel::SetCaptions(const QString &highest, const QString &balance,
-                                        const QString &lowest)
+void TPackCellVoltageModel::SetCaptions(const QString &highest, const QString &balance, const QString &lowest)
 {
     HighestCaption = highest;
     BalanceCaption = balance;
@@ -113,17 +108,13 @@ void TPackCellVoltageModel::SetValues(const RPackAnalog &analog, const RPackAlar
     Refresh();
 }
 
-TFramePackCellVoltage::TFramePackCellVoltage(QWidget *parent)
-    : QWidget(parent), View(new QTableView(this))
+TFramePackCellVoltage::TFramePackCellVoltage(QWidget *parent) : QWidget(parent), View(new QTableView(this))
 {
     LiveGrid::SetUp(*View, Values, Widths);
     FitColumns();
 }
 
-void TFramePackCellVoltage::ResetGrid()
-{
-    Values.Reset();
-}
+void TFramePackCellVoltage::ResetGrid() { Values.Reset(); }
 
 void TFramePackCellVoltage::ApplyTexts()
 {

@@ -58,8 +58,7 @@ struct RFormRow
 };
 
 // Lays out a group: the rows on the left, the buttons stacked on the right.
-void layOutGroup(QGroupBox *group, std::initializer_list<RFormRow> rows,
-                 std::initializer_list<QPushButton *> buttons)
+void layOutGroup(QGroupBox *group, std::initializer_list<RFormRow> rows, std::initializer_list<QPushButton *> buttons)
 {
     group->setFixedWidth(TFramePackConfig::GroupWidth);
     auto *grid = new QGridLayout(group);
@@ -113,10 +112,10 @@ TFramePackConfig::TFramePackConfig(QWidget *parent) : QWidget(parent)
     page->addWidget(LabelProgress, 1, Qt::AlignTop);
     ConnectButtons();
     Command = new TOnDemandCommand(LabelProgress, this);
-    Command->SetControls(
-        {BtnReadDateTime, BtnWriteDateTime, BtnReadRecordTime, BtnWriteRecordTime, BtnDeleteData, BtnDeleteAlarm,
-         BtnReadCapacity, BtnWriteCapacity, BtnWriteCycleTime, BtnReadPackQuantity, BtnWritePackQuantity, BtnReadDev,
-         BtnReadBarCode, BtnWriteBarCode, BtnReadDischargeAccumulating, BtnWriteDischargeAccumulating});
+    Command->SetControls({BtnReadDateTime, BtnWriteDateTime, BtnReadRecordTime, BtnWriteRecordTime, BtnDeleteData,
+                          BtnDeleteAlarm, BtnReadCapacity, BtnWriteCapacity, BtnWriteCycleTime, BtnReadPackQuantity,
+                          BtnWritePackQuantity, BtnReadDev, BtnReadBarCode, BtnWriteBarCode,
+                          BtnReadDischargeAccumulating, BtnWriteDischargeAccumulating});
 }
 
 // ---- building ----------------------------------------------------------------
@@ -206,8 +205,8 @@ void TFramePackConfig::BuildManufacturerGroup()
     for (QLineEdit *box : {Edit7, Edit8, Edit9})
         box->setReadOnly(true);
     BtnReadDev = named(new QPushButton(GroupManufacturer), "BtnReadDev");
-    layOutGroup(GroupManufacturer,
-                {{LabelDeviceName, Edit7}, {LabelVersion, Edit8}, {LabelManufacturer, Edit9}}, {BtnReadDev});
+    layOutGroup(GroupManufacturer, {{LabelDeviceName, Edit7}, {LabelVersion, Edit8}, {LabelManufacturer, Edit9}},
+                {BtnReadDev});
 }
 
 void TFramePackConfig::BuildCodeGroup()
@@ -289,9 +288,9 @@ void TFramePackConfig::ResetPage()
     const bool unlocked = Unlocked;
     GroupStorage->setVisible(unlocked);
     GroupCycles->setVisible(unlocked);
-    for (QPushButton *button : {BtnWriteDateTime, BtnWriteRecordTime, BtnDeleteData, BtnDeleteAlarm,
-                                BtnWriteCapacity, BtnWriteCycleTime, BtnWritePackQuantity, BtnWriteBarCode,
-                                BtnWriteDischargeAccumulating})
+    for (QPushButton *button :
+         {BtnWriteDateTime, BtnWriteRecordTime, BtnDeleteData, BtnDeleteAlarm, BtnWriteCapacity, BtnWriteCycleTime,
+          BtnWritePackQuantity, BtnWriteBarCode, BtnWriteDischargeAccumulating})
         button->setVisible(unlocked);
     LabelUnlockHint->setVisible(!unlocked);
 }
@@ -347,20 +346,11 @@ quint8 TFramePackConfig::PackQuantityToSend(quint32 typed)
 // ---- shared steps of the handlers ---------------------------------------------------
 
 // A second command is refused while one runs (its buttons are disabled too).
-bool TFramePackConfig::PortReady()
-{
-    return !Command->Busy() && OnDemand::PortReady(this);
-}
+bool TFramePackConfig::PortReady() { return !Command->Busy() && OnDemand::PortReady(this); }
 
-void TFramePackConfig::WaitForCommand()
-{
-    Command->WaitForEnd();
-}
+void TFramePackConfig::WaitForCommand() { Command->WaitForEnd(); }
 
-bool TFramePackConfig::CommandRunning() const
-{
-    return Command->Busy();
-}
+bool TFramePackConfig::CommandRunning() const { return Command->Busy(); }
 
 bool TFramePackConfig::Confirm(quint16 textId, const char *design, const QStringList &sending)
 {
@@ -372,10 +362,7 @@ QString TFramePackConfig::Sending(const QLabel *label, const QString &value)
     return QStringLiteral("%1: %2").arg(label->text(), value);
 }
 
-void TFramePackConfig::ShowResult(quint8 code)
-{
-    OnDemand::ShowResult(this, code);
-}
+void TFramePackConfig::ShowResult(quint8 code) { OnDemand::ShowResult(this, code); }
 
 void TFramePackConfig::RefuseNumber(QLineEdit *box, const QString &message)
 {

@@ -23,10 +23,7 @@
 
 namespace {
 
-QTime timeOf(const RDeviceTime &t)
-{
-    return QTime(t.Hour, t.Minute, t.Second);
-}
+QTime timeOf(const RDeviceTime &t) { return QTime(t.Hour, t.Minute, t.Second); }
 
 } // namespace
 
@@ -63,8 +60,9 @@ void TFramePackConfig::BtnReadDateTimeClick()
                 // controller sent.
                 const QDate date(time->Year, time->Month, time->Day);
                 if (!date.isValid() || !timeOf(*time).isValid()) {
-                    ShowWarning(this, TextOper->GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!"))
-                                       + QStringLiteral("--") + DeviceTimeText(*time));
+                    ShowWarning(this,
+                                TextOper->GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!"))
+                                    + QStringLiteral("--") + DeviceTimeText(*time));
                     return;
                 }
                 DateTimePicker1->setDate(date);
@@ -190,7 +188,8 @@ void TFramePackConfig::BtnWriteCycleTimeClick()
         return;
     const std::optional<quint32> cycles = WholeNumber(Edit5, CycleRange());
     if (!cycles
-        || !Confirm(TextId::AskWriteCycleCount, "你确定要修改循环次数吗?", {Sending(LabelCycles, QString::number(*cycles))}))
+        || !Confirm(TextId::AskWriteCycleCount, "你确定要修改循环次数吗?",
+                    {Sending(LabelCycles, QString::number(*cycles))}))
         return;
     const quint8 address = SelectedAddress;
     const quint8 pack = SelectedPack;
@@ -237,7 +236,8 @@ void TFramePackConfig::BtnReadBarCodeClick()
     const quint8 address = SelectedAddress;
     const quint8 pack = SelectedPack;
     Send(
-        TextId::CommandReading, [address, pack, code](TDevInfo &model) { return model.ReadBarCode(address, pack, *code); },
+        TextId::CommandReading,
+        [address, pack, code](TDevInfo &model) { return model.ReadBarCode(address, pack, *code); },
         [this, code](quint8 result) {
             Edit10->setText(result == ResultCode::Success ? code->trimmed() : QString());
             ShowResult(result);

@@ -117,10 +117,7 @@ void TFramePackDataMonitor::ApplyTexts()
     SetSummaryWidths();
 }
 
-void TFramePackDataMonitor::ShowPack(const RPackAnalog &record)
-{
-    GridModel->ShowPack(record);
-}
+void TFramePackDataMonitor::ShowPack(const RPackAnalog &record) { GridModel->ShowPack(record); }
 
 void TFramePackDataMonitor::ShowPack(const RPackAnalog &record, const RPackAlarm &alarm, const RPackLink &link)
 {
@@ -139,7 +136,8 @@ void TFramePackDataMonitor::SetColumnWidths()
     for (int column = 0; column < GridModel->columnCount(); ++column) {
         const bool fixed = column < TPackMonitorModel::FixedColumns;
         int width = fixed ? FixedWidths[size_t(column)] : PackColumnWidth;
-        width = std::max(width, textWidth(titles, GridModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()));
+        width = std::max(width,
+                         textWidth(titles, GridModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()));
         if (!fixed)
             width = std::max(width, textWidth(cells, WidestValue));
         else
@@ -166,13 +164,15 @@ void TFramePackDataMonitor::SetSummaryWidths()
         case TRackSummaryModel::Lowest: return QStringLiteral("0000>000");
         case TRackSummaryModel::Hottest: return QStringLiteral("-00.0 (T48)");
         case TRackSummaryModel::LastAnswer: return QStringLiteral("00:00:00");
-        case TRackSummaryModel::Link: return TextOper ? TextOper->GetErrorText(0xAF) : QStringLiteral("175--No response");
+        case TRackSummaryModel::Link:
+            return TextOper ? TextOper->GetErrorText(0xAF) : QStringLiteral("175--No response");
         default: return {};
         }
     };
     for (int column = 0; column < RackModel->columnCount(); ++column) {
-        int width = std::max(header->sectionSize(column),
-                             textWidth(titles, RackModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()));
+        int width =
+            std::max(header->sectionSize(column),
+                     textWidth(titles, RackModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()));
         width = std::max(width, textWidth(cells, widest(column)));
         header->resizeSection(column, width);
     }

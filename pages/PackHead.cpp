@@ -23,7 +23,4 @@ void TFramePackHead::ShowPackNo(int pack)
     Label->setText(QStringLiteral("Pack No. %1").arg(pack == 0 ? 1 : pack, 2, 10, QLatin1Char('0')));
 }
 
-QString TFramePackHead::Text() const
-{
-    return Label->text();
-}
+QString TFramePackHead::Text() const { return Label->text(); }

@@ -14,32 +14,32 @@ constexpr std::array Columns{LiveGrid::Align::Right, LiveGrid::Align::Right, Liv
 constexpr std::array Widths{110, 60, 35, 30};
 
 // Caption text ids by row; 0 keeps the default ("SOC", "SOH").
-constexpr std::array<quint16, TPackInfoModel::Rows> CaptionIds{
-    TextId::PackVoltage, TextId::PackCurrent, 0, 0, TextId::RemainCapacity, TextId::FullCapacity,
-    TextId::ChargeCycles, TextId::OutsideVoltage, TextId::PositiveInsulation, TextId::NegativeInsulation};
+constexpr std::array<quint16, TPackInfoModel::Rows> CaptionIds{TextId::PackVoltage,
+                                                               TextId::PackCurrent,
+                                                               0,
+                                                               0,
+                                                               TextId::RemainCapacity,
+                                                               TextId::FullCapacity,
+                                                               TextId::ChargeCycles,
+                                                               TextId::OutsideVoltage,
+                                                               TextId::PositiveInsulation,
+                                                               TextId::NegativeInsulation};
 
 const std::array<QString, TPackInfoModel::Rows> Units{
-    QStringLiteral("V"), QStringLiteral("A"), QStringLiteral("%"), QStringLiteral("%"),
-    QStringLiteral("Ah"), QStringLiteral("Ah"), QString(), QStringLiteral("V"),
-    QStringLiteral("kΩ"), QStringLiteral("kΩ")};
+    QStringLiteral("V"),  QStringLiteral("A"), QStringLiteral("%"), QStringLiteral("%"),  QStringLiteral("Ah"),
+    QStringLiteral("Ah"), QString(),           QStringLiteral("V"), QStringLiteral("kΩ"), QStringLiteral("kΩ")};
 
 // Ohms shown as kilo-ohms with one decimal.
-QString kiloOhms(float ohms)
-{
-    return Decimal4::FromDouble(double(ohms) / 1000.0).Format(1);
-}
+QString kiloOhms(float ohms) { return Decimal4::FromDouble(double(ohms) / 1000.0).Format(1); }
 
 } // namespace
 
 const std::array<QString, TPackInfoModel::Rows> TPackInfoModel::DefaultCaptions{
-    QStringLiteral("总电压"), QStringLiteral("总电流"), QStringLiteral("SOC"), QStringLiteral("SOH"),
-    QStringLiteral("剩余容量"), QStringLiteral("满充容量"), QStringLiteral("充放循环"),
-    QStringLiteral("包外电压"), QStringLiteral("正极绝缘"), QStringLiteral("负极绝缘")};
+    QStringLiteral("总电压"),   QStringLiteral("总电流"),   QStringLiteral("SOC"),      QStringLiteral("SOH"),
+    QStringLiteral("剩余容量"), QStringLiteral("满充容量"), QStringLiteral("充放循环"), QStringLiteral("包外电压"),
+    QStringLiteral("正极绝缘"), QStringLiteral("负极绝缘")};
 
-TPackInfoModel::TPackInfoModel(QObject *parent)
-    : TLiveGridModel(Rows, Columns, parent), Captions(DefaultCaptions)
-{
-}
+TPackInfoModel::TPackInfoModel(QObject *parent) : TLiveGridModel(Rows, Columns, parent), Captions(DefaultCaptions) { }
 
 QString TPackInfoModel::CellText(int row, int column) const
 {
@@ -131,10 +131,7 @@ std::array<QString, TPackInfoModel::Rows> TFramePackInfo::CurrentCaptions()
     return captions;
 }
 
-void TFramePackInfo::ResetGrid()
-{
-    Values.Reset();
-}
+void TFramePackInfo::ResetGrid() { Values.Reset(); }
 
 void TFramePackInfo::ApplyTexts()
 {
@@ -142,7 +139,4 @@ void TFramePackInfo::ApplyTexts()
     FitColumns();
 }
 
-void TFramePackInfo::ShowValues(const RPackAnalog &analog, const RPackAlarm &alarm)
-{
-    Values.SetValues(analog, alarm);
-}
+void TFramePackInfo::ShowValues(const RPackAnalog &analog, const RPackAlarm &alarm) { Values.SetValues(analog, alarm); }

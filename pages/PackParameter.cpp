@@ -28,18 +28,45 @@
 
 const std::array<TFramePackParameter::RSwitchPlace, 8 + 14 + 15> TFramePackParameter::SwitchPlaces{{
     // function switches
-    {186, 0, 0, 0}, {180, 0, 0, 1}, {184, 0, 0, 2}, {182, 0, 0, 3},
-    {185, 0, 1, 0}, {181, 0, 1, 1}, {183, 0, 1, 2}, {187, 0, 1, 3},
+    {186, 0, 0, 0},
+    {180, 0, 0, 1},
+    {184, 0, 0, 2},
+    {182, 0, 0, 3},
+    {185, 0, 1, 0},
+    {181, 0, 1, 1},
+    {183, 0, 1, 2},
+    {187, 0, 1, 3},
     // alarm enable switches
-    {203, 1, 0, 0}, {201, 1, 0, 1}, {213, 1, 0, 2}, {211, 1, 0, 3},
-    {202, 1, 1, 0}, {200, 1, 1, 1}, {212, 1, 1, 2}, {210, 1, 1, 3},
-    {207, 1, 2, 0}, {209, 1, 2, 1}, {205, 1, 2, 2},
-    {206, 1, 3, 0}, {208, 1, 3, 1}, {204, 1, 3, 2},
+    {203, 1, 0, 0},
+    {201, 1, 0, 1},
+    {213, 1, 0, 2},
+    {211, 1, 0, 3},
+    {202, 1, 1, 0},
+    {200, 1, 1, 1},
+    {212, 1, 1, 2},
+    {210, 1, 1, 3},
+    {207, 1, 2, 0},
+    {209, 1, 2, 1},
+    {205, 1, 2, 2},
+    {206, 1, 3, 0},
+    {208, 1, 3, 1},
+    {204, 1, 3, 2},
     // protection enable switches
-    {233, 2, 0, 0}, {231, 2, 0, 1}, {243, 2, 0, 2}, {241, 2, 0, 3},
-    {232, 2, 1, 0}, {230, 2, 1, 1}, {242, 2, 1, 2}, {240, 2, 1, 3},
-    {237, 2, 2, 0}, {239, 2, 2, 1}, {234, 2, 2, 2}, {235, 2, 2, 3},
-    {236, 2, 3, 0}, {238, 2, 3, 1}, {244, 2, 3, 2},
+    {233, 2, 0, 0},
+    {231, 2, 0, 1},
+    {243, 2, 0, 2},
+    {241, 2, 0, 3},
+    {232, 2, 1, 0},
+    {230, 2, 1, 1},
+    {242, 2, 1, 2},
+    {240, 2, 1, 3},
+    {237, 2, 2, 0},
+    {239, 2, 2, 1},
+    {234, 2, 2, 2},
+    {235, 2, 2, 3},
+    {236, 2, 3, 0},
+    {238, 2, 3, 1},
+    {244, 2, 3, 2},
 }};
 
 namespace {
@@ -73,9 +100,9 @@ TFramePackParameter::TFramePackParameter(QWidget *parent)
     GroupBox4 = BuildOtherGroup();
     CheckBoxRestore = new QCheckBox(QStringLiteral("恢复默认参数"), panel);
     CheckBoxRestore->setObjectName(QStringLiteral("CheckBoxRestore"));
-    for (QWidget *w : {static_cast<QWidget *>(GroupBox1), static_cast<QWidget *>(GroupBox2),
-                       static_cast<QWidget *>(GroupBox3), static_cast<QWidget *>(GroupBox4),
-                       static_cast<QWidget *>(CheckBoxRestore)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(GroupBox1), static_cast<QWidget *>(GroupBox2), static_cast<QWidget *>(GroupBox3),
+          static_cast<QWidget *>(GroupBox4), static_cast<QWidget *>(CheckBoxRestore)})
         column->addWidget(w);
     column->addStretch(1);
     LabelUnlockHint = new QLabel(panel);
@@ -130,7 +157,8 @@ QGroupBox *TFramePackParameter::BuildOtherGroup()
     ComboBoxExt2->setObjectName(QStringLiteral("ComboBoxExt2"));
     ComboBoxExt2->setMinimumWidth(80);
     ComboBoxExt2->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(ComboBoxExt1, &QComboBox::currentIndexChanged, this, [this] { TakeComboIndex(BalanceList, *ComboBoxExt1); });
+    connect(ComboBoxExt1, &QComboBox::currentIndexChanged, this,
+            [this] { TakeComboIndex(BalanceList, *ComboBoxExt1); });
     connect(ComboBoxExt2, &QComboBox::currentIndexChanged, this,
             [this] { TakeComboIndex(ShortCircuitList, *ComboBoxExt2); });
     auto *row = new QHBoxLayout(box);
@@ -250,8 +278,8 @@ void TFramePackParameter::FitCaptions()
         lefts[c] = std::max(SwitchX[c], lefts[c - 1] + widths[c - 1] + 3);
     for (std::size_t i = 0; i < SwitchPlaces.size(); ++i) {
         const RSwitchPlace &place = SwitchPlaces[i];
-        SwitchBoxes[i]->setGeometry(lefts[place.Column], SwitchTop + place.Row * SwitchPitch,
-                                    widths[place.Column], SwitchHeight);
+        SwitchBoxes[i]->setGeometry(lefts[place.Column], SwitchTop + place.Row * SwitchPitch, widths[place.Column],
+                                    SwitchHeight);
     }
     const int margins = Panel->layout()->contentsMargins().left() + Panel->layout()->contentsMargins().right();
     const int switches = lefts.back() + widths.back() + 8;
@@ -287,8 +315,8 @@ bool TFramePackParameter::CheckLimits(bool withLimits)
     if (!fault)
         return true;
     OpenValueEditor(fault->Number);
-    ShowWarning(this, ValueRange::FaultMessage(PageSet.Items[fault->Number], fault->Range,
-                                            TextKind.load() % LanguageCount));
+    ShowWarning(this,
+                ValueRange::FaultMessage(PageSet.Items[fault->Number], fault->Range, TextKind.load() % LanguageCount));
     return false;
 }
 
@@ -315,10 +343,7 @@ void TFramePackParameter::MarkChanges(const RParameter &base)
         Label2->setStyleSheet(ChangedStyle);
 }
 
-bool TFramePackParameter::IsMarked(quint8 number) const
-{
-    return Marked.contains(number);
-}
+bool TFramePackParameter::IsMarked(quint8 number) const { return Marked.contains(number); }
 
 void TFramePackParameter::RememberRead(const RParameter &set)
 {
@@ -329,10 +354,7 @@ void TFramePackParameter::RememberRead(const RParameter &set)
 // ---- buttons ----------------------------------------------------------------------------
 
 // A second command is refused while one runs (its buttons are disabled too).
-bool TFramePackParameter::PortReady()
-{
-    return !Command->Busy() && OnDemand::PortReady(this);
-}
+bool TFramePackParameter::PortReady() { return !Command->Busy() && OnDemand::PortReady(this); }
 
 void TFramePackParameter::BtnReadParameterClick()
 {
@@ -365,9 +387,9 @@ void TFramePackParameter::BtnWriteParameterClick()
     // left to the controller when it restores its defaults.
     if (!CheckLimits(!restore))
         return;
-    const bool asked = restore ? OnDemand::Confirm(this, TextId::AskRestoreDefaults,
-                                                   QStringLiteral("你确定要写入参数并恢复默认参数吗?"))
-                               : OnDemand::Confirm(this, TextId::AskWriteParameters, QStringLiteral("你确定要修改参数吗?"));
+    const bool asked = restore
+        ? OnDemand::Confirm(this, TextId::AskRestoreDefaults, QStringLiteral("你确定要写入参数并恢复默认参数吗?"))
+        : OnDemand::Confirm(this, TextId::AskWriteParameters, QStringLiteral("你确定要修改参数吗?"));
     if (!asked)
         return;
     // The write and the read-back of what the controller now holds run as
@@ -406,15 +428,9 @@ void TFramePackParameter::BtnWriteParameterClick()
         CheckBoxRestore->setChecked(false);
 }
 
-void TFramePackParameter::WaitForCommand()
-{
-    Command->WaitForEnd();
-}
+void TFramePackParameter::WaitForCommand() { Command->WaitForEnd(); }
 
-bool TFramePackParameter::CommandRunning() const
-{
-    return Command->Busy();
-}
+bool TFramePackParameter::CommandRunning() const { return Command->Busy(); }
 
 void TFramePackParameter::BtnImpParameterClick()
 {

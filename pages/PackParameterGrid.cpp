@@ -45,8 +45,9 @@ public:
         const bool selected = option.state.testFlag(QStyle::State_Selected);
         const bool changed = index.data(TParameterTableModel::ChangedRole).toBool();
         painter->save();
-        painter->fillRect(option.rect, selected ? option.palette.highlight()
-                                                : QBrush(index.data(Qt::BackgroundRole).value<QColor>()));
+        painter->fillRect(option.rect,
+                          selected ? option.palette.highlight()
+                                   : QBrush(index.data(Qt::BackgroundRole).value<QColor>()));
         if (changed) {
             QFont bold = option.font;
             bold.setBold(true);
@@ -141,7 +142,8 @@ void TFramePackParameter::FitColumns()
         widths[NameColumn] = std::clamp(spare, MinimumNameWidth, needed[NameColumn]);
         spare -= widths[NameColumn];
         for (int column = UnitColumn; column < ColumnCount && spare > 0; ++column) {
-            const int back = std::min(spare / (ColumnCount - column), std::max(0, ColumnWidths[column] - widths[column]));
+            const int back =
+                std::min(spare / (ColumnCount - column), std::max(0, ColumnWidths[column] - widths[column]));
             widths[column] += back;
             spare -= back;
         }
@@ -160,7 +162,8 @@ void TFramePackParameter::FitRowHeights()
         const QString name = GridModel->index(row, NameColumn).data().toString();
         int height = RowHeight;
         if (metrics.horizontalAdvance(name) > room)
-            height = std::max(height, metrics.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, name).height() + 6);
+            height =
+                std::max(height, metrics.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, name).height() + 6);
         if (StringGrid1->rowHeight(row) != height)
             StringGrid1->setRowHeight(row, height);
     }
@@ -169,7 +172,7 @@ void TFramePackParameter::FitRowHeights()
 int TFramePackParameter::GridRoom() const
 {
     return width() - Panel->width() - StringGrid1->verticalScrollBar()->sizeHint().width()
-           - 2 * StringGrid1->frameWidth() - layout()->spacing();
+        - 2 * StringGrid1->frameWidth() - layout()->spacing();
 }
 
 void TFramePackParameter::resizeEvent(QResizeEvent *event)
@@ -253,4 +256,3 @@ bool TFramePackParameter::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
-

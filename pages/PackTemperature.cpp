@@ -8,15 +8,12 @@
 namespace {
 
 using LiveGrid::Align;
-constexpr std::array Columns{Align::Right, Align::Right, Align::Centre,
-                             Align::Right, Align::Right, Align::Centre};
+constexpr std::array Columns{Align::Right, Align::Right, Align::Centre, Align::Right, Align::Right, Align::Centre};
 constexpr std::array Widths{60, 45, 40, 60, 45, 40};
 
 } // namespace
 
-TPackTemperatureModel::TPackTemperatureModel(QObject *parent) : TLiveGridModel(Rows, Columns, parent)
-{
-}
+TPackTemperatureModel::TPackTemperatureModel(QObject *parent) : TLiveGridModel(Rows, Columns, parent) { }
 
 QString TPackTemperatureModel::CellText(int row, int column) const
 {
@@ -43,8 +40,7 @@ void TPackTemperatureModel::SetValues(const RPackAnalog &analog, const RPackAlar
     Refresh();
 }
 
-TFramePackTemperature::TFramePackTemperature(QWidget *parent)
-    : QWidget(parent), View(new QTableView(this))
+TFramePackTemperature::TFramePackTemperature(QWidget *parent) : QWidget(parent), View(new QTableView(this))
 {
     LiveGrid::SetUp(*View, Values, Widths);
     TPackTemperatureModel widest;
@@ -52,10 +48,7 @@ TFramePackTemperature::TFramePackTemperature(QWidget *parent)
     LiveGrid::FitColumns(*View, {&widest}, Widths);
 }
 
-void TFramePackTemperature::ResetGrid()
-{
-    Values.Reset();
-}
+void TFramePackTemperature::ResetGrid() { Values.Reset(); }
 
 void TFramePackTemperature::ShowValues(const RPackAnalog &analog, const RPackAlarm &alarm)
 {

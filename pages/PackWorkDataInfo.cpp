@@ -9,7 +9,4 @@ TFramePackWorkDataInfo::TFramePackWorkDataInfo(QWidget *parent)
     setObjectName(QStringLiteral("FramePackWorkDataInfo1"));
 }
 
-RHistoryRecord TFramePackWorkDataInfo::EmptyRecord() const
-{
-    return TDevInfo::ClearDataRecord(SelectedPack);
-}
+RHistoryRecord TFramePackWorkDataInfo::EmptyRecord() const { return TDevInfo::ClearDataRecord(SelectedPack); }

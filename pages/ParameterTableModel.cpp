@@ -14,7 +14,7 @@ namespace {
 
 // Header text numbers of the grid columns.
 constexpr std::array<quint16, TParameterTableModel::ColumnCount> HeaderIds{
-    TextId::ParamColumnNumber, TextId::ParamColumnName, TextId::ParamColumnUnit,
+    TextId::ParamColumnNumber,  TextId::ParamColumnName,    TextId::ParamColumnUnit,
     TextId::ParamColumnMinimum, TextId::ParamColumnMaximum, TextId::ParamColumnValue,
 };
 
@@ -24,8 +24,7 @@ const QColor TParameterTableModel::ChangedColour(0xFF, 0xD2, 0x7F);
 
 TParameterTableModel::TParameterTableModel(const RParameter &set, QObject *parent)
     : QAbstractTableModel(parent), Set(set)
-{
-}
+{ }
 
 void TParameterTableModel::Clear()
 {
@@ -62,16 +61,14 @@ int TParameterTableModel::RowOf(quint8 number) const
     return -1;
 }
 
-QString TParameterTableModel::ValueText(int row) const
-{
-    return CellText(row, ValueColumn);
-}
+QString TParameterTableModel::ValueText(int row) const { return CellText(row, ValueColumn); }
 
 void TParameterTableModel::SetMarked(const QList<quint8> &numbers)
 {
     Marked = numbers;
     if (!Rows.empty())
-        emit dataChanged(index(0, ValueColumn), index(int(Rows.size()) - 1, ValueColumn), {ChangedRole, Qt::BackgroundRole});
+        emit dataChanged(index(0, ValueColumn), index(int(Rows.size()) - 1, ValueColumn),
+                         {ChangedRole, Qt::BackgroundRole});
 }
 
 int TParameterTableModel::rowCount(const QModelIndex &parent) const
@@ -79,10 +76,7 @@ int TParameterTableModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : std::max(1, int(Rows.size()));
 }
 
-int TParameterTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
+int TParameterTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QString TParameterTableModel::CellText(int row, int column) const
 {
@@ -111,8 +105,8 @@ QVariant TParameterTableModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    const bool changed = index.column() == ValueColumn && NumberAt(index.row())
-                         && Marked.contains(*NumberAt(index.row()));
+    const bool changed =
+        index.column() == ValueColumn && NumberAt(index.row()) && Marked.contains(*NumberAt(index.row()));
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: return CellText(index.row(), index.column());

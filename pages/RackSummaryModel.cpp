@@ -23,17 +23,11 @@ QString languageText(quint16 id, const char *fallback)
     return text.isEmpty() ? QString::fromUtf8(fallback) : text;
 }
 
-QString twoDigits(int n)
-{
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
+QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 } // namespace
 
-TRackSummaryModel::TRackSummaryModel(QObject *parent) : QAbstractTableModel(parent)
-{
-    Reset(1);
-}
+TRackSummaryModel::TRackSummaryModel(QObject *parent) : QAbstractTableModel(parent) { Reset(1); }
 
 void TRackSummaryModel::Reset(int packCount)
 {
@@ -49,6 +43,7 @@ void TRackSummaryModel::Reset(int packCount)
 
 void TRackSummaryModel::ApplyTexts()
 {
+    // clang-format off
     Header = {
         languageText(TextId::LabelPackNumber, "Pack号"),
         languageText(TextId::PackVoltage, "总电压") + QStringLiteral("(V)"),
@@ -62,6 +57,7 @@ void TRackSummaryModel::ApplyTexts()
         languageText(TextId::LastAnswer, "最后应答"),
         languageText(TextId::GroupCommunication, "通信"),
     };
+    // clang-format on
     OkText = languageText(TextId::LinkOk, "正常");
     NotPolledText = languageText(TextId::NotPolled, "未轮询");
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
@@ -86,20 +82,14 @@ QString TRackSummaryModel::TotalsText() const
     const RRackTotals t = Totals();
     const QString gap = QStringLiteral("     ");
     return languageText(TextId::RackCurrent, "机架总电流") + QStringLiteral(": ") + t.TotalCurrent.Format(1)
-           + QStringLiteral(" A") + gap + languageText(TextId::VoltageSpread, "总电压差") + QStringLiteral(": ")
-           + t.VoltageSpread.Format(1) + QStringLiteral(" V") + gap
-           + languageText(TextId::PacksAnswering, "应答Pack数") + QStringLiteral(": %1/%2").arg(t.Answering).arg(PackRows);
+        + QStringLiteral(" A") + gap + languageText(TextId::VoltageSpread, "总电压差") + QStringLiteral(": ")
+        + t.VoltageSpread.Format(1) + QStringLiteral(" V") + gap + languageText(TextId::PacksAnswering, "应答Pack数")
+        + QStringLiteral(": %1/%2").arg(t.Answering).arg(PackRows);
 }
 
-int TRackSummaryModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : PackRows;
-}
+int TRackSummaryModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : PackRows; }
 
-int TRackSummaryModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
+int TRackSummaryModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QString TRackSummaryModel::CellText(const RRackRow &row, int column) const
 {
@@ -107,8 +97,8 @@ QString TRackSummaryModel::CellText(const RRackRow &row, int column) const
         return QStringLiteral("PackNo.") + twoDigits(row.PackNo);
     if (column == Link)
         return row.Link == TRackLink::NotPolled ? NotPolledText
-               : row.Link == TRackLink::Ok      ? OkText
-                                                : (TextOper ? TextOper->GetErrorText(row.Result) : QString::number(row.Result));
+            : row.Link == TRackLink::Ok         ? OkText
+                                        : (TextOper ? TextOper->GetErrorText(row.Result) : QString::number(row.Result));
     if (column == LastAnswer)
         return row.LastGood.isValid() ? row.LastGood.toString(QStringLiteral("hh:mm:ss")) : QString();
     if (!row.HasValues)
@@ -145,22 +135,18 @@ QVariant TRackSummaryModel::data(const QModelIndex &index, int role) const
         return {};
     const RRackRow &row = Rows[size_t(index.row())];
     switch (role) {
-    case Qt::DisplayRole:
-        return CellText(row, index.column());
+    case Qt::DisplayRole: return CellText(row, index.column());
     case Qt::ToolTipRole:
         return index.column() == LastAnswer && row.LastGood.isValid()
-                   ? row.LastGood.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-                   : QVariant();
-    case Qt::ForegroundRole:
-        return CellColour(row, index.column());
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+            ? row.LastGood.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+            : QVariant();
+    case Qt::ForegroundRole: return CellColour(row, index.column());
+    case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     case Qt::BackgroundRole:
         if (row.Link == TRackLink::Fault)
             return SilentRow;
         return index.row() % 2 == 0 ? OddRow : EvenRow; // as the monitor: the first row is odd
-    default:
-        return {};
+    default: return {};
     }
 }
 

@@ -17,7 +17,20 @@ class TRackSummaryModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { Pack, Voltage, Current, Soc, Highest, Lowest, Hottest, Alarms, Protections, LastAnswer, Link, ColumnCount };
+    enum Column {
+        Pack,
+        Voltage,
+        Current,
+        Soc,
+        Highest,
+        Lowest,
+        Hottest,
+        Alarms,
+        Protections,
+        LastAnswer,
+        Link,
+        ColumnCount
+    };
 
     explicit TRackSummaryModel(QObject *parent = nullptr);
 

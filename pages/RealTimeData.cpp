@@ -120,8 +120,7 @@ void TFrameRealTimeData::FitTitledColumns()
     const QFontMetrics cells = StringGrid1->fontMetrics();
     for (int column = 0; column < TRealTimeModel::ColumnCount; ++column) {
         const QString title = GridModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        const int width = std::max({TRealTimeModel::ColumnWidth(column),
-                                    titles.horizontalAdvance(title) + TextPadding,
+        const int width = std::max({TRealTimeModel::ColumnWidth(column), titles.horizontalAdvance(title) + TextPadding,
                                     cells.horizontalAdvance(widestValue(column)) + TextPadding});
         header->resizeSection(column, width);
     }
@@ -183,7 +182,8 @@ bool TFrameRealTimeData::OpenFile()
     if (const QString error = Appender.Append(GridHeaderTexts(*GridModel)); !error.isEmpty() || Appender.Failed()) {
         Appender.Close();
         QFile::remove(name);
-        SetProblem(error.isEmpty() ? QStringLiteral("Cannot write file \"%1\".").arg(QDir::toNativeSeparators(name)) : error);
+        SetProblem(error.isEmpty() ? QStringLiteral("Cannot write file \"%1\".").arg(QDir::toNativeSeparators(name))
+                                   : error);
         return false;
     }
     FileRows = 0;
@@ -216,11 +216,13 @@ void TFrameRealTimeData::ShowFileProblem()
 {
     QString text;
     if (!ProblemError.isEmpty()) {
-        text = TextOper ? TextOper->GetText(TextId::LogFileNotWritten) : QStringLiteral("实时数据日志无法写入文件，记录暂存在内存中，可写入时补写：");
+        text = TextOper ? TextOper->GetText(TextId::LogFileNotWritten)
+                        : QStringLiteral("实时数据日志无法写入文件，记录暂存在内存中，可写入时补写：");
         text += QLatin1Char(' ') + ProblemError;
     }
     if (Lost > 0) {
-        const QString lost = TextOper ? TextOper->GetText(TextId::LogRowsLost) : QStringLiteral("%1 条实时数据记录已丢失（日志已满时文件仍无法写入）。");
+        const QString lost = TextOper ? TextOper->GetText(TextId::LogRowsLost)
+                                      : QStringLiteral("%1 条实时数据记录已丢失（日志已满时文件仍无法写入）。");
         text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + lost.arg(Lost);
     }
     if (text == ProblemText)
@@ -229,10 +231,7 @@ void TFrameRealTimeData::ShowFileProblem()
     emit FileProblem(text);
 }
 
-bool TFrameRealTimeData::SaveLog()
-{
-    return SaveLogAt(QDateTime::currentDateTime());
-}
+bool TFrameRealTimeData::SaveLog() { return SaveLogAt(QDateTime::currentDateTime()); }
 
 bool TFrameRealTimeData::SaveLogAt(const QDateTime &now)
 {
@@ -266,10 +265,7 @@ bool TFrameRealTimeData::FinishFile(const QDateTime &now)
     return true;
 }
 
-void TFrameRealTimeData::N1Click()
-{
-    ExportGrid(this, *GridModel, AppPath);
-}
+void TFrameRealTimeData::N1Click() { ExportGrid(this, *GridModel, AppPath); }
 
 QString TFrameRealTimeData::BaseLogName(quint8 pack, const QDateTime &now)
 {

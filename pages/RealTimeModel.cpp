@@ -13,7 +13,8 @@ static_assert(TRealTimeModel::ColumnCount == TRealTimeModel::FixedColumns + Anal
 namespace {
 
 // Widths of columns 0 to 13; temperature columns are 40 wide, cell columns 55.
-constexpr std::array<int, TRealTimeModel::TitledColumns> LeadingWidths{50, 110, 80, 80, 45, 45, 110, 100, 60, 80, 80, 100, 120, 120};
+constexpr std::array<int, TRealTimeModel::TitledColumns> LeadingWidths{50,  110, 80, 80, 45,  45,  110,
+                                                                       100, 60,  80, 80, 100, 120, 120};
 constexpr int TemperatureWidth = 40;
 constexpr int CellWidth = 55;
 
@@ -21,10 +22,7 @@ constexpr int item(int column) { return column - TRealTimeModel::FixedColumns; }
 
 } // namespace
 
-TRealTimeModel::TRealTimeModel(QObject *parent) : QAbstractTableModel(parent)
-{
-    Reset();
-}
+TRealTimeModel::TRealTimeModel(QObject *parent) : QAbstractTableModel(parent) { Reset(); }
 
 void TRealTimeModel::Reset()
 {
@@ -124,10 +122,7 @@ int TRealTimeModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : RecordCount() + (BlankRow ? 1 : 0);
 }
 
-int TRealTimeModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
+int TRealTimeModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant TRealTimeModel::data(const QModelIndex &index, int role) const
 {

@@ -81,15 +81,9 @@ void TServiceReportButton::ApplyTexts()
     WithRecords->setText(texts.GetTextOr(TextId::ReportWithRecords, QStringLiteral("含报警记录")));
 }
 
-bool TServiceReportButton::Busy() const
-{
-    return Command->Busy();
-}
+bool TServiceReportButton::Busy() const { return Command->Busy(); }
 
-void TServiceReportButton::WaitForCommand()
-{
-    Command->WaitForEnd();
-}
+void TServiceReportButton::WaitForCommand() { Command->WaitForEnd(); }
 
 void TServiceReportButton::ReportClick()
 {
@@ -110,14 +104,21 @@ void TServiceReportButton::ReportClick()
     const auto progress = [line](ServiceReport::Step step, int records) {
         const QString text = stepText(step, records);
         if (line)
-            QMetaObject::invokeMethod(line, [line, text] { if (line) line->setText(text); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                line,
+                [line, text] {
+                    if (line)
+                        line->setText(text);
+                },
+                Qt::QueuedConnection);
     };
-    Command->Run(stepText(ServiceReport::Step::Identity, 0),
-                 [dev, report, progress] {
-                     ServiceReport::ReadMissing(*dev, *report, progress);
-                     return quint8(ResultCode::Success);
-                 },
-                 [this, report](quint8) { Save(*report); });
+    Command->Run(
+        stepText(ServiceReport::Step::Identity, 0),
+        [dev, report, progress] {
+            ServiceReport::ReadMissing(*dev, *report, progress);
+            return quint8(ResultCode::Success);
+        },
+        [this, report](quint8) { Save(*report); });
 }
 
 void TServiceReportButton::Save(const RServiceReport &readReport)
@@ -131,6 +132,7 @@ void TServiceReportButton::Save(const RServiceReport &readReport)
     if (fileName.isEmpty())
         return;
     const QString error = ServiceReportPdf::Write(report, fileName);
-    ShowInfo(this, error.isEmpty() ? OnDemand::Succeeded() + QStringLiteral("*****") + QDir::toNativeSeparators(fileName)
-                                   : error);
+    ShowInfo(this,
+             error.isEmpty() ? OnDemand::Succeeded() + QStringLiteral("*****") + QDir::toNativeSeparators(fileName)
+                             : error);
 }

@@ -31,10 +31,7 @@
 
 namespace {
 
-QString text(quint16 id)
-{
-    return TTextOper().GetText(id);
-}
+QString text(quint16 id) { return TTextOper().GetText(id); }
 
 QTableView *makeTable(QAbstractItemModel *model, QWidget *parent)
 {
@@ -65,8 +62,7 @@ void refill(QComboBox &combo, const QString &anyText, const std::set<quint8> &va
 
 } // namespace
 
-TTraceWindow::TTraceWindow(TLinkTrace &trace, QWidget *parent)
-    : QWidget(parent, Qt::Window), Trace(trace)
+TTraceWindow::TTraceWindow(TLinkTrace &trace, QWidget *parent) : QWidget(parent, Qt::Window), Trace(trace)
 {
     Model = new TTraceTableModel(trace, this);
     Stats = new TTraceStatsModel(this);
@@ -95,8 +91,8 @@ QWidget *TTraceWindow::BuildBar()
     BtnCopy = new QPushButton;
     BtnSave = new QPushButton;
     LabelCount = new QLabel;
-    for (QWidget *w : std::initializer_list<QWidget *>{BtnPause, CheckFollow, ComboCommand, ComboPack,
-                                                       CheckFailures, BtnCopy, BtnSave})
+    for (QWidget *w : std::initializer_list<QWidget *>{BtnPause, CheckFollow, ComboCommand, ComboPack, CheckFailures,
+                                                       BtnCopy, BtnSave})
         layout->addWidget(w);
     layout->addStretch(1);
     layout->addWidget(LabelCount);
@@ -185,8 +181,9 @@ void TTraceWindow::SizeColumns()
     const QFontMetrics captions = Table->horizontalHeader()->fontMetrics();
     for (int c = 0; c < TTraceTableModel::ColumnCount; ++c) {
         const QString caption = Model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        Table->setColumnWidth(c, std::max(cells.horizontalAdvance(QLatin1Char('0')) * Chars[size_t(c)] + 12,
-                                          captions.horizontalAdvance(caption) + 20));
+        Table->setColumnWidth(c,
+                              std::max(cells.horizontalAdvance(QLatin1Char('0')) * Chars[size_t(c)] + 12,
+                                       captions.horizontalAdvance(caption) + 20));
     }
 }
 

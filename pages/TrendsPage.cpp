@@ -66,7 +66,8 @@ QString valueText(const std::optional<RTrendValue> &v, int decimals, const QStri
 
 } // namespace
 
-TFrameTrends::TFrameTrends(const QString &dataFolder, QWidget *parent) : QWidget(parent), DataFolder(dataFolder), EventFile(dataFolder)
+TFrameTrends::TFrameTrends(const QString &dataFolder, QWidget *parent)
+    : QWidget(parent), DataFolder(dataFolder), EventFile(dataFolder)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -87,10 +88,7 @@ TFrameTrends::TFrameTrends(const QString &dataFolder, QWidget *parent) : QWidget
 
 // A log being opened stops at its next progress call; the call (a child)
 // waits for it and drops its end.
-TFrameTrends::~TFrameTrends()
-{
-    LogStop->store(true);
-}
+TFrameTrends::~TFrameTrends() { LogStop->store(true); }
 
 QWidget *TFrameTrends::BuildToolBar()
 {
@@ -128,7 +126,7 @@ QWidget *TFrameTrends::BuildToolBar()
     CursorLabel = new QLabel;
     CursorLabel->setWordWrap(true);
     for (QWidget *w : std::initializer_list<QWidget *>{PackBox, WindowBox, PauseButton, OpenLogButton, LiveButton,
-                                                        LogProgress, StopLogButton})
+                                                       LogProgress, StopLogButton})
         layout->addWidget(w);
     layout->addStretch(1);
     layout->addWidget(CountsLabel);
@@ -335,11 +333,13 @@ void TFrameTrends::ShowCounts()
     const TTextOper texts;
     const int alarms = ActiveAlarmCount();
     const int protections = ActiveProtectionCount();
-    CountsLabel->setText(QStringLiteral("%1: <b><font color=\"%2\">%3</font></b>&nbsp;&nbsp;%4: <b><font color=\"%5\">%6</font></b>")
-                             .arg(texts.GetText(TextId::ActiveAlarms), alarms ? QStringLiteral("#008080") : QStringLiteral("#000000"))
-                             .arg(alarms)
-                             .arg(texts.GetText(TextId::ActiveProtections), protections ? QStringLiteral("#FF0000") : QStringLiteral("#000000"))
-                             .arg(protections));
+    CountsLabel->setText(
+        QStringLiteral("%1: <b><font color=\"%2\">%3</font></b>&nbsp;&nbsp;%4: <b><font color=\"%5\">%6</font></b>")
+            .arg(texts.GetText(TextId::ActiveAlarms), alarms ? QStringLiteral("#008080") : QStringLiteral("#000000"))
+            .arg(alarms)
+            .arg(texts.GetText(TextId::ActiveProtections),
+                 protections ? QStringLiteral("#FF0000") : QStringLiteral("#000000"))
+            .arg(protections));
 }
 
 // ---- view -------------------------------------------------------------------------
@@ -462,7 +462,8 @@ QString TFrameTrends::CursorText() const
     return QStringLiteral("%1  %2  %3  SOC %4  %5 / %6  %7")
         .arg(QDateTime::fromMSecsSinceEpoch(voltage->Time).toString(QStringLiteral("hh:mm:ss")),
              valueText(voltage, 1, QStringLiteral(" V")), valueText(at(TrendSeries::Current), 1, QStringLiteral(" A")),
-             valueText(at(TrendSeries::Soc), 0, QStringLiteral(" %")), valueText(at(TrendSeries::HighestCell), 0, QString()),
+             valueText(at(TrendSeries::Soc), 0, QStringLiteral(" %")),
+             valueText(at(TrendSeries::HighestCell), 0, QString()),
              valueText(at(TrendSeries::LowestCell), 0, QStringLiteral(" mV")),
              valueText(at(TrendSeries::HottestSensor), 1, QStringLiteral(" ℃")));
 }
@@ -477,10 +478,7 @@ void TFrameTrends::OpenLogClick()
         StartOpenLog(name);
 }
 
-bool TFrameTrends::OpeningLog() const
-{
-    return LogCall->Busy();
-}
+bool TFrameTrends::OpeningLog() const { return LogCall->Busy(); }
 
 bool TFrameTrends::StartOpenLog(const QString &fileName)
 {
@@ -521,15 +519,9 @@ bool TFrameTrends::StartOpenLog(const QString &fileName)
     return true;
 }
 
-void TFrameTrends::StopOpenLog()
-{
-    LogStop->store(true);
-}
+void TFrameTrends::StopOpenLog() { LogStop->store(true); }
 
-void TFrameTrends::WaitForLog()
-{
-    LogCall->WaitForEnd();
-}
+void TFrameTrends::WaitForLog() { LogCall->WaitForEnd(); }
 
 bool TFrameTrends::OpenLog(const QString &fileName)
 {
@@ -554,12 +546,14 @@ void TFrameTrends::LogRead(const QString &fileName, RLogContents &contents, TTre
         return;
     }
     if (contents.Result == RLogContents::Unreadable) {
-        ShowMessage(this, texts.GetText(TextId::LogUnreadable) + QLatin1Char(' ') + QDir::toNativeSeparators(fileName)
-                              + QStringLiteral("\n") + contents.Error);
+        ShowMessage(this,
+                    texts.GetText(TextId::LogUnreadable) + QLatin1Char(' ') + QDir::toNativeSeparators(fileName)
+                        + QStringLiteral("\n") + contents.Error);
         return;
     }
     if (contents.Result != RLogContents::Read || contents.Records.isEmpty()) {
-        ShowMessage(this, texts.GetText(TextId::NotARealTimeLog) + QStringLiteral("\n") + QDir::toNativeSeparators(fileName));
+        ShowMessage(this,
+                    texts.GetText(TextId::NotARealTimeLog) + QStringLiteral("\n") + QDir::toNativeSeparators(fileName));
         return;
     }
     LogStore = std::move(store);
@@ -619,9 +613,10 @@ void TFrameTrends::UpdateLogControls()
         LogSlider->setRange(0, std::max(0, int(rows.size()) - 1));
         LogSlider->setValue(LogIndex);
     }
-    const QString at = rows.isEmpty() ? QString()
-                                      : LogRecords[rows[std::clamp(LogIndex, 0, int(rows.size()) - 1)]].UpdateTime.toString(
-                                            QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString at = rows.isEmpty()
+        ? QString()
+        : LogRecords[rows[std::clamp(LogIndex, 0, int(rows.size()) - 1)]].UpdateTime.toString(
+            QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     LogLabel->setText(LogName + QStringLiteral("  ") + at);
     LogLabel->setToolTip(LogLabel->text());
 }

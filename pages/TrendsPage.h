@@ -112,7 +112,7 @@ public:
     QLabel *LogLabel = nullptr;
     QLabel *CountsLabel = nullptr;
     QLabel *CursorLabel = nullptr;
-    QLabel *LogProgress = nullptr;     // rows read while a log is opened
+    QLabel *LogProgress = nullptr; // rows read while a log is opened
     QPushButton *StopLogButton = nullptr;
     std::array<TTrendChart *, 5> Charts{};
     TFrameCellOverview *Overview = nullptr;

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
-TBackgroundCall::TBackgroundCall(QObject *parent) : QObject(parent) {}
+TBackgroundCall::TBackgroundCall(QObject *parent) : QObject(parent) { }
 
 TBackgroundCall::~TBackgroundCall()
 {

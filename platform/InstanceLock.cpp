@@ -12,7 +12,7 @@
 #include <unistd.h>
 #endif
 
-TInstanceLock::TInstanceLock(const QString &path) : Path(path) {}
+TInstanceLock::TInstanceLock(const QString &path) : Path(path) { }
 
 #ifdef Q_OS_WIN
 

@@ -46,7 +46,8 @@ FileRead readStoreFile(const QString &path, QByteArray &bytes)
     const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? FileRead::Missing : errno == ELOOP ? FileRead::Damaged : FileRead::Failed;
-    struct stat info {};
+    struct stat info
+    { };
     FileRead result = FileRead::Read;
     if (::fstat(fd, &info) != 0)
         result = FileRead::Failed;
@@ -125,7 +126,7 @@ namespace PasswordStore {
 QString FilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/velmora/password");
+        + QStringLiteral("/velmora/password");
 }
 
 } // namespace PasswordStore
@@ -137,14 +138,10 @@ qint32 VCI_ReadPwd(char *buffer21)
     buffer21[0] = '\0';
     QByteArray bytes;
     switch (readStoreFile(PasswordStore::FilePath(), bytes)) {
-    case FileRead::Missing:
-        return VciStatus::NoPassword;
-    case FileRead::Failed:
-        return VciStatus::StoreFailed;
-    case FileRead::Damaged:
-        return VciStatus::StoreDamaged;
-    case FileRead::Read:
-        break;
+    case FileRead::Missing: return VciStatus::NoPassword;
+    case FileRead::Failed: return VciStatus::StoreFailed;
+    case FileRead::Damaged: return VciStatus::StoreDamaged;
+    case FileRead::Read: break;
     }
     if (bytes.isEmpty())
         return VciStatus::NoPassword;

@@ -21,10 +21,7 @@ QString settingsFile()
 
 // False when ports.ini is a FIFO, a device or a folder: reading it would wait
 // for ever, so the numbers are not remembered this run.
-bool settingsUsable()
-{
-    return RegularFile::Problem(settingsFile()).isEmpty();
-}
+bool settingsUsable() { return RegularFile::Problem(settingsFile()).isEmpty(); }
 
 } // namespace
 

@@ -25,7 +25,7 @@ class TPortRegistry
 public:
     // `isOpen` tells whether the port of a number is open: an open port
     // keeps its number even while the system does not list its device.
-    explicit TPortRegistry(std::function<bool(int)> isOpen) : IsOpen(std::move(isOpen)) {}
+    explicit TPortRegistry(std::function<bool(int)> isOpen) : IsOpen(std::move(isOpen)) { }
 
     // The device path of a number (off Windows; "COMn" on Windows); empty when unknown.
     QString DevicePath(int port);

@@ -7,14 +7,8 @@
 
 namespace ProgramVersion {
 
-QString Text()
-{
-    return QStringLiteral(VELMORA_VERSION);
-}
+QString Text() { return QStringLiteral(VELMORA_VERSION); }
 
-QString Line(const QString &program)
-{
-    return program + QLatin1Char(' ') + Text();
-}
+QString Line(const QString &program) { return program + QLatin1Char(' ') + Text(); }
 
 } // namespace ProgramVersion

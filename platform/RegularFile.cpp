@@ -19,20 +19,11 @@
 
 namespace {
 
-QString native(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
+QString native(const QString &path) { return QDir::toNativeSeparators(path); }
 
-QString notRegularText()
-{
-    return QStringLiteral("It is not a regular file.");
-}
+QString notRegularText() { return QStringLiteral("It is not a regular file."); }
 
-QString folderText()
-{
-    return QStringLiteral("It is a folder.");
-}
+QString folderText() { return QStringLiteral("It is a folder."); }
 
 #ifndef Q_OS_WIN
 
@@ -52,10 +43,7 @@ int openFlags(QIODevice::OpenMode mode)
     return flags | O_CLOEXEC;
 }
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // The descriptor of a regular file opened without waiting, or -1 with the
 // reason. O_TRUNC is applied only after the check, so opening a FIFO or a
@@ -72,7 +60,8 @@ int openRegular(const QString &path, QIODevice::OpenMode mode, QString &reason)
         reason = error == ENXIO ? notRegularText() : error == EISDIR ? folderText() : systemReason(error);
         return -1;
     }
-    struct stat info {};
+    struct stat info
+    { };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         reason = S_ISDIR(info.st_mode) ? folderText() : notRegularText();
         ::close(fd);
@@ -109,7 +98,8 @@ QString Problem(const QString &path)
         return notRegularText();
     return {};
 #else
-    struct stat info {};
+    struct stat info
+    { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return errno == ENOENT ? QString() : systemReason(errno);
     if (S_ISDIR(info.st_mode))

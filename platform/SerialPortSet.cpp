@@ -19,15 +19,13 @@ namespace {
 
 qint64 nowUs()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
 qint64 nowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -39,9 +37,7 @@ void TSerialPortSet::Init(int port, qint32 baud, quint8 dataBits, quint8 stopBit
     s.baud = baud;
     s.dataBits = QSerialPort::DataBits(std::clamp<int>(dataBits, 5, 8));
     s.stopBits = stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop;
-    s.parity = parity == 1 ? QSerialPort::OddParity
-             : parity == 2 ? QSerialPort::EvenParity
-                           : QSerialPort::NoParity;
+    s.parity = parity == 1 ? QSerialPort::OddParity : parity == 2 ? QSerialPort::EvenParity : QSerialPort::NoParity;
 }
 
 int TSerialPortSet::Open(int port)
@@ -71,9 +67,11 @@ int TSerialPortSet::Open(int port)
         // Permissions were checked: what Qt reports as a permission error
         // is a device that another program holds.
         const QSerialPort::SerialPortError e = serial->error();
-        return fail(port, e == QSerialPort::DeviceNotFoundError ? ComOpenFailure::NoDevice
-                          : e == QSerialPort::PermissionError   ? ComOpenFailure::InUse
-                                                                : ComOpenFailure::Other, 2);
+        return fail(port,
+                    e == QSerialPort::DeviceNotFoundError   ? ComOpenFailure::NoDevice
+                        : e == QSerialPort::PermissionError ? ComOpenFailure::InUse
+                                                            : ComOpenFailure::Other,
+                    2);
     }
 #ifndef Q_OS_WIN
     // Serial libraries' own locks go by the name used (and root passes
@@ -179,7 +177,7 @@ double TSerialPortSet::charTimeUs(int port) const
     if (!SerialPorts::LinePaced() || s.baud <= 0)
         return 0;
     const int bits = 1 + int(s.dataBits) + (s.parity == QSerialPort::NoParity ? 0 : 1)
-                     + (s.stopBits == QSerialPort::TwoStop ? 2 : 1);
+        + (s.stopBits == QSerialPort::TwoStop ? 2 : 1);
     return 1e6 * bits / s.baud;
 }
 
@@ -239,19 +237,19 @@ int TSerialPortSet::probeDevice(const QString &device)
     if (device.isEmpty())
         return ComOpenFailure::NoDevice;
     const QByteArray name = QFile::encodeName(device);
-    struct stat st{};
+    struct stat st
+    { };
     if (::stat(name.constData(), &st) != 0)
         return ComOpenFailure::NoDevice;
     if (!S_ISCHR(st.st_mode))
         return ComOpenFailure::NotSerial;
     if (::access(name.constData(), R_OK | W_OK) != 0)
-        return errno == EACCES || errno == EPERM || errno == EROFS ? ComOpenFailure::Permission
-                                                                    : ComOpenFailure::Other;
+        return errno == EACCES || errno == EPERM || errno == EROFS ? ComOpenFailure::Permission : ComOpenFailure::Other;
     const int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT || errno == ENODEV || errno == ENXIO ? ComOpenFailure::NoDevice
-             : errno == EBUSY                                       ? ComOpenFailure::InUse
-             : errno == EACCES || errno == EPERM                    ? ComOpenFailure::Permission
+            : errno == EBUSY                                        ? ComOpenFailure::InUse
+            : errno == EACCES || errno == EPERM                     ? ComOpenFailure::Permission
                                                                     : ComOpenFailure::Other;
     const bool terminal = ::isatty(fd) == 1;
     ::close(fd);
@@ -262,8 +260,8 @@ int TSerialPortSet::probeDevice(const QString &device)
 void TSerialPortSet::onError(int port, QSerialPort::SerialPortError e)
 {
     // A vanished device shows as a read error on some systems and a resource error on others.
-    if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError
-        || e == QSerialPort::WriteError || e == QSerialPort::DeviceNotFoundError)
+    if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError || e == QSerialPort::WriteError
+        || e == QSerialPort::DeviceNotFoundError)
         markLost(port);
 }
 
@@ -272,7 +270,8 @@ void TSerialPortSet::markLost(int port)
     openFlags[port] = false;
     // Close once control is back in the event loop: we may be inside the port's own signal.
     QMetaObject::invokeMethod(
-        this, [this, port] {
+        this,
+        [this, port] {
             if (!openFlags[port])
                 Close(port);
         },

@@ -72,10 +72,7 @@ IoThread &io()
     return instance;
 }
 
-bool validPort(int port)
-{
-    return port >= 1 && port <= SerialPorts::MaxPorts;
-}
+bool validPort(int port) { return port >= 1 && port <= SerialPorts::MaxPorts; }
 
 // An exchange with a device server (ports 17..32), in the I/O thread.
 int tcpExchange(int port, const char *tx, int txLen, char *rx, int capacity, int timeoutMs, QByteArray *received,
@@ -84,19 +81,15 @@ int tcpExchange(int port, const char *tx, int txLen, char *rx, int capacity, int
     if (!tx || txLen <= 0 || !rx)
         return -1;
     const QByteArray request(tx, txLen);
-    return io().run([&] {
-        return io().tcp.Exchange(port, request, rx, capacity, timeoutMs, received, discarded, settleUs);
-    });
+    return io().run(
+        [&] { return io().tcp.Exchange(port, request, rx, capacity, timeoutMs, received, discarded, settleUs); });
 }
 
 } // namespace
 
 namespace SerialPorts {
 
-void Shutdown()
-{
-    io().stop();
-}
+void Shutdown() { io().stop(); }
 
 namespace {
 std::atomic<int> PacedState{-1}; // -1: not decided yet
@@ -112,15 +105,12 @@ bool LinePaced()
     return state == 1;
 }
 
-void SetLinePaced(bool paced)
-{
-    PacedState.store(paced ? 1 : 0);
-}
+void SetLinePaced(bool paced) { PacedState.store(paced ? 1 : 0); }
 
 } // namespace SerialPorts
 
-int COM_InitSerialSimplify(quint8 port, qint32 baud, quint8 dataBits, quint8 stopBits,
-                           quint8 parity, quint8 /*reserved*/)
+int COM_InitSerialSimplify(quint8 port, qint32 baud, quint8 dataBits, quint8 stopBits, quint8 parity,
+                           quint8 /*reserved*/)
 {
     if (!validPort(port))
         return 0;
@@ -142,10 +132,16 @@ int COM_OpenSerial(quint8 port)
 int COM_CloseSerial(quint8 port)
 {
     if (TTcpPorts::Owns(port))
-        return io().run([=] { io().tcp.Close(port); return 0; });
+        return io().run([=] {
+            io().tcp.Close(port);
+            return 0;
+        });
     if (!validPort(port))
         return 0;
-    return io().run([=] { io().serial.Close(port); return 0; });
+    return io().run([=] {
+        io().serial.Close(port);
+        return 0;
+    });
 }
 
 int COM_IsOpen(quint8 port)
@@ -184,9 +180,8 @@ int COM_ReadWriteSerialTraced(quint8 port, const char *tx, int txLen, char *rx, 
     if (!validPort(port) || !tx || txLen <= 0 || !rx)
         return -1;
     const QByteArray request(tx, txLen);
-    return io().run([&] {
-        return io().serial.Exchange(port, request, rx, capacity, timeoutMs, received, discarded, settleUs);
-    });
+    return io().run(
+        [&] { return io().serial.Exchange(port, request, rx, capacity, timeoutMs, received, discarded, settleUs); });
 }
 
 QString COM_DeviceName(quint8 port)
@@ -220,5 +215,5 @@ quint8 COM_AddDevice(const QString &devicePath)
 int COM_AddressFailure(const QString &devicePath)
 {
     return TcpEndpoint::IsTcpName(devicePath) && !TcpEndpoint::Parse(devicePath) ? ComOpenFailure::BadAddress
-                                                                                : ComOpenFailure::None;
+                                                                                 : ComOpenFailure::None;
 }

@@ -27,11 +27,10 @@ namespace ComPortRange {
 constexpr int LastSerial = 16;
 constexpr int FirstNetwork = 17;
 constexpr int Last = 32;
-}
+} // namespace ComPortRange
 
 // Prepares the port's settings for the next open. Always returns 0.
-int COM_InitSerialSimplify(quint8 port, qint32 baud, quint8 dataBits, quint8 stopBits,
-                           quint8 parity, quint8 reserved);
+int COM_InitSerialSimplify(quint8 port, qint32 baud, quint8 dataBits, quint8 stopBits, quint8 parity, quint8 reserved);
 // 0 when the port is now open, another value otherwise.
 int COM_OpenSerial(quint8 port);
 // Closes the port if it is open; safe on a closed port. Returns 0.
@@ -46,17 +45,15 @@ int COM_FindSerial(quint8 *buffer, qint32 *count);
 // and returns the number stored. Returns as soon as a whole reply frame ("~" .. CR)
 // has arrived, else when timeoutMs has passed. A negative value means the port
 // is not open or was lost.
-int COM_ReadWriteSerial(quint8 port, const char *tx, int txLen, char *rx, int capacity,
-                        int timeoutMs);
+int COM_ReadWriteSerial(quint8 port, const char *tx, int txLen, char *rx, int capacity, int timeoutMs);
 
 // COM_ReadWriteSerial that also hands out, when the pointers are not null,
 // every character that arrived after the request exactly as it arrived (the
 // echo and line noise the reply has been cleaned of) and the characters
 // thrown away before the request went out (a late answer to an earlier one),
 // and the microseconds spent before sending waiting for a quiet line.
-int COM_ReadWriteSerialTraced(quint8 port, const char *tx, int txLen, char *rx, int capacity,
-                              int timeoutMs, QByteArray *received, QByteArray *discarded,
-                              qint32 *settleUs);
+int COM_ReadWriteSerialTraced(quint8 port, const char *tx, int txLen, char *rx, int capacity, int timeoutMs,
+                              QByteArray *received, QByteArray *discarded, qint32 *settleUs);
 
 // Extensions of the port layer for systems whose ports are not called COMn.
 // The system's device name behind a port number ("ttyUSB0", "COM3"); empty when unknown.
@@ -75,7 +72,7 @@ constexpr int Refused = 6;      // the host refused the connection (nothing list
 constexpr int Unreachable = 7;  // no connection within the time allowed, or no route to the host
 constexpr int HostNotFound = 8; // the host name is unknown
 constexpr int BadAddress = 9;   // not of the form tcp://HOST:PORT
-}
+} // namespace ComOpenFailure
 int COM_OpenFailure(quint8 port);
 // Gives a device path that the system does not list (a pseudo-terminal, a
 // Bluetooth serial device) a port number; 0 when all 16 are taken. The number

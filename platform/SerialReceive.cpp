@@ -108,10 +108,7 @@ bool TReplyCollector::Complete() const
     return FindFrame(0, start, end);
 }
 
-bool TReplyCollector::Finished(qint64 nowUs) const
-{
-    return TrailLeftUs(nowUs) == 0;
-}
+bool TReplyCollector::Finished(qint64 nowUs) const { return TrailLeftUs(nowUs) == 0; }
 
 qint64 TReplyCollector::TrailLeftUs(qint64 nowUs) const
 {

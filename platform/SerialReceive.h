@@ -37,8 +37,8 @@
 // one steady clock.
 struct RReplyTiming
 {
-    qint64 SentUs = 0;      // when the request began to go out: no answer starts earlier
-    double CharTimeUs = 0;  // one character on the line; 0: no pace to judge by
+    qint64 SentUs = 0;       // when the request began to go out: no answer starts earlier
+    double CharTimeUs = 0;   // one character on the line; 0: no pace to judge by
     bool PreferLast = false; // an earlier answer may still be owed
 };
 

@@ -51,14 +51,8 @@ void Install()
 #endif
 }
 
-bool Requested()
-{
-    return Flag.load();
-}
+bool Requested() { return Flag.load(); }
 
-void Request()
-{
-    Flag = true;
-}
+void Request() { Flag = true; }
 
 } // namespace StopRequest

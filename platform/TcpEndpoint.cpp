@@ -10,8 +10,8 @@ const QLatin1String Scheme("tcp://");
 // A host name: labels of letters, digits and inner hyphens, joined by dots.
 bool validHostName(const QString &host)
 {
-    static const QRegularExpression name(QStringLiteral(
-        "^(?=.{1,253}$)[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.?$"));
+    static const QRegularExpression name(QStringLiteral("^(?=.{1,253}$)[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?(?:"
+                                                        "\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.?$"));
     return name.match(host).hasMatch();
 }
 
@@ -25,10 +25,7 @@ QString RTcpEndpoint::Name() const
 
 namespace TcpEndpoint {
 
-bool IsTcpName(const QString &text)
-{
-    return text.trimmed().startsWith(Scheme, Qt::CaseInsensitive);
-}
+bool IsTcpName(const QString &text) { return text.trimmed().startsWith(Scheme, Qt::CaseInsensitive); }
 
 std::optional<RTcpEndpoint> Parse(const QString &text)
 {

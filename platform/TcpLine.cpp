@@ -14,8 +14,7 @@ namespace {
 
 qint64 nowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -42,10 +41,7 @@ int failureOf(QAbstractSocket::SocketError e)
 
 TTcpLine::TTcpLine() = default;
 
-TTcpLine::~TTcpLine()
-{
-    Close();
-}
+TTcpLine::~TTcpLine() { Close(); }
 
 int TTcpLine::Connect(const RTcpEndpoint &endpoint)
 {
@@ -57,8 +53,8 @@ int TTcpLine::Connect(const RTcpEndpoint &endpoint)
     const QDeadlineTimer deadline(ConnectMs);
     // waitForConnected may return early without an outcome on some systems;
     // only a state change or the deadline ends the wait.
-    while (Socket->state() != QAbstractSocket::ConnectedState
-           && Socket->state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired())
+    while (Socket->state() != QAbstractSocket::ConnectedState && Socket->state() != QAbstractSocket::UnconnectedState
+           && !deadline.hasExpired())
         Socket->waitForConnected(int(std::max<qint64>(1, deadline.remainingTime())));
     if (Socket->state() != QAbstractSocket::ConnectedState) {
         const bool lookingUp = Socket->state() == QAbstractSocket::HostLookupState;

@@ -12,10 +12,7 @@ QString settingsFile()
     return dir + QStringLiteral("/velmora/ports.ini");
 }
 
-QString key(int port)
-{
-    return QStringLiteral("Tcp/%1").arg(port);
-}
+QString key(int port) { return QStringLiteral("Tcp/%1").arg(port); }
 
 } // namespace
 
@@ -31,10 +28,7 @@ int TTcpPorts::Open(int port)
     return 0;
 }
 
-void TTcpPorts::Close(int port)
-{
-    Lines[Index(port)].Close();
-}
+void TTcpPorts::Close(int port) { Lines[Index(port)].Close(); }
 
 void TTcpPorts::CloseAll()
 {
@@ -42,22 +36,16 @@ void TTcpPorts::CloseAll()
         line.Close();
 }
 
-bool TTcpPorts::IsOpen(int port) const
-{
-    return Lines[Index(port)].Up();
-}
+bool TTcpPorts::IsOpen(int port) const { return Lines[Index(port)].Up(); }
 
-int TTcpPorts::Exchange(int port, const QByteArray &request, char *rx, int capacity, int timeoutMs,
-                        QByteArray *arrived, QByteArray *discarded, qint32 *settleUs)
+int TTcpPorts::Exchange(int port, const QByteArray &request, char *rx, int capacity, int timeoutMs, QByteArray *arrived,
+                        QByteArray *discarded, qint32 *settleUs)
 {
     return Lines[Index(port)].Exchange(Guards[Index(port)], request, rx, capacity, timeoutMs, arrived, discarded,
                                        settleUs);
 }
 
-int TTcpPorts::Failure(int port) const
-{
-    return Failures[Index(port)];
-}
+int TTcpPorts::Failure(int port) const { return Failures[Index(port)]; }
 
 int TTcpPorts::Add(const QString &text)
 {

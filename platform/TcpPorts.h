@@ -30,8 +30,8 @@ public:
     void Close(int port);
     void CloseAll();
     bool IsOpen(int port) const;
-    int Exchange(int port, const QByteArray &request, char *rx, int capacity, int timeoutMs,
-                 QByteArray *arrived, QByteArray *discarded, qint32 *settleUs);
+    int Exchange(int port, const QByteArray &request, char *rx, int capacity, int timeoutMs, QByteArray *arrived,
+                 QByteArray *discarded, qint32 *settleUs);
     int Failure(int port) const;
 
     // The number of the address, given one when it has none; 0 when the

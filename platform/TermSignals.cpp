@@ -80,10 +80,13 @@ BOOL WINAPI onControl(DWORD event)
     if (::InterlockedExchange(&Seen, 1) != 0)
         return FALSE;
     const int signal = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? SIGINT : SIGTERM;
-    QMetaObject::invokeMethod(Target.data(), [signal] {
-        if (Target)
-            emit Target->Received(signal);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        Target.data(),
+        [signal] {
+            if (Target)
+                emit Target->Received(signal);
+        },
+        Qt::QueuedConnection);
     // For a closed console, logoff and shutdown the system ends the process
     // once this returns: give the program a moment to close as confirmed.
     if (signal == SIGTERM)
@@ -105,6 +108,6 @@ TTermSignals::~TTermSignals()
     Target = nullptr;
 }
 
-void TTermSignals::Read() {}
+void TTermSignals::Read() { }
 
 #endif

@@ -12,8 +12,7 @@ qint32 copyText(TTextsTable::Section section, quint32 number, char *buffer, qsiz
 {
     if (!buffer)
         return VciStatus::BadArgument;
-    return TTextsLibrary::Instance().Copy(section, number, buffer, size) ? VciStatus::Ok
-                                                                          : VciStatus::NoText;
+    return TTextsLibrary::Instance().Copy(section, number, buffer, size) ? VciStatus::Ok : VciStatus::NoText;
 }
 
 qint32 setLanguage(int kind)
@@ -24,20 +23,11 @@ qint32 setLanguage(int kind)
 
 } // namespace
 
-qint32 VCI_InitTextSimplified()
-{
-    return setLanguage(TTextsLibrary::Simplified);
-}
+qint32 VCI_InitTextSimplified() { return setLanguage(TTextsLibrary::Simplified); }
 
-qint32 VCI_InitTextEnglish()
-{
-    return setLanguage(TTextsLibrary::English);
-}
+qint32 VCI_InitTextEnglish() { return setLanguage(TTextsLibrary::English); }
 
-qint32 VCI_InitTextTraditional()
-{
-    return setLanguage(TTextsLibrary::Traditional);
-}
+qint32 VCI_InitTextTraditional() { return setLanguage(TTextsLibrary::Traditional); }
 
 qint32 VCI_GetLanguageText(quint16 number, char *buffer200)
 {

@@ -6,10 +6,7 @@ namespace TextsBuffer {
 
 namespace {
 
-bool isContinuationByte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Bytes of the character that starts with lead (1 for a stray byte).
 qsizetype sequenceLength(char lead)

@@ -27,10 +27,7 @@ TTextsTable loadTable(const QString &path)
 
 } // namespace
 
-TTextsLibrary::TTextsLibrary(std::array<TTextsTable, LanguageCount> tables)
-    : tables(std::move(tables))
-{
-}
+TTextsLibrary::TTextsLibrary(std::array<TTextsTable, LanguageCount> tables) : tables(std::move(tables)) { }
 
 TTextsLibrary &TTextsLibrary::Instance()
 {
@@ -48,10 +45,7 @@ std::array<TTextsTable, TTextsLibrary::LanguageCount> TTextsLibrary::LoadBuiltIn
     return loaded;
 }
 
-QString TTextsLibrary::ResourcePath(int kind)
-{
-    return QStringLiteral(":/texts/") + QLatin1String(fileNames.at(kind));
-}
+QString TTextsLibrary::ResourcePath(int kind) { return QStringLiteral(":/texts/") + QLatin1String(fileNames.at(kind)); }
 
 void TTextsLibrary::SetLanguage(int kind)
 {
@@ -59,8 +53,7 @@ void TTextsLibrary::SetLanguage(int kind)
         language.store(kind, std::memory_order_relaxed);
 }
 
-bool TTextsLibrary::Copy(TTextsTable::Section section, quint32 number, char *buffer,
-                         qsizetype bufferSize) const
+bool TTextsLibrary::Copy(TTextsTable::Section section, quint32 number, char *buffer, qsizetype bufferSize) const
 {
     const std::optional<QByteArray> text = tables[Language()].Find(section, number);
     TextsBuffer::CopyUtf8(text ? QByteArrayView(*text) : QByteArrayView(), buffer, bufferSize);

@@ -37,8 +37,7 @@ public:
     // Writes the text of number in the current language into buffer
     // (bufferSize bytes), cut on a character boundary and NUL-terminated; an
     // empty text when there is none. Returns whether a text was found.
-    bool Copy(TTextsTable::Section section, quint32 number, char *buffer,
-              qsizetype bufferSize) const;
+    bool Copy(TTextsTable::Section section, quint32 number, char *buffer, qsizetype bufferSize) const;
 
     const TTextsTable &Table(int kind) const { return tables.at(kind); }
 

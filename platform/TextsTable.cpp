@@ -20,10 +20,7 @@ constexpr std::array<SectionName, TTextsTable::SectionCount> sectionNames{{
 }};
 
 // Language texts are numbered with 16 bits, the others with 8.
-quint32 highestNumber(TTextsTable::Section section)
-{
-    return section == TTextsTable::Language ? 0xFFFF : 0xFF;
-}
+quint32 highestNumber(TTextsTable::Section section) { return section == TTextsTable::Language ? 0xFFFF : 0xFF; }
 
 bool isValidUtf8(QByteArrayView bytes)
 {
@@ -37,9 +34,8 @@ std::optional<quint32> parseNumber(QByteArrayView key)
 {
     bool ok = false;
     const QByteArray text = key.toByteArray();
-    const quint32 value = text.startsWith("0x") || text.startsWith("0X")
-                              ? text.mid(2).toUInt(&ok, 16)
-                              : text.toUInt(&ok, 10);
+    const quint32 value =
+        text.startsWith("0x") || text.startsWith("0X") ? text.mid(2).toUInt(&ok, 16) : text.toUInt(&ok, 10);
     if (!ok)
         return std::nullopt;
     return value;

@@ -2,8 +2,7 @@
 
 #include <QThread>
 
-TThreadCallQueue::TThreadCallQueue(QObject *parent)
-    : QObject(parent), Shared(std::make_shared<State>())
+TThreadCallQueue::TThreadCallQueue(QObject *parent) : QObject(parent), Shared(std::make_shared<State>())
 {
     Shared->Target = this;
 }
@@ -19,15 +18,9 @@ TThreadCallQueue::~TThreadCallQueue()
     Shared->Finished.notify_all();
 }
 
-bool TThreadCallQueue::Call(std::function<void()> fn)
-{
-    return CallOn(Shared, std::move(fn));
-}
+bool TThreadCallQueue::Call(std::function<void()> fn) { return CallOn(Shared, std::move(fn)); }
 
-bool TThreadCallQueue::Handle::Call(std::function<void()> fn) const
-{
-    return Shared && CallOn(Shared, std::move(fn));
-}
+bool TThreadCallQueue::Handle::Call(std::function<void()> fn) const { return Shared && CallOn(Shared, std::move(fn)); }
 
 bool TThreadCallQueue::CallOn(const std::shared_ptr<State> &state, std::function<void()> fn)
 {

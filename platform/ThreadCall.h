@@ -58,7 +58,7 @@ public:
 
     private:
         friend class TThreadCallQueue;
-        explicit Handle(std::shared_ptr<State> s) : Shared(std::move(s)) {}
+        explicit Handle(std::shared_ptr<State> s) : Shared(std::move(s)) { }
         std::shared_ptr<State> Shared;
     };
     Handle GetHandle() const { return Handle(Shared); }

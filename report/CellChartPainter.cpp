@@ -14,20 +14,13 @@ namespace CellChartPainter {
 
 namespace {
 
-
 struct TScale
 {
     QRectF Plot;
     const RCellChartLayout &Chart;
 
-    double X(double cell) const
-    {
-        return Plot.left() + (cell - Chart.XMin) / (Chart.XMax - Chart.XMin) * Plot.width();
-    }
-    double Y(double mv) const
-    {
-        return Plot.bottom() - (mv - Chart.YMin) / (Chart.YMax - Chart.YMin) * Plot.height();
-    }
+    double X(double cell) const { return Plot.left() + (cell - Chart.XMin) / (Chart.XMax - Chart.XMin) * Plot.width(); }
+    double Y(double mv) const { return Plot.bottom() - (mv - Chart.YMin) / (Chart.YMax - Chart.YMin) * Plot.height(); }
 };
 
 void paintBars(QPainter &p, const TScale &s, const std::vector<RCellBar> &bars, quint32 colour)
@@ -101,7 +94,8 @@ void Paint(QPainter &painter, const QRectF &area, const RCellChartLayout &chart,
         for (size_t i = 0; i < chart.Levels.size(); ++i)
             if (chart.Levels[i] > 0)
                 paintLine(painter, s, chart.Levels[i],
-                          RCellChartLayout::IsAlarmLevel(i) ? CellChartColour::AlarmLevel : CellChartColour::ProtectLevel,
+                          RCellChartLayout::IsAlarmLevel(i) ? CellChartColour::AlarmLevel
+                                                            : CellChartColour::ProtectLevel,
                           Qt::DashLine, line);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(Qt::NoPen);
@@ -115,7 +109,8 @@ void Paint(QPainter &painter, const QRectF &area, const RCellChartLayout &chart,
             painter.setBrush(QColor::fromRgb(colour));
             for (const QPointF &mark : marks) {
                 const QPointF tip(s.X(mark.x()), s.Y(mark.y()));
-                painter.drawPolygon(QPolygonF({tip + QPointF(0, -2 * half), tip + QPointF(-half, 0), tip + QPointF(half, 0)}));
+                painter.drawPolygon(
+                    QPolygonF({tip + QPointF(0, -2 * half), tip + QPointF(-half, 0), tip + QPointF(half, 0)}));
             }
         };
         triangles(chart.HighMarks, CellChartColour::Highest);

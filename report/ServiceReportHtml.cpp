@@ -20,10 +20,7 @@ const QString TimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 constexpr int CellsPerRow = 8;
 constexpr int SensorsPerRow = 8;
 
-QString text(quint16 id)
-{
-    return TTextOper().GetText(id);
-}
+QString text(quint16 id) { return TTextOper().GetText(id); }
 
 // Escaped for rich text. "℃" is written "°C": its glyph in the CJK font
 // does not survive the font subset embedded in the PDF (readers show a blank).
@@ -34,20 +31,11 @@ QString esc(const QString &s)
     return text;
 }
 
-QString timeText(const QDateTime &t)
-{
-    return t.isValid() ? t.toString(TimeFormat) : QString();
-}
+QString timeText(const QDateTime &t) { return t.isValid() ? t.toString(TimeFormat) : QString(); }
 
-QString heading(quint16 id)
-{
-    return QStringLiteral("<h2>%1</h2>").arg(esc(text(id)));
-}
+QString heading(quint16 id) { return QStringLiteral("<h2>%1</h2>").arg(esc(text(id))); }
 
-QString note(const QString &s)
-{
-    return QStringLiteral("<p class=\"note\">%1</p>").arg(esc(s));
-}
+QString note(const QString &s) { return QStringLiteral("<p class=\"note\">%1</p>").arg(esc(s)); }
 
 QString failedText(const RReportRead &read)
 {
@@ -93,10 +81,7 @@ QStringList escaped(const QStringList &cells)
     return out;
 }
 
-QString numbered(QChar letter, int n)
-{
-    return QStringLiteral("%1%2").arg(letter).arg(n, 2, 10, QLatin1Char('0'));
-}
+QString numbered(QChar letter, int n) { return QStringLiteral("%1%2").arg(letter).arg(n, 2, 10, QLatin1Char('0')); }
 
 QString coloured(const QString &s, quint32 rgb)
 {
@@ -107,7 +92,8 @@ QString coloured(const QString &s, quint32 rgb)
 
 QString titlePage(const RServiceReport &r)
 {
-    QString html = QStringLiteral("<p class=\"spacer\">&nbsp;</p><h1 align=\"center\">%1</h1>").arg(esc(text(TextId::ReportTitle)));
+    QString html = QStringLiteral("<p class=\"spacer\">&nbsp;</p><h1 align=\"center\">%1</h1>")
+                       .arg(esc(text(TextId::ReportTitle)));
     html += QStringLiteral("<p class=\"subtitle\" align=\"center\">%1</p>")
                 .arg(esc(text(TextId::ReportPackAddress).arg(r.Pack).arg(r.Address)));
     QStringList rows;
@@ -116,16 +102,16 @@ QString titlePage(const RServiceReport &r)
     if (r.DeviceRead.Ok())
         rows << row({esc(text(TextId::LabelDeviceName)), esc(r.DeviceName)});
     rows << row({esc(text(TextId::ReportCreated)), esc(timeText(r.Created))});
-    html += QStringLiteral("<table class=\"title\" align=\"center\" cellpadding=\"6\">") + rows.join(QString()) +
-            QStringLiteral("</table>");
+    html += QStringLiteral("<table class=\"title\" align=\"center\" cellpadding=\"6\">") + rows.join(QString())
+        + QStringLiteral("</table>");
     return html + QStringLiteral("<p style=\"page-break-after:always\">&nbsp;</p>");
 }
 
 QString identity(const RServiceReport &r)
 {
     QString html = heading(TextId::ReportIdentity) + readLine(r.DeviceRead);
-    const QString clock = r.ClockRead.Ok() ? DeviceTimeText(r.PackClock) + QStringLiteral("  (") + text(TextId::ReportPcTime) +
-                                                 QStringLiteral(" ") + timeText(r.ClockRead.At) + QStringLiteral(")")
+    const QString clock = r.ClockRead.Ok() ? DeviceTimeText(r.PackClock) + QStringLiteral("  (")
+            + text(TextId::ReportPcTime) + QStringLiteral(" ") + timeText(r.ClockRead.At) + QStringLiteral(")")
                                            : QString();
     const QStringList rows{
         row({esc(text(TextId::LabelDeviceName)), valueOr(r.DeviceRead, r.DeviceName)}),
@@ -140,10 +126,7 @@ QString identity(const RServiceReport &r)
     return html + table({}, rows);
 }
 
-QString stateOf(quint8 code)
-{
-    return esc(TDevInfo::StateText(code));
-}
+QString stateOf(quint8 code) { return esc(TDevInfo::StateText(code)); }
 
 QString liveValues(const RServiceReport &r)
 {
@@ -155,7 +138,8 @@ QString liveValues(const RServiceReport &r)
     const bool states = r.AlarmRead.Ok();
     const auto kOhm = [](float ohm) { return Decimal4::FromDouble(double(ohm) / 1000.0).Format(1); };
     const QStringList rows{
-        row(escaped({text(TextId::PackVoltage), a.Voltage.Format(3), QStringLiteral("V"), states ? TDevInfo::StateText(al.VoltageState) : QString()})),
+        row(escaped({text(TextId::PackVoltage), a.Voltage.Format(3), QStringLiteral("V"),
+                     states ? TDevInfo::StateText(al.VoltageState) : QString()})),
         row(escaped({text(TextId::PackCurrent), a.Current.Format(3), QStringLiteral("A"),
                      states && a.Current >= Decimal4() ? TDevInfo::StateText(al.CurrentState) : QString()})),
         row(escaped({QStringLiteral("SOC"), QString::number(a.SOC), QStringLiteral("%"), {}})),
@@ -167,9 +151,10 @@ QString liveValues(const RServiceReport &r)
         row(escaped({text(TextId::PositiveInsulation), kOhm(a.PositiveInsulation), QStringLiteral("kΩ"), {}})),
         row(escaped({text(TextId::NegativeInsulation), kOhm(a.NegativeInsulation), QStringLiteral("kΩ"), {}})),
     };
-    return html + table(escaped({text(TextId::MonitorItem), text(TextId::MonitorValue), text(TextId::MonitorUnit),
-                                 text(TextId::ReportState)}),
-                        rows);
+    return html
+        + table(escaped({text(TextId::MonitorItem), text(TextId::MonitorValue), text(TextId::MonitorUnit),
+                         text(TextId::ReportState)}),
+                rows);
 }
 
 QString cellTable(const RServiceReport &r, const RCellSummary &s)
@@ -197,9 +182,9 @@ QString cellTable(const RServiceReport &r, const RCellSummary &s)
         }
         rows << row(cells);
     }
-    return QStringLiteral("<p class=\"cap\">%1</p>").arg(esc(text(TextId::ReportCellVoltages))) +
-           QStringLiteral("<table class=\"cells\" width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">") +
-           rows.join(QString()) + QStringLiteral("</table>") + note(text(TextId::ReportBalancingMark));
+    return QStringLiteral("<p class=\"cap\">%1</p>").arg(esc(text(TextId::ReportCellVoltages)))
+        + QStringLiteral("<table class=\"cells\" width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">")
+        + rows.join(QString()) + QStringLiteral("</table>") + note(text(TextId::ReportBalancingMark));
 }
 
 QString cellOverview(const RServiceReport &r)
@@ -217,8 +202,10 @@ QString cellOverview(const RServiceReport &r)
         row({esc(text(TextId::CellSpread)), esc(QStringLiteral("%1 mV").arg(s.Spread)),
              coloured(esc(text(TextId::CellAverage)), CellChartColour::Average),
              esc(QStringLiteral("%1 mV").arg(s.Average, 0, 'f', 1))}),
-        row({coloured(esc(text(TextId::BalancingCells)), CellChartColour::Balance), esc(QString::number(s.Balancing)),
-             {}, {}}),
+        row({coloured(esc(text(TextId::BalancingCells)), CellChartColour::Balance),
+             esc(QString::number(s.Balancing)),
+             {},
+             {}}),
     };
     html += table({}, rows);
     html += QStringLiteral("<p class=\"chart\">%1</p>").arg(ChartMark);
@@ -234,9 +221,11 @@ QString temperatures(const RServiceReport &r)
     if (!s.HasSensors())
         return html + note(text(TextId::ReportNoSensors));
     const auto at = [](Decimal4 t, int n) { return t.Format(1) + QStringLiteral(" ℃ ") + numbered(u'T', n); };
-    html += table({}, {row({esc(text(TextId::HottestSensor)), esc(at(s.Hottest, s.HottestSensor)),
-                            esc(text(TextId::ColdestSensor)), esc(at(s.Coldest, s.ColdestSensor)),
-                            esc(text(TextId::TemperatureSpread)), esc(s.TemperatureSpread().Format(1) + QStringLiteral(" ℃"))})});
+    html += table(
+        {},
+        {row({esc(text(TextId::HottestSensor)), esc(at(s.Hottest, s.HottestSensor)), esc(text(TextId::ColdestSensor)),
+              esc(at(s.Coldest, s.ColdestSensor)), esc(text(TextId::TemperatureSpread)),
+              esc(s.TemperatureSpread().Format(1) + QStringLiteral(" ℃"))})});
     QStringList rows;
     for (int first = 0; first < s.Sensors; first += SensorsPerRow) {
         QStringList cells;
@@ -245,15 +234,16 @@ QString temperatures(const RServiceReport &r)
                 cells << QString();
                 continue;
             }
-            QString cell = QStringLiteral("<b>%1</b> %2").arg(numbered(u'T', i + 1), r.Analog.Temperature[size_t(i)].Format(1));
+            QString cell =
+                QStringLiteral("<b>%1</b> %2").arg(numbered(u'T', i + 1), r.Analog.Temperature[size_t(i)].Format(1));
             if (r.AlarmRead.Ok() && r.Alarm.TemperatureState[size_t(i)] != StateCode::Normal)
                 cell += QStringLiteral(" ") + stateOf(r.Alarm.TemperatureState[size_t(i)]);
             cells << cell;
         }
         rows << row(cells);
     }
-    return html + QStringLiteral("<table class=\"cells\" width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">") +
-           rows.join(QString()) + QStringLiteral("</table>");
+    return html + QStringLiteral("<table class=\"cells\" width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">")
+        + rows.join(QString()) + QStringLiteral("</table>");
 }
 
 QString flagCaption(const StatusFlagInfo &info)
@@ -270,10 +260,10 @@ QString flags(const RServiceReport &r)
     QStringList rows;
     for (const FlagStyle style : {FlagStyle::Protection, FlagStyle::Alarm, FlagStyle::State}) {
         const quint16 kind = style == FlagStyle::Protection ? TextId::ReportKindProtection
-                             : style == FlagStyle::Alarm    ? TextId::ReportKindAlarm
+            : style == FlagStyle::Alarm                     ? TextId::ReportKindAlarm
                                                             : TextId::ReportKindState;
         const quint32 colour = style == FlagStyle::Protection ? FlagColour::Protect
-                               : style == FlagStyle::Alarm    ? FlagColour::Alarm
+            : style == FlagStyle::Alarm                       ? FlagColour::Alarm
                                                               : FlagColour::Clear;
         for (const StatusFlagInfo &info : StatusFlags)
             if (info.Style == style && info.Flag.In(r.Alarm.Status))
@@ -306,40 +296,40 @@ QString parameters(const RServiceReport &r)
         QString value = esc(parameterValue(kind, kind.Value));
         if (differs)
             value = QStringLiteral("<b>%1</b>").arg(value);
-        const QString limits = kind.Limited ? QStringLiteral("%1 … %2").arg(kind.Minimum.Format(0), kind.Maximum.Format(0))
-                                            : QString();
+        const QString limits =
+            kind.Limited ? QStringLiteral("%1 … %2").arg(kind.Minimum.Format(0), kind.Maximum.Format(0)) : QString();
         rows << row({QStringLiteral("%1").arg(kind.Number, 3, 10, QLatin1Char('0')), esc(name), value,
                      esc(texts.GetUnitText(kind.UnitCode)), esc(parameterValue(kind, kind.Default)), esc(limits),
                      differs ? QStringLiteral("<b>*</b>") : QString()});
     }
-    return html + table(escaped({text(TextId::ParamColumnNumber), text(TextId::ParamColumnName),
-                                 text(TextId::ParamColumnValue), text(TextId::ParamColumnUnit),
-                                 text(TextId::ReportDefault),
-                                 text(TextId::ParamColumnMinimum) + QStringLiteral(" … ") + text(TextId::ParamColumnMaximum),
-                                 QStringLiteral("*")}),
-                        rows) +
-           note(QStringLiteral("* ") + text(TextId::ReportDiffers));
+    return html
+        + table(escaped({text(TextId::ParamColumnNumber), text(TextId::ParamColumnName), text(TextId::ParamColumnValue),
+                         text(TextId::ParamColumnUnit), text(TextId::ReportDefault),
+                         text(TextId::ParamColumnMinimum) + QStringLiteral(" … ") + text(TextId::ParamColumnMaximum),
+                         QStringLiteral("*")}),
+                rows)
+        + note(QStringLiteral("* ") + text(TextId::ReportDiffers));
 }
 
 QString configuration(const RServiceReport &r)
 {
     QString html = heading(TextId::ReportConfiguration);
-    const auto readAt = [](const RReportRead &read) {
-        return read.Ok() ? esc(timeText(read.At)) : QString();
-    };
+    const auto readAt = [](const RReportRead &read) { return read.Ok() ? esc(timeText(read.At)) : QString(); };
     const auto mah = [](qint32 v) { return QStringLiteral("%1 mAh").arg(v); };
     const QStringList rows{
         row({esc(text(TextId::DesignCapacity)), valueOr(r.CapacityRead, mah(r.DesignMah)), readAt(r.CapacityRead)}),
         row({esc(text(TextId::FullCapacity)), valueOr(r.CapacityRead, mah(r.FullMah)), readAt(r.CapacityRead)}),
         row({esc(text(TextId::RemainCapacity)), valueOr(r.CapacityRead, mah(r.RemainMah)), readAt(r.CapacityRead)}),
-        row({esc(text(TextId::CycleCount)), valueOr(r.AnalogRead, QString::number(r.Analog.CycleCount)), readAt(r.AnalogRead)}),
-        row({esc(text(TextId::LabelAccumulatedCapacity)), valueOr(r.DischargeRead, r.AccumulatedAh.Format(1) + QStringLiteral(" Ah")),
-             readAt(r.DischargeRead)}),
+        row({esc(text(TextId::CycleCount)), valueOr(r.AnalogRead, QString::number(r.Analog.CycleCount)),
+             readAt(r.AnalogRead)}),
+        row({esc(text(TextId::LabelAccumulatedCapacity)),
+             valueOr(r.DischargeRead, r.AccumulatedAh.Format(1) + QStringLiteral(" Ah")), readAt(r.DischargeRead)}),
         row({esc(text(TextId::LabelAccumulatedDischarge)),
              valueOr(r.DischargeRead, r.AccumulatedKWh.Format(2) + QStringLiteral(" kWh")), readAt(r.DischargeRead)}),
         row({esc(text(TextId::ReportRecordInterval)), esc(text(TextId::ReportIntervalWriteOnly)), QString()}),
     };
-    return html + table(escaped({text(TextId::MonitorItem), text(TextId::MonitorValue), text(TextId::ColumnTime)}), rows);
+    return html
+        + table(escaped({text(TextId::MonitorItem), text(TextId::MonitorValue), text(TextId::ColumnTime)}), rows);
 }
 
 QString events(const RServiceReport &r)
@@ -351,15 +341,16 @@ QString events(const RServiceReport &r)
         return html + note(text(TextId::ReportNoEvents));
     QStringList rows;
     for (const RPackEvent &e : r.Events) {
-        const quint32 colour = !PackEvents::IsFault(e)                          ? FlagColour::Clear
-                               : PackEvents::StyleOf(e) == FlagStyle::Protection ? FlagColour::Protect
-                                                                                 : FlagColour::Alarm;
+        const quint32 colour = !PackEvents::IsFault(e)        ? FlagColour::Clear
+            : PackEvents::StyleOf(e) == FlagStyle::Protection ? FlagColour::Protect
+                                                              : FlagColour::Alarm;
         rows << row({esc(timeText(e.Time)), coloured(esc(PackEvents::ItemText(e)), colour), esc(PackEvents::OldText(e)),
                      esc(PackEvents::NewText(e))});
     }
-    return html + table(escaped({text(TextId::ColumnTime), text(TextId::EventItemColumn), text(TextId::EventOldColumn),
-                                 text(TextId::EventNewColumn)}),
-                        rows);
+    return html
+        + table(escaped({text(TextId::ColumnTime), text(TextId::EventItemColumn), text(TextId::EventOldColumn),
+                         text(TextId::EventNewColumn)}),
+                rows);
 }
 
 QString alarmRecords(const RServiceReport &r)
@@ -380,24 +371,25 @@ QString alarmRecords(const RServiceReport &r)
     for (const RAlarmCodeCount &c : r.AlarmCodes)
         rows << row(escaped({QString::number(c.Code), texts.GetAlarmText(c.Code), QString::number(c.Count),
                              DeviceTimeText(c.First), DeviceTimeText(c.Last)}));
-    return html + table(escaped({text(TextId::ColumnAlarmNumber), text(TextId::ColumnAlarmText), text(TextId::ReportCount),
-                                 text(TextId::ReportFirst), text(TextId::ReportLast)}),
-                        rows);
+    return html
+        + table(escaped({text(TextId::ColumnAlarmNumber), text(TextId::ColumnAlarmText), text(TextId::ReportCount),
+                         text(TextId::ReportFirst), text(TextId::ReportLast)}),
+                rows);
 }
 
 } // namespace
 
 QString Build(const RServiceReport &report)
 {
-    return QStringLiteral("<html><body>") + titlePage(report) + identity(report) + liveValues(report) +
-           cellOverview(report) + temperatures(report) + flags(report) + parameters(report) + configuration(report) +
-           events(report) + alarmRecords(report) + QStringLiteral("</body></html>");
+    return QStringLiteral("<html><body>") + titlePage(report) + identity(report) + liveValues(report)
+        + cellOverview(report) + temperatures(report) + flags(report) + parameters(report) + configuration(report)
+        + events(report) + alarmRecords(report) + QStringLiteral("</body></html>");
 }
 
 QString FooterText(const RServiceReport &report)
 {
-    QString line = text(TextId::ReportTitle) + QStringLiteral(" – ") +
-                   text(TextId::ReportPackAddress).arg(report.Pack).arg(report.Address);
+    QString line = text(TextId::ReportTitle) + QStringLiteral(" – ")
+        + text(TextId::ReportPackAddress).arg(report.Pack).arg(report.Address);
     if (report.CodeRead.Ok() && !report.DeviceCode.isEmpty())
         line += QStringLiteral(" – ") + report.DeviceCode;
     return line + QStringLiteral(" – ") + timeText(report.Created);

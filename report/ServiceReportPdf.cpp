@@ -22,25 +22,25 @@ namespace ServiceReportPdf {
 
 namespace {
 
-constexpr int Resolution = 300;         // dots per inch of the page
-constexpr double BodyPoints = 8.5;      // text size
+constexpr int Resolution = 300;           // dots per inch of the page
+constexpr double BodyPoints = 8.5;        // text size
 constexpr double ChartHeightShare = 0.42; // chart height / text width
 constexpr int ChartObjectType = QTextFormat::UserObject + 1;
 
-const QString StyleSheet = QStringLiteral(
-    "h1 { font-size: 20pt; } "
-    "h2 { font-size: 12pt; color: #000080; margin-top: 70px; margin-bottom: 6px; } "
-    "p.note { color: #555555; margin-top: 0px; margin-bottom: 12px; } "
-    "p.failed, span.failed { color: #B00000; } "
-    "p.subtitle { font-size: 13pt; } "
-    "p.spacer { font-size: 60pt; } "
-    "p.cap { margin-top: 6px; margin-bottom: 2px; font-weight: bold; } "
-    "table.grid { border-collapse: collapse; border: 1px solid #888888; } "
-    "table.grid td, table.grid th { border: 1px solid #888888; } "
-    "table.grid th { background-color: #DFEBFF; } "
-    "table.cells { border-collapse: collapse; border: 1px solid #BBBBBB; } "
-    "table.cells td { border: 1px solid #BBBBBB; } "
-    "table.title td { font-size: 11pt; } ");
+const QString StyleSheet =
+    QStringLiteral("h1 { font-size: 20pt; } "
+                   "h2 { font-size: 12pt; color: #000080; margin-top: 70px; margin-bottom: 6px; } "
+                   "p.note { color: #555555; margin-top: 0px; margin-bottom: 12px; } "
+                   "p.failed, span.failed { color: #B00000; } "
+                   "p.subtitle { font-size: 13pt; } "
+                   "p.spacer { font-size: 60pt; } "
+                   "p.cap { margin-top: 6px; margin-bottom: 2px; font-weight: bold; } "
+                   "table.grid { border-collapse: collapse; border: 1px solid #888888; } "
+                   "table.grid td, table.grid th { border: 1px solid #888888; } "
+                   "table.grid th { background-color: #DFEBFF; } "
+                   "table.cells { border-collapse: collapse; border: 1px solid #BBBBBB; } "
+                   "table.cells td { border: 1px solid #BBBBBB; } "
+                   "table.title td { font-size: 11pt; } ");
 
 // The cell chart as an object of the text: it takes the text's width and
 // is painted into the page by the chart painter.
@@ -52,8 +52,7 @@ class TChartObject : public QObject, public QTextObjectInterface
 public:
     TChartObject(RCellChartLayout chart, double width, double labelPixels)
         : Chart(std::move(chart)), Width(width), LabelPixels(labelPixels)
-    {
-    }
+    { }
 
     QSizeF intrinsicSize(QTextDocument *, int, const QTextFormat &) override
     {
@@ -114,7 +113,8 @@ QStringList FontFamilies()
 
 QString Write(const RServiceReport &report, const QString &fileName, int *pages)
 {
-    const QString failed = TTextOper().GetText(TextId::ReportWriteFailed)
+    const QString failed = TTextOper()
+                               .GetText(TextId::ReportWriteFailed)
                                .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()));
     if (!QFileInfo(QFileInfo(fileName).absolutePath()).isDir())
         return failed;

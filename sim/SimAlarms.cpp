@@ -16,16 +16,12 @@ constexpr double TempHysteresis = 5;
 constexpr double SocLowAlarm = 10, SocLowRecovery = 15;
 
 // One flag with hysteresis: `over` sets it, `back` clears it, else it keeps its state.
-bool latch(bool was, bool over, bool back)
-{
-    return over ? true : back ? false : was;
-}
+bool latch(bool was, bool over, bool back) { return over ? true : back ? false : was; }
 
 class TFlagWriter
 {
 public:
-    TFlagWriter(const TSimPack &pack, std::array<quint8, Sim::StatusBytes> &out)
-        : Pack(pack), Out(out) {}
+    TFlagWriter(const TSimPack &pack, std::array<quint8, Sim::StatusBytes> &out) : Pack(pack), Out(out) { }
 
     bool Was(int byte, int bit) const { return (Pack.Latched[std::size_t(byte)] >> bit & 1) != 0; }
 
@@ -45,7 +41,7 @@ public:
     // A lower limit with recovery above it.
     void Below(int byte, int bit, int enableSwitch, double value, double limit, double recovery)
     {
-        Put(byte, bit, enableSwitch, latch(Was(byte, bit), value < limit, value > recovery));
+        Put(byte, bit, enableSwitch, latch(Was(byte, bit), value<limit, value> recovery));
     }
 
 private:
@@ -183,7 +179,7 @@ void states(const TSimPack &p, RSimAlarmState &a)
     a.CurrentState = (ma > k.Milliamps(57) || -ma > k.Milliamps(55)) ? SimState::High : SimState::Normal;
     const double mv = p.PackMillivolts();
     a.VoltageState = mv > k.PackMillivolts(35) ? SimState::High
-                   : mv < k.PackMillivolts(37) ? SimState::Low
+        : mv < k.PackMillivolts(37)            ? SimState::Low
                                                : SimState::Normal;
 }
 
@@ -248,4 +244,3 @@ std::vector<quint8> Evaluate(TSimPack &pack)
 }
 
 } // namespace SimAlarms
-

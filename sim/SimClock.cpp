@@ -1,6 +1,5 @@
 #include "sim/SimClock.h"
 
-
 void TSimClock::Set(const QDateTime &time, qint64 nowMs)
 {
     // The controller keeps plain calendar fields without a time zone; holding
@@ -11,7 +10,4 @@ void TSimClock::Set(const QDateTime &time, qint64 nowMs)
     BaseMs = nowMs;
 }
 
-QDateTime TSimClock::Now(qint64 nowMs) const
-{
-    return Base.addMSecs(nowMs - BaseMs);
-}
+QDateTime TSimClock::Now(qint64 nowMs) const { return Base.addMSecs(nowMs - BaseMs); }

@@ -5,10 +5,7 @@
 
 namespace {
 
-bool isHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 quint8 hexByte(const QByteArray &body, qsizetype at)
 {
@@ -114,9 +111,9 @@ QByteArray BuildFrame(quint8 version, quint8 address, quint8 rtn, std::span<cons
 
 QByteArray BuildFrame(quint8 version, quint8 address, quint8 rtn, const QByteArray &info)
 {
-    return BuildFrame(version, address, rtn,
-                      std::span<const quint8>(reinterpret_cast<const quint8 *>(info.constData()),
-                                              std::size_t(info.size())));
+    return BuildFrame(
+        version, address, rtn,
+        std::span<const quint8>(reinterpret_cast<const quint8 *>(info.constData()), std::size_t(info.size())));
 }
 
 } // namespace SimCodec

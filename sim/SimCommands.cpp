@@ -18,15 +18,15 @@ struct RCommand
 
 constexpr auto Table = std::to_array<RCommand>({
     {0x42, 1}, {0x44, 1}, {0x47, 1}, {0x49, 107}, {0x4B, 2}, {0x4C, 2}, {0x4D, 0}, {0x4E, 7},
-    {0x51, 0}, {0x90, 0}, {0xE1, 7}, {0xE2, 2}, {0xE3, 1}, {0xE4, 1}, {0xE5, 1}, {0xE6, 7},
-    {0xE7, 3}, {0xE8, 1}, {0xE9, 1}, {0xEA, 31}, {0xEB, 1}, {0xEC, 9},
+    {0x51, 0}, {0x90, 0}, {0xE1, 7}, {0xE2, 2},   {0xE3, 1}, {0xE4, 1}, {0xE5, 1}, {0xE6, 7},
+    {0xE7, 3}, {0xE8, 1}, {0xE9, 1}, {0xEA, 31},  {0xEB, 1}, {0xEC, 9},
 });
 
 // Reads the request INFO in order, big-endian; the size was checked before.
 class TRequestReader
 {
 public:
-    explicit TRequestReader(const QByteArray &info) : Info(info) {}
+    explicit TRequestReader(const QByteArray &info) : Info(info) { }
     quint8 Byte() { return Pos < Info.size() ? quint8(Info[Pos++]) : 0; }
     quint16 Word()
     {
@@ -45,21 +45,12 @@ private:
     qsizetype Pos = 0;
 };
 
-RSimCommandResult ok(QByteArray info = {})
-{
-    return {SimRtn::Success, std::move(info)};
-}
+RSimCommandResult ok(QByteArray info = {}) { return {SimRtn::Success, std::move(info)}; }
 
-RSimCommandResult invalid()
-{
-    return {SimRtn::InvalidData, {}};
-}
+RSimCommandResult invalid() { return {SimRtn::InvalidData, {}}; }
 
 // The pack number a request names must be this controller's own.
-bool ownPack(const TSimPack &pack, quint8 packNo)
-{
-    return packNo == pack.Config.Address;
-}
+bool ownPack(const TSimPack &pack, quint8 packNo) { return packNo == pack.Config.Address; }
 
 RSimCommandResult readHistory(TSimPack &pack, TSimHistory &history, TRequestReader in)
 {
@@ -212,8 +203,7 @@ RSimCommandResult Run(TSimPack &pack, quint8 cid2, const QByteArray &info, qint6
         pack.BarCode = in.Rest();
         return ok();
     }
-    default:
-        return packCommand(pack, cid2, in.Byte());
+    default: return packCommand(pack, cid2, in.Byte());
     }
 }
 

@@ -37,8 +37,7 @@ quint8 activeAlarmCode(const TSimPack &pack)
 
 } // namespace
 
-TSimEngine::TSimEngine(const TSimConfig &config)
-    : Config(config), Faults(config.Faults), Rng(config.Seed)
+TSimEngine::TSimEngine(const TSimConfig &config) : Config(config), Faults(config.Faults), Rng(config.Seed)
 {
     const QDateTime start = Config.StartTime.isValid() ? Config.StartTime : QDateTime::currentDateTime();
     for (const TSimPackConfig &pc : Config.Packs) {
@@ -67,10 +66,7 @@ TSimPack *TSimEngine::Find(quint8 address)
     return nullptr;
 }
 
-const TSimPack *TSimEngine::Find(quint8 address) const
-{
-    return const_cast<TSimEngine *>(this)->Find(address);
-}
+const TSimPack *TSimEngine::Find(quint8 address) const { return const_cast<TSimEngine *>(this)->Find(address); }
 
 // ---------------------------------------------------------------------------
 // Requests

@@ -22,16 +22,16 @@
 // What goes back on the line for one request.
 struct RSimReply
 {
-    QByteArray Echo;      // the request as the adapter echoes it, sent at once
-    QByteArray Text;      // the answer as it goes on the line; empty for silence
-    QByteArray Noise;     // line noise already placed in front of Echo or Text
-    int DelayMs = 0;      // extra delay before the answer (slow or late answer)
-    bool Insist = false;  // sent after the delay even if the next request came first
-    bool ForUs = false;   // the request was addressed to a present pack
+    QByteArray Echo;     // the request as the adapter echoes it, sent at once
+    QByteArray Text;     // the answer as it goes on the line; empty for silence
+    QByteArray Noise;    // line noise already placed in front of Echo or Text
+    int DelayMs = 0;     // extra delay before the answer (slow or late answer)
+    bool Insist = false; // sent after the delay even if the next request came first
+    bool ForUs = false;  // the request was addressed to a present pack
     quint8 Address = 0;
     quint8 Cid2 = 0;
-    quint8 Rtn = 0;       // RTN of the answer before faults
-    TSimFaultSet Faults;  // faults applied
+    quint8 Rtn = 0;      // RTN of the answer before faults
+    TSimFaultSet Faults; // faults applied
 };
 
 class TSimEngine

@@ -8,10 +8,7 @@ void TSimFaults::SetRate(TSimFault fault, double rate)
     Config.Rates[std::size_t(fault)] = std::clamp(rate, 0.0, 1.0);
 }
 
-void TSimFaults::Queue(TSimFaultSet faults)
-{
-    Queued.push_back(faults);
-}
+void TSimFaults::Queue(TSimFaultSet faults) { Queued.push_back(faults); }
 
 void TSimFaults::Clear()
 {

@@ -16,7 +16,7 @@ using TSimFaultSet = std::bitset<SimFaultCount>;
 class TSimFaults
 {
 public:
-    explicit TSimFaults(const TSimFaultConfig &config = {}) : Config(config) {}
+    explicit TSimFaults(const TSimFaultConfig &config = {}) : Config(config) { }
 
     void SetRate(TSimFault fault, double rate);
     double Rate(TSimFault fault) const { return Config.Rates[std::size_t(fault)]; }

@@ -40,11 +40,8 @@ std::optional<RSimRecord> TSimHistory::Step(quint8 step)
         if (Active)
             ++Cursor;
         break;
-    case SimStep::Repeat:
-        break;
-    default:
-        Active = false;
-        break;
+    case SimStep::Repeat: break;
+    default: Active = false; break;
     }
     if (!Active)
         return std::nullopt;

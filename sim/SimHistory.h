@@ -12,10 +12,10 @@
 // A stored snapshot, in the units the record answer carries.
 struct RSimRecord
 {
-    QDateTime Time;            // controller clock when stored
-    quint8 WorkState = 0;      // 0 idle, 1 charging, 2 discharging
-    qint16 CurrentCentiA = 0;  // 0.01 A, charge positive
-    quint16 VoltageDeciV = 0;  // 0.1 V
+    QDateTime Time;           // controller clock when stored
+    quint8 WorkState = 0;     // 0 idle, 1 charging, 2 discharging
+    qint16 CurrentCentiA = 0; // 0.01 A, charge positive
+    quint16 VoltageDeciV = 0; // 0.1 V
     quint8 Soc = 0;
     quint8 AlarmCode = 0;
     std::vector<qint16> CellTemperatures; // °C, at most 48
@@ -29,14 +29,14 @@ constexpr quint8 Start = 0;
 constexpr quint8 Next = 1;
 constexpr quint8 Repeat = 2;
 constexpr quint8 Stop = 3;
-}
+} // namespace SimStep
 
 class TSimHistory
 {
 public:
     static constexpr int DefaultCapacity = 10000;
 
-    explicit TSimHistory(int capacity = DefaultCapacity) : Capacity(capacity) {}
+    explicit TSimHistory(int capacity = DefaultCapacity) : Capacity(capacity) { }
 
     // Appends a record; the oldest one goes when the store is full.
     void Add(RSimRecord record);

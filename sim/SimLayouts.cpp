@@ -29,15 +29,9 @@ public:
     QByteArray Out;
 };
 
-int rounded(double v, int lo, int hi)
-{
-    return int(std::clamp<long>(std::lround(v), lo, hi));
-}
+int rounded(double v, int lo, int hi) { return int(std::clamp<long>(std::lround(v), lo, hi)); }
 
-quint8 temperatureByte(double celsius)
-{
-    return quint8(rounded(celsius + 40.0, 0, 255));
-}
+quint8 temperatureByte(double celsius) { return quint8(rounded(celsius + 40.0, 0, 255)); }
 
 } // namespace
 
@@ -130,10 +124,7 @@ QByteArray Record(const RSimRecord &r, quint8 packNo)
     return w.Out;
 }
 
-QByteArray EndOfRecords()
-{
-    return QByteArray("\x01\x00", 2);
-}
+QByteArray EndOfRecords() { return QByteArray("\x01\x00", 2); }
 
 QByteArray DateTime(const QDateTime &time)
 {

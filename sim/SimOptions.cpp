@@ -39,8 +39,8 @@ using TPackSetter = std::function<void(TSimPackConfig &, int)>;
 
 // A per-pack option: one plain value for every pack or one per pack in
 // --packs order, and ADDRESS:VALUE entries for single packs, which win.
-bool perPack(const QCommandLineParser &p, const QString &name, int lo, int hi,
-             std::vector<TSimPackConfig> &packs, const TPackSetter &set, QString &error)
+bool perPack(const QCommandLineParser &p, const QString &name, int lo, int hi, std::vector<TSimPackConfig> &packs,
+             const TPackSetter &set, QString &error)
 {
     if (!p.isSet(name))
         return true;
@@ -81,8 +81,10 @@ bool parseFault(const QString &text, TSimConfig &e, QString &error)
     if (parts.size() == 2)
         rate = parts[1].toDouble(&ok);
     if (at.size() > 2 || parts.size() > 2 || !ok || rate < 0.0 || rate > 1.0)
-        return fail(error, QStringLiteral("--fault %1: write KIND or KIND=RATE with a rate from 0 to 1, "
-                                          "then @ADDRESS for single packs").arg(text));
+        return fail(error,
+                    QStringLiteral("--fault %1: write KIND or KIND=RATE with a rate from 0 to 1, "
+                                   "then @ADDRESS for single packs")
+                        .arg(text));
     int kind = 0;
     while (kind < SimFaultCount && SimFaultName(TSimFault(kind)) != parts[0])
         ++kind;
@@ -116,7 +118,7 @@ bool parseLateAnswer(const QString &text, TSimConfig &e, QString &error)
         const uint code = cid.toUInt(&ok, 16);
         late.Cid2 = quint8(code);
         ok = ok && code <= 255 && toInt(parts[1], late.Nth) && late.Nth >= 1 && toInt(parts[2], late.DelayMs)
-             && late.DelayMs >= 0 && late.DelayMs <= 60000;
+            && late.DelayMs >= 0 && late.DelayMs <= 60000;
     }
     if (!ok)
         return fail(error, QStringLiteral("--late-answer %1: write CID2:NTH:MS, for example E9:1:3500").arg(text));
@@ -154,8 +156,8 @@ bool parsePacks(const QString &text, std::vector<TSimPackConfig> &packs, QString
     for (const QString &part : text.split(',', Qt::SkipEmptyParts)) {
         const QStringList ends = part.split('-');
         int first = 0, last = 0;
-        if (ends.size() > 2 || !toInt(ends.first(), first) || !toInt(ends.last(), last) || first < 1
-            || last > 254 || first > last)
+        if (ends.size() > 2 || !toInt(ends.first(), first) || !toInt(ends.last(), last) || first < 1 || last > 254
+            || first > last)
             return fail(error, usage);
         for (int address = first; address <= last; ++address) {
             if (packAt(packs, address))
@@ -183,16 +185,18 @@ bool intOption(const QCommandLineParser &p, const QString &name, int lo, int hi,
 
 void declareOptions(QCommandLineParser &p)
 {
-    p.setApplicationDescription(QStringLiteral(
-        "Plays the battery pack controllers of one serial bus on a pseudo-terminal.\n"
-        "Prints the device path on the first line of standard output and serves\n"
-        "until interrupted (SIGINT or SIGTERM)."));
+    p.setApplicationDescription(
+        QStringLiteral("Plays the battery pack controllers of one serial bus on a pseudo-terminal.\n"
+                       "Prints the device path on the first line of standard output and serves\n"
+                       "until interrupted (SIGINT or SIGTERM)."));
     const auto add = [&p](const QString &name, const QString &text, const QString &value = {}) {
         p.addOption(QCommandLineOption(name, text, value));
     };
     add("packs", "Bus addresses of the packs that answer, with ranges: 1,2 (default), 1-16, 1-8,10.", "list");
-    add("cells", "Cells per pack, 1-255 (default 16). Every per-pack option takes one value for all, "
-                 "one per pack, and ADDRESS:VALUE for single packs (16,5:24).", "n[,n]");
+    add("cells",
+        "Cells per pack, 1-255 (default 16). Every per-pack option takes one value for all, "
+        "one per pack, and ADDRESS:VALUE for single packs (16,5:24).",
+        "n[,n]");
     add("temps", "Temperature sensors per pack, 0-48 (default 4).", "n[,n]");
     add("layout", "Layout byte per pack: 5 gives 15 balance bytes, others 32 (default 2).", "n[,n]");
     add("frame-version", "VER byte of each pack's answers (default 0x21).", "n[,n]");
@@ -200,19 +204,27 @@ void declareOptions(QCommandLineParser &p)
     add("soc", "State of charge at the start in % per pack (default 60).", "n[,n]");
     add("silent-first", "Requests each pack leaves unanswered from the start, then answers (default 0).", "n[,n]");
     add("link", "Keep a symbolic link to the device at this path.", "path");
-    add("tcp", "Serve over TCP on HOST:PORT instead of a pseudo-terminal, as a serial device server "
-               "does (PORT 0: a free port); prints the address as tcp://HOST:PORT.", "host:port");
+    add("tcp",
+        "Serve over TCP on HOST:PORT instead of a pseudo-terminal, as a serial device server "
+        "does (PORT 0: a free port); prints the address as tcp://HOST:PORT.",
+        "host:port");
     add("fast", "Send answers in one piece instead of at the 9600-baud pace.");
     add("baud", "Line speed used for pacing (default 9600).", "rate");
     add("turnaround", "Milliseconds between a request and its answer (default 5).", "ms");
-    add("fault", "Fault always (KIND) or at a rate 0-1 (KIND=RATE), on every pack or with @ADDRESS[,ADDRESS] "
-                 "on those packs only (no-answer@9: pack 9 is silent); repeatable. Kinds: "
-                 + faultNames() + ".", "kind[=rate][@a]");
-    add("alarm", "Hold an alarm or protection flag on at pack ADDRESS: the code as stored alarm records "
-                 "number it, 1-36 (default 1, cell over-voltage alarm); repeatable.", "address[:code]");
+    add("fault",
+        "Fault always (KIND) or at a rate 0-1 (KIND=RATE), on every pack or with @ADDRESS[,ADDRESS] "
+        "on those packs only (no-answer@9: pack 9 is silent); repeatable. Kinds: "
+            + faultNames() + ".",
+        "kind[=rate][@a]");
+    add("alarm",
+        "Hold an alarm or protection flag on at pack ADDRESS: the code as stored alarm records "
+        "number it, 1-36 (default 1, cell over-voltage alarm); repeatable.",
+        "address[:code]");
     add("error-rtn", "RTN sent by the error-rtn fault (default 0x04).", "code");
-    add("late-answer", "Send the NTH answer to command CID2 (hex) MS milliseconds late, answering what came "
-                       "meanwhile behind it; repeatable.", "cid2:nth:ms");
+    add("late-answer",
+        "Send the NTH answer to command CID2 (hex) MS milliseconds late, answering what came "
+        "meanwhile behind it; repeatable.",
+        "cid2:nth:ms");
     add("slow-ms", "Extra delay of the slow and the late fault in ms (default 300).", "ms");
     add("truncate-to", "Characters the truncated fault keeps (default two thirds of the answer).", "n");
     add("prefill-data", "Data records stored per pack at the start.", "n");
@@ -256,8 +268,7 @@ bool applyFaultOptions(const QCommandLineParser &p, TSimConfig &e, QString &erro
         if (!parseLateAnswer(text, e, error))
             return false;
     int rtn = f.ErrorRtn;
-    if (!intOption(p, "error-rtn", 1, 255, rtn, error)
-        || !intOption(p, "slow-ms", 0, 60000, f.SlowMs, error)
+    if (!intOption(p, "error-rtn", 1, 255, rtn, error) || !intOption(p, "slow-ms", 0, 60000, f.SlowMs, error)
         || !intOption(p, "truncate-to", 0, 4000, f.TruncateTo, error))
         return false;
     f.ErrorRtn = quint8(rtn);

@@ -12,7 +12,7 @@ struct RSimOptions
 {
     TSimConfig Engine;
     RSimServerOptions Server;
-    bool UseTcp = false;  // --tcp: served over TCP instead of a pseudo-terminal
+    bool UseTcp = false; // --tcp: served over TCP instead of a pseudo-terminal
     RSimTcpOptions Tcp;
     bool Verbose = false;
 };

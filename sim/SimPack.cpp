@@ -36,25 +36,13 @@ TSimPack::TSimPack(const TSimPackConfig &config) : Config(config)
     Manufacturer = padded("Velmora Simulator", 20, '\0', false);
 }
 
-int TSimPack::PackMillivolts() const
-{
-    return std::accumulate(CellMv.begin(), CellMv.begin() + Cells(), 0);
-}
+int TSimPack::PackMillivolts() const { return std::accumulate(CellMv.begin(), CellMv.begin() + Cells(), 0); }
 
-double TSimPack::Soc() const
-{
-    return FullAh > 0 ? std::clamp(100.0 * RemainAh / FullAh, 0.0, 100.0) : 0.0;
-}
+double TSimPack::Soc() const { return FullAh > 0 ? std::clamp(100.0 * RemainAh / FullAh, 0.0, 100.0) : 0.0; }
 
-bool TSimPack::CfetOn() const
-{
-    return StatusBit(5, 1);
-}
+bool TSimPack::CfetOn() const { return StatusBit(5, 1); }
 
-bool TSimPack::DfetOn() const
-{
-    return StatusBit(5, 0);
-}
+bool TSimPack::DfetOn() const { return StatusBit(5, 0); }
 
 double TSimPack::OutsideVolts() const
 {
@@ -62,10 +50,7 @@ double TSimPack::OutsideVolts() const
     return (CfetOn() || DfetOn()) ? PackMillivolts() / 1000.0 : 0.0;
 }
 
-quint8 TSimPack::WorkState() const
-{
-    return Charging() ? 1 : Discharging() ? 2 : 0;
-}
+quint8 TSimPack::WorkState() const { return Charging() ? 1 : Discharging() ? 2 : 0; }
 
 RSimRecord TSimPack::Snapshot(const QDateTime &time, quint8 alarmCode) const
 {

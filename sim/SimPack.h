@@ -18,7 +18,7 @@ constexpr quint8 Normal = 0;
 constexpr quint8 Low = 1;
 constexpr quint8 High = 2;
 constexpr quint8 NotApplicable = 0xF0;
-}
+} // namespace SimState
 
 // Bits of the control flag byte (enable-flags command).
 namespace SimControl {
@@ -31,7 +31,7 @@ constexpr quint8 Dfet = 0x20;
 constexpr quint8 Cfet = 0x40;
 constexpr quint8 ChargeLimit = 0x80;
 constexpr quint8 Defaults = Heating | Cooling | Buzzer | Led | Dfet | Cfet;
-}
+} // namespace SimControl
 
 // Result of the last threshold check, as the alarm-state answer carries it.
 struct RSimAlarmState
@@ -83,10 +83,10 @@ public:
     TSimParameters Params;
     quint8 ControlFlags = SimControl::Defaults;
     quint8 PackQuantity = 1;
-    QByteArray BarCode;       // 30 characters
-    QByteArray DeviceName;    // 10 characters
+    QByteArray BarCode;    // 30 characters
+    QByteArray DeviceName; // 10 characters
     quint16 SoftwareVersion = 0x0103;
-    QByteArray Manufacturer;  // 20 characters
+    QByteArray Manufacturer; // 20 characters
     double DischargedAh = 0.0;
     double DischargedKWh = 0.0;
     RSimRecordWindow Window;
@@ -97,8 +97,8 @@ public:
     TSimHistory Alarms;
 
     // ---- status ----
-    RSimAlarmState Alarm;                          // last threshold check
-    std::array<quint8, Sim::StatusBytes> Latched{}; // flags from thresholds, before forcing
+    RSimAlarmState Alarm;                            // last threshold check
+    std::array<quint8, Sim::StatusBytes> Latched{};  // flags from thresholds, before forcing
     std::array<quint8, Sim::StatusBytes> ForceOn{};  // flags held on regardless of values
     std::array<quint8, Sim::StatusBytes> ForceOff{}; // flags held off regardless of values
 

@@ -13,6 +13,7 @@ struct RLayoutEntry
 };
 
 // Position and width of every numbered field of the block.
+// clang-format off
 constexpr auto Layout = std::to_array<RLayoutEntry>({
     {1, 0, 1},     {11, 1, 1},    {12, 2, 2},    {13, 4, 2},    {20, 6, 1},    {23, 7, 2},
     {24, 9, 2},    {25, 11, 2},   {30, 13, 2},   {31, 15, 2},   {32, 17, 2},   {33, 19, 2},
@@ -27,6 +28,7 @@ constexpr auto Layout = std::to_array<RLayoutEntry>({
     // Switch bytes as whole fields, numbered by their first switch.
     {180, 101, 1}, {208, 102, 1}, {200, 103, 1}, {238, 104, 1}, {230, 105, 1},
 });
+// clang-format on
 
 // Pack-level voltages scale with the cell count: raw 0.1 V from mV per cell.
 quint16 packRaw(int cells, int cellMv)
@@ -116,11 +118,11 @@ TSimParameters TSimParameters::Defaults(quint8 address, int cells)
     const auto set = [&p](int number, int raw) { p.SetRaw(number, quint16(raw)); };
     set(1, address);
     set(11, cells);
-    set(12, 3);     // self depletion
-    set(13, 25);    // sampling resistance 0.25
-    set(20, 1);     // balance mode
-    set(23, 3400);  // balancing starts above 3.400 V ...
-    set(24, 30);    // ... when a cell is 30 mV above the lowest
+    set(12, 3);    // self depletion
+    set(13, 25);   // sampling resistance 0.25
+    set(20, 1);    // balance mode
+    set(23, 3400); // balancing starts above 3.400 V ...
+    set(24, 30);   // ... when a cell is 30 mV above the lowest
     // Cell and pack voltage alarms (LiFePO4 cells).
     set(30, 3550);
     set(31, 3450);

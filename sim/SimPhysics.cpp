@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr double ChargeRate = 0.3;    // of the design capacity per hour
+constexpr double ChargeRate = 0.3; // of the design capacity per hour
 constexpr double DischargeRate = 0.5;
 constexpr double ChargeEndSoc = 97.0;
 constexpr double DischargeEndSoc = 20.0;
@@ -13,10 +13,7 @@ constexpr double RestSeconds = 120.0;
 constexpr double CellResistanceMohm = 1.0; // per cell, scaled to a 100 Ah cell
 constexpr double CurrentLagSeconds = 5.0;
 
-double uniform(std::mt19937 &rng, double lo, double hi)
-{
-    return std::uniform_real_distribution<double>(lo, hi)(rng);
-}
+double uniform(std::mt19937 &rng, double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
 
 // Moves `value` towards `target` with time constant `tau`.
 double approach(double value, double target, double dt, double tau)
@@ -27,7 +24,10 @@ double approach(double value, double target, double dt, double tau)
 void nextPhase(TSimPack &p)
 {
     const double soc = p.Soc();
-    const auto go = [&p](TSimPhase next) { p.Phase = next; p.PhaseSeconds = 0; };
+    const auto go = [&p](TSimPhase next) {
+        p.Phase = next;
+        p.PhaseSeconds = 0;
+    };
     switch (p.Phase) {
     case TSimPhase::Charge:
         if (soc >= ChargeEndSoc || (p.PhaseSeconds > 60 && !p.CfetOn()))
@@ -62,8 +62,7 @@ double targetCurrent(const TSimPack &p)
         const double load = 1.0 + 0.3 * std::sin(p.ModelSeconds / 240.0);
         return p.DfetOn() ? -DischargeRate * c * load : 0.0;
     }
-    default:
-        return 0.0;
+    default: return 0.0;
     }
 }
 
@@ -151,8 +150,17 @@ double OpenCircuitMv(double soc)
 {
     // A LiFePO4 cell: steep at both ends, flat in the middle.
     static constexpr std::array<std::array<double, 2>, 11> Curve{{
-        {0, 2800}, {5, 3100}, {10, 3180}, {20, 3230}, {40, 3270}, {60, 3295},
-        {80, 3320}, {90, 3340}, {95, 3380}, {99, 3450}, {100, 3500},
+        {0, 2800},
+        {5, 3100},
+        {10, 3180},
+        {20, 3230},
+        {40, 3270},
+        {60, 3295},
+        {80, 3320},
+        {90, 3340},
+        {95, 3380},
+        {99, 3450},
+        {100, 3500},
     }};
     soc = std::clamp(soc, 0.0, 100.0);
     for (std::size_t i = 1; i < Curve.size(); ++i)

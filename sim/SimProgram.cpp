@@ -38,9 +38,9 @@ QString describe(const RSimOptions &o)
                      .arg(p.Temperatures)
                      .arg(extras.isEmpty() ? QString() : QStringLiteral(", ") + extras.join(QStringLiteral(", ")));
     }
-    return QStringLiteral("velmora-sim: packs %1; %2").arg(
-        packs.join(QStringLiteral(", ")),
-        o.Server.Pacing ? QStringLiteral("%1 baud pace").arg(o.Server.Baud) : QStringLiteral("fast"));
+    return QStringLiteral("velmora-sim: packs %1; %2")
+        .arg(packs.join(QStringLiteral(", ")),
+             o.Server.Pacing ? QStringLiteral("%1 baud pace").arg(o.Server.Baud) : QStringLiteral("fast"));
 }
 
 void logExchange(const QByteArray &request, const RSimReply &reply)
@@ -112,9 +112,12 @@ int main(int argc, char **argv)
         return 1;
     }
     printLine(stdout, server.DevicePath());
-    printLine(stderr, describe(options) + QStringLiteral(" on %1%2").arg(
-        server.DevicePath(),
-        server.LinkPath().isEmpty() ? QString() : QStringLiteral(" (link %1)").arg(server.LinkPath())));
+    printLine(
+        stderr,
+        describe(options)
+            + QStringLiteral(" on %1%2")
+                  .arg(server.DevicePath(),
+                       server.LinkPath().isEmpty() ? QString() : QStringLiteral(" (link %1)").arg(server.LinkPath())));
 
     int signal = 0;
     sigwait(&stopSignals, &signal);

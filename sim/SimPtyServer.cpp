@@ -38,10 +38,7 @@ TSimPtyServer::TSimPtyServer(TSimEngine &engine, RSimServerOptions options)
     Options.TurnaroundMs = std::max(Options.TurnaroundMs, 0);
 }
 
-TSimPtyServer::~TSimPtyServer()
-{
-    Stop();
-}
+TSimPtyServer::~TSimPtyServer() { Stop(); }
 
 void TSimPtyServer::SetLogger(Logger logger)
 {
@@ -178,8 +175,7 @@ void TSimPtyServer::Run()
 void TSimPtyServer::AdvanceEngine()
 {
     const Clock::time_point now = Clock::now();
-    const qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(now - LastAdvance).count()
-                      + CarriedUs;
+    const qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(now - LastAdvance).count() + CarriedUs;
     LastAdvance = now;
     CarriedUs = us % 1000;
     Engine.Advance(us / 1000);

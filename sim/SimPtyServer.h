@@ -27,10 +27,10 @@
 
 struct RSimServerOptions
 {
-    bool Pacing = true;    // false: answers go out in one piece (fast tests)
+    bool Pacing = true; // false: answers go out in one piece (fast tests)
     int Baud = 9600;
-    int TurnaroundMs = 5;  // quiet time between the request's CR and the answer
-    QString LinkPath;      // a symbolic link to the device, kept while serving
+    int TurnaroundMs = 5; // quiet time between the request's CR and the answer
+    QString LinkPath;     // a symbolic link to the device, kept while serving
 };
 
 class TSimPtyServer

@@ -20,7 +20,7 @@ constexpr qsizetype MaxPending = 16000;
 class TSimTcpServer::TWorker : public QObject
 {
 public:
-    explicit TWorker(TSimTcpServer &owner) : Owner(owner) {}
+    explicit TWorker(TSimTcpServer &owner) : Owner(owner) { }
 
     bool Listen(QString *error)
     {
@@ -68,8 +68,8 @@ private:
     struct RLine
     {
         QByteArray Pending;
-        quint64 Arrivals = 0;  // batches of input so far: an answer waits for none
-        int LateWaiting = 0;   // late answers still to go; answers behind them go too
+        quint64 Arrivals = 0; // batches of input so far: an answer waits for none
+        int LateWaiting = 0;  // late answers still to go; answers behind them go too
     };
 
     void Accept()
@@ -141,8 +141,7 @@ private:
     void AdvanceEngine()
     {
         const Clock::time_point now = Clock::now();
-        const qint64 us =
-            std::chrono::duration_cast<std::chrono::microseconds>(now - LastAdvance).count() + CarriedUs;
+        const qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(now - LastAdvance).count() + CarriedUs;
         LastAdvance = now;
         CarriedUs = us % 1000;
         Owner.Engine.Advance(us / 1000);
@@ -163,10 +162,7 @@ TSimTcpServer::TSimTcpServer(TSimEngine &engine, RSimTcpOptions options)
     Thread.setObjectName(QStringLiteral("sim-tcp"));
 }
 
-TSimTcpServer::~TSimTcpServer()
-{
-    Stop();
-}
+TSimTcpServer::~TSimTcpServer() { Stop(); }
 
 bool TSimTcpServer::Start(QString *error)
 {
@@ -175,7 +171,8 @@ bool TSimTcpServer::Start(QString *error)
     Worker->moveToThread(&Thread);
     Thread.start();
     bool listening = false;
-    QMetaObject::invokeMethod(Worker.get(), [&] { listening = Worker->Listen(error); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        Worker.get(), [&] { listening = Worker->Listen(error); }, Qt::BlockingQueuedConnection);
     if (!listening)
         Stop();
     return listening;
@@ -185,7 +182,8 @@ void TSimTcpServer::Stop()
 {
     if (!Thread.isRunning())
         return;
-    QMetaObject::invokeMethod(Worker.get(), [this] { Worker->Shut(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        Worker.get(), [this] { Worker->Shut(); }, Qt::BlockingQueuedConnection);
     Thread.quit();
     Thread.wait();
     // Back to this thread, so a later Start can move it again.
@@ -201,10 +199,8 @@ QString TSimTcpServer::Address() const
 void TSimTcpServer::DropClients()
 {
     if (Thread.isRunning())
-        QMetaObject::invokeMethod(Worker.get(), [this] { Worker->DropAll(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            Worker.get(), [this] { Worker->DropAll(); }, Qt::BlockingQueuedConnection);
 }
 
-void TSimTcpServer::SetLogger(Logger logger)
-{
-    Worker->SetLogger(std::move(logger));
-}
+void TSimTcpServer::SetLogger(Logger logger) { Worker->SetLogger(std::move(logger)); }

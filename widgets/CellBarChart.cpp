@@ -21,10 +21,7 @@ void addBar(QList<QPointF> &points, int cell, double base, double top)
            << QPointF(cell + HalfBar, base);
 }
 
-QList<QPointF> flatLine(double from, double to, double y)
-{
-    return {QPointF(from, y), QPointF(to, y)};
-}
+QList<QPointF> flatLine(double from, double to, double y) { return {QPointF(from, y), QPointF(to, y)}; }
 
 // Grey tones of the bars and marks while the values are not live.
 const QColor StaleBar(0xC8, 0xC8, 0xC8);
@@ -40,10 +37,7 @@ QScatterSeries *marks(QScatterSeries::MarkerShape shape, double size)
 
 } // namespace
 
-double TCellBarChart::RoundStep(double span, int ticks)
-{
-    return RoundTickStep(span, ticks);
-}
+double TCellBarChart::RoundStep(double span, int ticks) { return RoundTickStep(span, ticks); }
 
 // The view is built around our chart: QChartView(QWidget *) makes a default
 // chart of its own that setChart() releases but never deletes.
@@ -211,7 +205,8 @@ void TCellBarChart::ShowCellTip(const QPointF &point, bool state)
         QToolTip::hideText();
         return;
     }
-    QToolTip::showText(QCursor::pos(), QStringLiteral("V%1: %2 mV").arg(cell, 2, 10, QLatin1Char('0')).arg(Voltages[size_t(cell - 1)]),
+    QToolTip::showText(QCursor::pos(),
+                       QStringLiteral("V%1: %2 mV").arg(cell, 2, 10, QLatin1Char('0')).arg(Voltages[size_t(cell - 1)]),
                        this);
 }
 
@@ -236,57 +231,28 @@ void TCellBarChart::ApplyColours()
     Average->setPen(pen);
 }
 
-int TCellBarChart::MarkedExtremes() const
-{
-    return int(HighMarks->count() + LowMarks->count());
-}
+int TCellBarChart::MarkedExtremes() const { return int(HighMarks->count() + LowMarks->count()); }
 
-QList<QPointF> TCellBarChart::BalancingMarks() const
-{
-    return Balancing->points();
-}
+QList<QPointF> TCellBarChart::BalancingMarks() const { return Balancing->points(); }
 
-QList<QPointF> TCellBarChart::ExtremeMarks() const
-{
-    return HighMarks->points() + LowMarks->points();
-}
+QList<QPointF> TCellBarChart::ExtremeMarks() const { return HighMarks->points() + LowMarks->points(); }
 
-double TCellBarChart::TallestBar() const
-{
-    return Tallest;
-}
+double TCellBarChart::TallestBar() const { return Tallest; }
 
-double TCellBarChart::TickInterval() const
-{
-    return AxisY->tickInterval();
-}
+double TCellBarChart::TickInterval() const { return AxisY->tickInterval(); }
 
-int TCellBarChart::MarkedBalancing() const
-{
-    return int(Balancing->count());
-}
+int TCellBarChart::MarkedBalancing() const { return int(Balancing->count()); }
 
-int TCellBarChart::HighestBars() const
-{
-    return int(HighUpper->count() / 4);
-}
+int TCellBarChart::HighestBars() const { return int(HighUpper->count() / 4); }
 
-int TCellBarChart::LowestBars() const
-{
-    return int(LowUpper->count() / 4);
-}
+int TCellBarChart::LowestBars() const { return int(LowUpper->count() / 4); }
 
 int TCellBarChart::LevelLinesShown() const
 {
-    return int(std::count_if(LevelLines.begin(), LevelLines.end(), [](const QLineSeries *s) { return s->count() > 0; }));
+    return int(
+        std::count_if(LevelLines.begin(), LevelLines.end(), [](const QLineSeries *s) { return s->count() > 0; }));
 }
 
-double TCellBarChart::AverageLevel() const
-{
-    return Average->count() > 0 ? Average->at(0).y() : 0.0;
-}
+double TCellBarChart::AverageLevel() const { return Average->count() > 0 ? Average->at(0).y() : 0.0; }
 
-std::pair<double, double> TCellBarChart::VoltageRange() const
-{
-    return {AxisY->min(), AxisY->max()};
-}
+std::pair<double, double> TCellBarChart::VoltageRange() const { return {AxisY->min(), AxisY->max()}; }

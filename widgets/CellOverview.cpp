@@ -34,10 +34,14 @@ constexpr std::array<RItemCaption, TFrameCellOverview::ItemCount> ItemCaptions{{
 constexpr int PairsPerRow = 3;
 // Grid place (row, pair) of each item; the spread limit takes the last pair.
 constexpr std::array<std::pair<int, int>, TFrameCellOverview::ItemCount> Places{{
-    {0, 0}, {0, 1}, {0, 2}, // highest, lowest, spread
-    {2, 0},                 // average
-    {1, 0}, {1, 1}, {1, 2}, // hottest, coldest, temperature spread
-    {2, 1},                 // balancing
+    {0, 0},
+    {0, 1},
+    {0, 2}, // highest, lowest, spread
+    {2, 0}, // average
+    {1, 0},
+    {1, 1},
+    {1, 2}, // hottest, coldest, temperature spread
+    {2, 1}, // balancing
 }};
 
 QString numbered(const QString &value, QChar letter, int n)
@@ -151,10 +155,7 @@ void TFrameCellOverview::ShowValues(const RPackAnalog &analog, const RPackAlarm 
     ShowSummary();
 }
 
-void TFrameCellOverview::ShowLevels(const RCellLevels &levels)
-{
-    Chart->ShowLevels(levels);
-}
+void TFrameCellOverview::ShowLevels(const RCellLevels &levels) { Chart->ShowLevels(levels); }
 
 QString TFrameCellOverview::ValueText(int item) const
 {
@@ -166,8 +167,10 @@ QString TFrameCellOverview::ValueText(int item) const
     case Lowest: return cells ? numbered(QStringLiteral("%1 mV").arg(s.Lowest), u'V', s.LowestCell) : QString();
     case Spread: return cells ? QStringLiteral("%1 mV").arg(s.Spread) : QString();
     case Average: return cells ? QStringLiteral("%1 mV").arg(s.Average, 0, 'f', 1) : QString();
-    case Hottest: return sensors ? numbered(s.Hottest.Format(1) + QStringLiteral(" ℃"), u'T', s.HottestSensor) : QString();
-    case Coldest: return sensors ? numbered(s.Coldest.Format(1) + QStringLiteral(" ℃"), u'T', s.ColdestSensor) : QString();
+    case Hottest:
+        return sensors ? numbered(s.Hottest.Format(1) + QStringLiteral(" ℃"), u'T', s.HottestSensor) : QString();
+    case Coldest:
+        return sensors ? numbered(s.Coldest.Format(1) + QStringLiteral(" ℃"), u'T', s.ColdestSensor) : QString();
     case TemperatureSpread: return sensors ? s.TemperatureSpread().Format(1) + QStringLiteral(" ℃") : QString();
     case Balancing: return cells ? QString::number(s.Balancing) : QString();
     default: return {};
@@ -181,10 +184,7 @@ void TFrameCellOverview::ShowSummary()
     ShowWarning();
 }
 
-int TFrameCellOverview::SpreadLimit() const
-{
-    return SpreadLimitBox->value();
-}
+int TFrameCellOverview::SpreadLimit() const { return SpreadLimitBox->value(); }
 
 void TFrameCellOverview::LoadSpreadLimit()
 {
@@ -210,16 +210,15 @@ void TFrameCellOverview::LimitChanged(int mv)
     ShowWarning();
 }
 
-bool TFrameCellOverview::SpreadWarningShown() const
-{
-    return SpreadExceeded(Shown, SpreadLimit());
-}
+bool TFrameCellOverview::SpreadWarningShown() const { return SpreadExceeded(Shown, SpreadLimit()); }
 
 void TFrameCellOverview::ShowWarning()
 {
     const bool exceeded = SpreadWarningShown();
-    setColour(*Values[Spread], Stale ? LiveGrid::StaleColour
-                               : exceeded ? WarningColour : palette().color(QPalette::WindowText));
+    setColour(*Values[Spread],
+              Stale          ? LiveGrid::StaleColour
+                  : exceeded ? WarningColour
+                             : palette().color(QPalette::WindowText));
     QFont f = Values[Spread]->font();
     f.setBold(exceeded);
     Values[Spread]->setFont(f);

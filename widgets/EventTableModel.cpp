@@ -6,7 +6,7 @@
 
 #include <QColor>
 
-TEventTableModel::TEventTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+TEventTableModel::TEventTableModel(QObject *parent) : QAbstractTableModel(parent) { }
 
 void TEventTableModel::Add(const std::vector<RPackEvent> &events)
 {
@@ -38,15 +38,9 @@ void TEventTableModel::ApplyTexts()
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
-int TEventTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(Events.size());
-}
+int TEventTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(Events.size()); }
 
-int TEventTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
+int TEventTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant TEventTableModel::data(const QModelIndex &index, int role) const
 {
@@ -81,7 +75,8 @@ QVariant TEventTableModel::headerData(int section, Qt::Orientation orientation, 
     case ColumnTime: return texts.GetText(TextId::ColumnTime);
     case ColumnPack: return QStringLiteral("PackNo");
     case ColumnItem: return texts.GetText(TextId::EventItemColumn);
-    case ColumnChange: return texts.GetText(TextId::EventOldColumn) + QStringLiteral(" → ") + texts.GetText(TextId::EventNewColumn);
+    case ColumnChange:
+        return texts.GetText(TextId::EventOldColumn) + QStringLiteral(" → ") + texts.GetText(TextId::EventNewColumn);
     default: return {};
     }
 }

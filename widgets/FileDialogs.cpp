@@ -14,31 +14,23 @@
 namespace {
 
 // The filters name the files in the current language.
-QString parameterFilter()
-{
-    return TTextOper().GetText(TextId::ParameterFileFilter);
-}
-QString gridFilter()
-{
-    return TTextOper().GetText(TextId::GridFileFilter);
-}
+QString parameterFilter() { return TTextOper().GetText(TextId::ParameterFileFilter); }
+QString gridFilter() { return TTextOper().GetText(TextId::GridFileFilter); }
 const QString ParameterSuffix = QStringLiteral("prt");
 const QString GridSuffix = QStringLiteral("csv");
 const QString ResultSeparator = QStringLiteral("*****");
 
-
 // The chosen file, or empty text when the user cancels. A start folder that
 // does not exist leaves the dialog in its default folder.
-QString chooseFile(QWidget *parent, QFileDialog::AcceptMode mode, const QString &folder,
-                   const QString &filter, const QString &suffix)
+QString chooseFile(QWidget *parent, QFileDialog::AcceptMode mode, const QString &folder, const QString &filter,
+                   const QString &suffix)
 {
     QFileDialog dialog(parent, QString(), QDir(folder).exists() ? folder : QString(), filter);
     dialog.setAcceptMode(mode);
     // Qt's own dialog speaks the program's language; a desktop's dialog would
     // follow the system's instead.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
-                                                       : QFileDialog::ExistingFile);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(suffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
@@ -54,8 +46,7 @@ QString succeededWithFile(const QString &fileName)
 
 void ExportParameters(QWidget *parent, const RParameter &set, const QString &folder, int language)
 {
-    const QString fileName =
-        chooseFile(parent, QFileDialog::AcceptSave, folder, parameterFilter(), ParameterSuffix);
+    const QString fileName = chooseFile(parent, QFileDialog::AcceptSave, folder, parameterFilter(), ParameterSuffix);
     if (fileName.isEmpty())
         return;
     const QString error = WriteParameterFile(set, fileName, language);
@@ -67,8 +58,7 @@ void ExportParameters(QWidget *parent, const RParameter &set, const QString &fol
 
 bool ImportParameters(QWidget *parent, RParameter &set, const QString &folder)
 {
-    const QString fileName =
-        chooseFile(parent, QFileDialog::AcceptOpen, folder, parameterFilter(), ParameterSuffix);
+    const QString fileName = chooseFile(parent, QFileDialog::AcceptOpen, folder, parameterFilter(), ParameterSuffix);
     if (fileName.isEmpty())
         return false;
     const QString error = ReadParameterFile(set, fileName);
@@ -89,9 +79,8 @@ void ExportGrid(QWidget *parent, const QAbstractItemModel &grid, const QString &
         ShowWarning(parent, noData);
         return;
     }
-    const QString fileName = chooseFile(parent, QFileDialog::AcceptSave,
-                                        QDir(folder).filePath(QStringLiteral("Excel")), gridFilter(),
-                                        GridSuffix);
+    const QString fileName = chooseFile(parent, QFileDialog::AcceptSave, QDir(folder).filePath(QStringLiteral("Excel")),
+                                        gridFilter(), GridSuffix);
     if (fileName.isEmpty())
         return;
     const RGridWrite written = WriteGridFile(grid, fileName);

@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-TKeyFilter::TKeyFilter(const QString &extra, QObject *parent) : QObject(parent), Extra(extra) {}
+TKeyFilter::TKeyFilter(const QString &extra, QObject *parent) : QObject(parent), Extra(extra) { }
 
 bool TKeyFilter::Accepts(const QString &text) const
 {

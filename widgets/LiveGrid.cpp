@@ -56,9 +56,8 @@ public:
         for (int w : Minimum)
             sum += w;
         const int frame = 2 * View.frameWidth();
-        const int bar = View.verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
-                            ? 0
-                            : View.verticalScrollBar()->sizeHint().width();
+        const int bar =
+            View.verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : View.verticalScrollBar()->sizeHint().width();
         View.setMinimumWidth(sum + frame + bar);
         Distribute();
     }
@@ -107,7 +106,8 @@ void LiveGrid::FitColumns(QTableView &view, std::initializer_list<const TLiveGri
     for (const TLiveGridModel *model : widest)
         for (int c = 0; c < std::min(model->columnCount(), int(minimum.size())); ++c)
             for (int r = 0; r < model->rowCount(); ++r)
-                minimum[size_t(c)] = std::max(minimum[size_t(c)], metrics.horizontalAdvance(model->CellText(r, c)) + Padding);
+                minimum[size_t(c)] =
+                    std::max(minimum[size_t(c)], metrics.horizontalAdvance(model->CellText(r, c)) + Padding);
     auto *fit = dynamic_cast<TColumnFit *>(view.findChild<QObject *>(TColumnFit::Name, Qt::FindDirectChildrenOnly));
     if (!fit)
         fit = new TColumnFit(view);
@@ -116,13 +116,9 @@ void LiveGrid::FitColumns(QTableView &view, std::initializer_list<const TLiveGri
 
 TLiveGridModel::TLiveGridModel(int rows, std::span<const LiveGrid::Align> columns, QObject *parent)
     : QAbstractTableModel(parent), Rows(rows), Alignments(columns.begin(), columns.end())
-{
-}
+{ }
 
-int TLiveGridModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : Rows;
-}
+int TLiveGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : Rows; }
 
 int TLiveGridModel::columnCount(const QModelIndex &parent) const
 {
@@ -134,19 +130,15 @@ QVariant TLiveGridModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= Rows || index.column() >= Alignments.size())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return CellText(index.row(), index.column());
-    case Qt::BackgroundRole:
-        return LiveGrid::RowColour(index.row());
-    case Qt::ForegroundRole:
-        return Stale ? LiveGrid::StaleColour : CellColour(index.row(), index.column());
+    case Qt::DisplayRole: return CellText(index.row(), index.column());
+    case Qt::BackgroundRole: return LiveGrid::RowColour(index.row());
+    case Qt::ForegroundRole: return Stale ? LiveGrid::StaleColour : CellColour(index.row(), index.column());
     case Qt::TextAlignmentRole: {
-        const Qt::Alignment h = Alignments[index.column()] == LiveGrid::Align::Right ? Qt::AlignRight
-                                                                                  : Qt::AlignHCenter;
+        const Qt::Alignment h =
+            Alignments[index.column()] == LiveGrid::Align::Right ? Qt::AlignRight : Qt::AlignHCenter;
         return int(h | Qt::AlignVCenter);
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -165,8 +157,7 @@ void TLiveGridModel::SetStale(bool stale)
     Refresh();
 }
 
-void TLiveGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                              const QModelIndex &index) const
+void TLiveGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     painter->fillRect(option.rect, index.data(Qt::BackgroundRole).value<QColor>());
     QString text = index.data(Qt::DisplayRole).toString();

@@ -24,8 +24,7 @@ int run(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const Q
 {
     if (hook())
         return hook()(icon, text, question);
-    QMessageBox box(icon, caption, text, question ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
-                    parent);
+    QMessageBox box(icon, caption, text, question ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, parent);
     const TTextOper texts;
     box.button(QMessageBox::Ok)->setText(texts.GetTextOr(TextId::ButtonOk, QStringLiteral("确定")));
     if (question)
@@ -61,7 +60,4 @@ bool AskOkCancel(QWidget *parent, const QString &text)
     return run(parent, QMessageBox::Information, defaultCaption(), text, true) == QMessageBox::Ok;
 }
 
-void SetMessageBoxHook(MessageBoxHook h)
-{
-    hook() = std::move(h);
-}
+void SetMessageBoxHook(MessageBoxHook h) { hook() = std::move(h); }

@@ -54,17 +54,13 @@ void ShowResult(QWidget *parent, quint8 code)
         ShowError(parent, TTextOper().GetErrorText(code));
 }
 
-QString Succeeded()
-{
-    return TTextOper().GetTextOr(TextId::OperationSucceeded, QStringLiteral("操作成功！"));
-}
+QString Succeeded() { return TTextOper().GetTextOr(TextId::OperationSucceeded, QStringLiteral("操作成功！")); }
 
 } // namespace OnDemand
 
 TOnDemandCommand::TOnDemandCommand(QLabel *progressLine, QWidget *page)
     : QObject(page), Call(new TBackgroundCall(this)), ProgressLine(progressLine)
-{
-}
+{ }
 
 // The call (a child) is deleted after this body: it waits for the worker and
 // never runs the end of a command whose page is going.
@@ -77,10 +73,7 @@ void TOnDemandCommand::SetControls(const QList<QWidget *> &controls)
         Controls.append(control);
 }
 
-bool TOnDemandCommand::Busy() const
-{
-    return Call->Busy();
-}
+bool TOnDemandCommand::Busy() const { return Call->Busy(); }
 
 void TOnDemandCommand::SetRunning(bool running)
 {
@@ -110,7 +103,4 @@ bool TOnDemandCommand::Run(const QString &progress, std::function<quint8()> work
     return started;
 }
 
-void TOnDemandCommand::WaitForEnd()
-{
-    Call->WaitForEnd();
-}
+void TOnDemandCommand::WaitForEnd() { Call->WaitForEnd(); }

@@ -33,15 +33,9 @@ void TStatusPanel::SetSample(const QString &sample)
     updateGeometry();
 }
 
-int TStatusPanel::Room() const
-{
-    return std::max(0, width() - 2 * Margin);
-}
+int TStatusPanel::Room() const { return std::max(0, width() - 2 * Margin); }
 
-QString TStatusPanel::ShownText() const
-{
-    return fontMetrics().elidedText(Text, Qt::ElideRight, Room());
-}
+QString TStatusPanel::ShownText() const { return fontMetrics().elidedText(Text, Qt::ElideRight, Room()); }
 
 QSize TStatusPanel::sizeHint() const
 {
@@ -49,10 +43,7 @@ QSize TStatusPanel::sizeHint() const
     return {std::max(Least, wide + 2 * Margin), fontMetrics().height()};
 }
 
-QSize TStatusPanel::minimumSizeHint() const
-{
-    return {std::min(Least, sizeHint().width()), fontMetrics().height()};
-}
+QSize TStatusPanel::minimumSizeHint() const { return {std::min(Least, sizeHint().width()), fontMetrics().height()}; }
 
 void TStatusPanel::paintEvent(QPaintEvent *)
 {
@@ -74,7 +65,4 @@ void TStatusPanel::changeEvent(QEvent *event)
         updateGeometry();
 }
 
-void TStatusPanel::UpdateTip()
-{
-    setToolTip(IsElided() ? Text : QString());
-}
+void TStatusPanel::UpdateTip() { setToolTip(IsElided() ? Text : QString()); }

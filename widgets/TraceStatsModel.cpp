@@ -10,7 +10,7 @@
 
 #include <array>
 
-TTraceStatsModel::TTraceStatsModel(QObject *parent) : QAbstractTableModel(parent) {}
+TTraceStatsModel::TTraceStatsModel(QObject *parent) : QAbstractTableModel(parent) { }
 
 void TTraceStatsModel::SetStats(const RTraceStats &stats)
 {
@@ -37,15 +37,9 @@ void TTraceStatsModel::ApplyTexts()
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
-int TTraceStatsModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(Rows.size());
-}
+int TTraceStatsModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(Rows.size()); }
 
-int TTraceStatsModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
+int TTraceStatsModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant TTraceStatsModel::data(const QModelIndex &index, int role) const
 {
@@ -61,11 +55,11 @@ QVariant TTraceStatsModel::data(const QModelIndex &index, int role) const
     if (role == Qt::ForegroundRole && index.column() == ColumnFailures && !c.Failures.empty())
         return QBrush(QColor(0xB0, 0x00, 0x00));
     if (role == Qt::TextAlignmentRole)
-        return int((index.column() == ColumnItem || index.column() == ColumnFailures
-                        || index.column() == ColumnLastFailure
-                        ? Qt::AlignLeft
-                        : Qt::AlignRight)
-                   | Qt::AlignVCenter);
+        return int(
+            (index.column() == ColumnItem || index.column() == ColumnFailures || index.column() == ColumnLastFailure
+                 ? Qt::AlignLeft
+                 : Qt::AlignRight)
+            | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -90,8 +84,8 @@ QVariant TTraceStatsModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     static constexpr std::array<quint16, ColumnCount> Captions{
-        TextId::StatsItem, TextId::StatsRequests, TextId::StatsSuccesses, TextId::StatsFailures,
-        TextId::StatsMean, TextId::StatsWorst, TextId::StatsLastFailure,
+        TextId::StatsItem, TextId::StatsRequests, TextId::StatsSuccesses,   TextId::StatsFailures,
+        TextId::StatsMean, TextId::StatsWorst,    TextId::StatsLastFailure,
     };
     if (section < 0 || section >= ColumnCount)
         return {};

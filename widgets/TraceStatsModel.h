@@ -14,8 +14,14 @@ class TTraceStatsModel : public QAbstractTableModel
     Q_OBJECT
 public:
     enum Column {
-        ColumnItem, ColumnRequests, ColumnSuccesses, ColumnFailures, ColumnMean, ColumnWorst,
-        ColumnLastFailure, ColumnCount
+        ColumnItem,
+        ColumnRequests,
+        ColumnSuccesses,
+        ColumnFailures,
+        ColumnMean,
+        ColumnWorst,
+        ColumnLastFailure,
+        ColumnCount
     };
 
     explicit TTraceStatsModel(QObject *parent = nullptr);

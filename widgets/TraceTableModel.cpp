@@ -9,8 +9,7 @@
 
 TTraceTableModel::TTraceTableModel(TLinkTrace &trace, QObject *parent)
     : QAbstractTableModel(parent), Trace(trace), Limit(trace.Capacity())
-{
-}
+{ }
 
 int TTraceTableModel::Refresh()
 {
@@ -92,7 +91,7 @@ void TTraceTableModel::SetFailuresOnly(bool on)
 bool TTraceTableModel::Passes(const RTraceEntry &e) const
 {
     return (Command == AnyValue || e.Cid2 == Command) && (Pack == AnyValue || e.Address == Pack)
-           && (!OnlyFailures || e.Code != 0 || e.PortLost);
+        && (!OnlyFailures || e.Code != 0 || e.PortLost);
 }
 
 void TTraceTableModel::Rebuild()
@@ -121,15 +120,9 @@ void TTraceTableModel::ApplyTexts()
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
-int TTraceTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(Shown.size());
-}
+int TTraceTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(Shown.size()); }
 
-int TTraceTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
+int TTraceTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant TTraceTableModel::Display(const RTraceEntry &e, int column) const
 {
@@ -153,8 +146,7 @@ QVariant TTraceTableModel::data(const QModelIndex &index, int role) const
         return {};
     const RTraceEntry &e = Shown[size_t(index.row())];
     switch (role) {
-    case Qt::DisplayRole:
-        return Display(e, index.column());
+    case Qt::DisplayRole: return Display(e, index.column());
     case Qt::ToolTipRole:
         if (index.column() == ColumnTime)
             return TraceFormat::TimeText(e.TimeMs);
@@ -171,8 +163,7 @@ QVariant TTraceTableModel::data(const QModelIndex &index, int role) const
         if (index.column() == ColumnRoundTrip)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -181,9 +172,9 @@ QVariant TTraceTableModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     static constexpr std::array<quint16, ColumnCount> Captions{
-        TextId::TraceColumnTime, TextId::TraceColumnSource, TextId::TraceColumnAddress,
+        TextId::TraceColumnTime,    TextId::TraceColumnSource,    TextId::TraceColumnAddress,
         TextId::TraceColumnCommand, TextId::TraceColumnRoundTrip, TextId::TraceColumnResult,
-        TextId::TraceColumnHeader, TextId::TraceColumnRequest, TextId::TraceColumnReceived,
+        TextId::TraceColumnHeader,  TextId::TraceColumnRequest,   TextId::TraceColumnReceived,
     };
     if (section < 0 || section >= ColumnCount)
         return {};

@@ -21,8 +21,16 @@ class TTraceTableModel : public QAbstractTableModel
     Q_OBJECT
 public:
     enum Column {
-        ColumnTime, ColumnSource, ColumnAddress, ColumnCommand, ColumnRoundTrip, ColumnResult,
-        ColumnHeader, ColumnRequest, ColumnReceived, ColumnCount
+        ColumnTime,
+        ColumnSource,
+        ColumnAddress,
+        ColumnCommand,
+        ColumnRoundTrip,
+        ColumnResult,
+        ColumnHeader,
+        ColumnRequest,
+        ColumnReceived,
+        ColumnCount
     };
     static constexpr int AnyValue = -1;
 

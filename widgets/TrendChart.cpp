@@ -71,10 +71,7 @@ TTrendChart::TTrendChart(std::vector<RLine> lines, QWidget *parent)
     Marker->attachAxis(AxisY);
 }
 
-void TTrendChart::SetTitle(const QString &title)
-{
-    Chart->setTitle(title);
-}
+void TTrendChart::SetTitle(const QString &title) { Chart->setTitle(title); }
 
 void TTrendChart::ShowRange(const TTrendStore &store, quint8 pack, const RTrendWindow &window)
 {
@@ -135,10 +132,7 @@ int TTrendChart::PointCount() const
     return n;
 }
 
-std::pair<double, double> TTrendChart::ValueRange() const
-{
-    return {Low, High};
-}
+std::pair<double, double> TTrendChart::ValueRange() const { return {Low, High}; }
 
 void TTrendChart::wheelEvent(QWheelEvent *event)
 {

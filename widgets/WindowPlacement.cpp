@@ -16,7 +16,7 @@ QPoint PlaceBeside(const QRect &anchor, const QSize &size, const QRect &availabl
     else
         x = available.left();
     x = std::clamp(x, available.left(), std::max(available.left(), available.right() + 1 - size.width()));
-    const int y = std::clamp(anchor.top(), available.top(),
-                             std::max(available.top(), available.bottom() + 1 - size.height()));
+    const int y =
+        std::clamp(anchor.top(), available.top(), std::max(available.top(), available.bottom() + 1 - size.height()));
     return {x, y};
 }

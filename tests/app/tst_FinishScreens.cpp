@@ -109,7 +109,8 @@ void tst_FinishScreens::screens()
     // Live: all 255 cells of pack 1, live.
     form->PageControl1->setCurrentIndex(0);
     QTRY_VERIFY_WITH_TIMEOUT(form->LinkState() == LinkOk && !form->ShowsStaleValues()
-                                 && form->FramePackInfo1->Model().ShownPack() == 1, 20000);
+                                 && form->FramePackInfo1->Model().ShownPack() == 1,
+                             20000);
     QTRY_COMPARE_WITH_TIMEOUT(form->StatusText(2), WidestValues::DeviceCode(), 20000);
     QVERIFY(!form->StatusPanel[2]->IsElided());
     QCOMPARE(form->size(), QSize(1200, 700));
@@ -119,7 +120,8 @@ void tst_FinishScreens::screens()
     form->PageControl1->setCurrentIndex(TabIndex(TFramePackParameter::Tab));
     form->FramePackParameter1->findChild<QPushButton *>(QStringLiteral("BtnReadParameter"))->click();
     form->FramePackParameter1->WaitForCommand();
-    QTRY_VERIFY_WITH_TIMEOUT(!form->FramePackParameter1->findChild<QTableView *>()->model()->index(0, 5).data().toString().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !form->FramePackParameter1->findChild<QTableView *>()->model()->index(0, 5).data().toString().isEmpty(), 10000);
     save(QStringLiteral("parameters-%1.png").arg(suffix));
 
     // A download of stored data records under way, with its progress.
@@ -130,8 +132,9 @@ void tst_FinishScreens::screens()
     records->findChild<QPushButton *>(QStringLiteral("BtnRead"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(records->Table().RecordCount() >= 4, 30000);
     auto *progress = records->findChild<QLabel *>(QStringLiteral("LabelProgress"));
-    QTRY_COMPARE_WITH_TIMEOUT(progress->text(), texts.GetCountText(TextId::RecordsProgressOne, TextId::RecordsProgress,
-                                                                   records->Table().RecordCount()), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        progress->text(),
+        texts.GetCountText(TextId::RecordsProgressOne, TextId::RecordsProgress, records->Table().RecordCount()), 5000);
     QVERIFY(records->Reading());
     save(QStringLiteral("history-download-%1.png").arg(suffix));
     records->findChild<QPushButton *>(QStringLiteral("BtnStop"))->click();
@@ -142,7 +145,8 @@ void tst_FinishScreens::screens()
     QTRY_VERIFY_WITH_TIMEOUT(form->LinkState() == LinkOk && !form->ShowsStaleValues(), 20000);
     bus->Sim().SetPresent(1, false);
     QTRY_VERIFY_WITH_TIMEOUT(form->ShowsStaleValues(), 20000);
-    QVERIFY(form->StatePanel->text().startsWith(texts.GetText(TextId::StaleValues).section(QStringLiteral("%1"), 0, 0)));
+    QVERIFY(
+        form->StatePanel->text().startsWith(texts.GetText(TextId::StaleValues).section(QStringLiteral("%1"), 0, 0)));
     // The alarm boxes, the cell chart and its summary grey with the values.
     QTRY_VERIFY_WITH_TIMEOUT(form->FramePackAlarm1->IsStale() && form->FrameCellOverview1->IsStale(), 20000);
     save(QStringLiteral("stale-%1.png").arg(suffix));

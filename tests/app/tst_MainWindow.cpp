@@ -76,10 +76,7 @@ QStringList itemsOf(const QComboBox &box)
     return items;
 }
 
-QString cell(const QTableView &view, int row, int column)
-{
-    return view.model()->index(row, column).data().toString();
-}
+QString cell(const QTableView &view, int row, int column) { return view.model()->index(row, column).data().toString(); }
 
 bool lastRequestIs(const LiveBus &bus, Request request)
 {
@@ -262,8 +259,8 @@ void tst_MainWindow::startsInSimplifiedChinese()
 
 void tst_MainWindow::startLanguage_data()
 {
-    QTest::addColumn<int>("saved");  // TextKind in BMS.ini
-    QTest::addColumn<int>("asked");  // --lang, -1 none
+    QTest::addColumn<int>("saved"); // TextKind in BMS.ini
+    QTest::addColumn<int>("asked"); // --lang, -1 none
     QTest::addColumn<int>("shown");
     QTest::newRow("English saved: simplified Chinese") << 1 << -1 << 0;
     QTest::newRow("traditional saved: traditional") << 2 << -1 << 2;
@@ -290,7 +287,7 @@ void tst_MainWindow::startLanguage()
     for (int kind : {0, 1, 2}) {
         TTextOper().SetLanguage(kind);
         const bool same = tab == TTextOper().GetText(TextId::TabLiveMonitor)
-                          && caption == TTextOper().GetText(TextId::GroupBatteryInfo);
+            && caption == TTextOper().GetText(TextId::GroupBatteryInfo);
         QCOMPARE(same, kind == shown);
     }
     TTextOper().SetLanguage(shown);
@@ -327,14 +324,19 @@ void tst_MainWindow::packCountField_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("packs");
-    QTest::newRow("17 becomes 16") << "17" << "16" << 16
-                                   << QStringList{"01", "02", "03", "04", "05", "06", "07", "08", "09", "10",
-                                                  "11", "12", "13", "14", "15", "16", "Auto"};
-    QTest::newRow("5 packs") << "5" << "5" << 5 << QStringList{"01", "02", "03", "04", "05", "Auto"};
-    QTest::newRow("0 counts as 1 and stays") << "0" << "0" << 1 << QStringList{"01"};
-    QTest::newRow("2") << "2" << "2" << 2 << QStringList{"01", "02", "Auto"};
-    QTest::newRow("letters are discarded") << "a2b" << "2" << 2 << QStringList{"01", "02", "Auto"};
-    QTest::newRow("empty counts as 1") << "" << "" << 1 << QStringList{"01"};
+    QTest::newRow("17 becomes 16") << "17"
+                                   << "16" << 16 << QStringList{"01", "02", "03", "04", "05", "06", "07", "08",  "09",
+                                                                "10", "11", "12", "13", "14", "15", "16", "Auto"};
+    QTest::newRow("5 packs") << "5"
+                             << "5" << 5 << QStringList{"01", "02", "03", "04", "05", "Auto"};
+    QTest::newRow("0 counts as 1 and stays") << "0"
+                                             << "0" << 1 << QStringList{"01"};
+    QTest::newRow("2") << "2"
+                       << "2" << 2 << QStringList{"01", "02", "Auto"};
+    QTest::newRow("letters are discarded") << "a2b"
+                                           << "2" << 2 << QStringList{"01", "02", "Auto"};
+    QTest::newRow("empty counts as 1") << ""
+                                       << "" << 1 << QStringList{"01"};
 }
 
 void tst_MainWindow::packCountField()
@@ -445,11 +447,10 @@ void tst_MainWindow::bannerAndValuesNameTheSamePack()
         const QString banner = QStringLiteral("Pack No. %1").arg(shown, 2, 10, QLatin1Char('0'));
         if (form->FramePackHead1->Text() != banner || form->Label6->text() != QString::number(shown - 1))
             wrong << form->FramePackHead1->Text() + " / " + form->Label6->text() + " over pack "
-                         + QString::number(shown);
+                    + QString::number(shown);
     });
     look.start(15);
-    QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 2 && samples > 10 && bus->Count(1, A) >= 3 && bus->Count(2, A) >= 2,
-                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(seen.size() == 2 && samples > 10 && bus->Count(1, A) >= 3 && bus->Count(2, A) >= 2, 60000);
     look.stop();
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
 }
@@ -582,9 +583,11 @@ void tst_MainWindow::parameterTabStopsPollingAfterTheSweep()
 void tst_MainWindow::onDemandPagesAreHostedInTheirTabs()
 {
     openWindow({{"PackCount", 1}, {"PackRead", 1}});
-    const QList<QPair<int, QWidget *>> pages = {
-        {3, form->FrameTrends1}, {4, form->FramePackParameter1}, {5, form->FramePackConfig1},
-        {6, form->FramePackWorkDataInfo1}, {7, form->FramePackAlarmDataInfo1}};
+    const QList<QPair<int, QWidget *>> pages = {{3, form->FrameTrends1},
+                                                {4, form->FramePackParameter1},
+                                                {5, form->FramePackConfig1},
+                                                {6, form->FramePackWorkDataInfo1},
+                                                {7, form->FramePackAlarmDataInfo1}};
     for (const auto &[index, frame] : pages) {
         QVERIFY(frame);
         QCOMPARE(frame->parentWidget(), form->Pages[index]);
@@ -604,8 +607,8 @@ void tst_MainWindow::monitorAndLogPagesFollowThePolling()
     QCOMPARE(form->LogViews().size(), 2);
     QCOMPARE(form->LogViews()[1]->PagePack(), quint8(2));
     // Every analog read lands on its pack's log page, whatever tab is shown.
-    QTRY_VERIFY_WITH_TIMEOUT(form->LogViews()[0]->Model().rowCount() >= 1
-                                 && form->LogViews()[1]->Model().rowCount() >= 1, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        form->LogViews()[0]->Model().rowCount() >= 1 && form->LogViews()[1]->Model().rowCount() >= 1, 15000);
 
     // Tab 1: the monitor shows both packs side by side and follows the polling.
     form->PageControl1->setCurrentIndex(1);
@@ -640,7 +643,8 @@ void tst_MainWindow::failedOpenSaysWhy()
     QVERIFY(messages.isEmpty());
     form->BtnCom->click();
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.front().Text.contains(TTextOper().GetText(TextId::PortNotSerial)), qPrintable(messages.front().Text));
+    QVERIFY2(messages.front().Text.contains(TTextOper().GetText(TextId::PortNotSerial)),
+             qPrintable(messages.front().Text));
     QVERIFY(messages.front().Text.contains(TTextOper().GetText(TextId::PortNotOpen)));
     QCOMPARE(messages.front().Icon, QMessageBox::Critical); // a failure, not information
 }
@@ -863,8 +867,7 @@ void tst_MainWindow::logFileOnAFullDisk()
     QFile filler(QDir(data).filePath("filler"));
     QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size()) {
-    }
+    while (filler.write(block) == block.size()) { }
     filler.close();
 
     openWindow();

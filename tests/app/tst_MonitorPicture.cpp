@@ -80,8 +80,10 @@ void tst_MonitorPicture::picture_data()
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("tab");
-    QTest::newRow("simplified Chinese") << 0 << "monitor-zh.png" << "实时监控";
-    QTest::newRow("English") << 1 << "monitor-en.png" << "Live monitor";
+    QTest::newRow("simplified Chinese") << 0 << "monitor-zh.png"
+                                        << "实时监控";
+    QTest::newRow("English") << 1 << "monitor-en.png"
+                             << "Live monitor";
 }
 
 QImage tst_MonitorPicture::grabWhenPolled()

@@ -65,10 +65,7 @@ TSimConfig rack()
     return c;
 }
 
-QString cell(const QTableView &view, int row, int column)
-{
-    return view.model()->index(row, column).data().toString();
-}
+QString cell(const QTableView &view, int row, int column) { return view.model()->index(row, column).data().toString(); }
 
 } // namespace
 
@@ -230,7 +227,8 @@ void tst_Rack::autoSweepsTheRackPastASilentPack()
     for (int row = 0; row < trends->EventModel->rowCount(); ++row) {
         const RPackEvent &e = trends->EventModel->At(row);
         QVERIFY(e.PackNo != SilentPack);
-        if (e.PackNo == AlarmPack && PackEvents::ItemName(e) == QStringLiteral("CellOverVoltageProtect") && e.New == 1) {
+        if (e.PackNo == AlarmPack && PackEvents::ItemName(e) == QStringLiteral("CellOverVoltageProtect")
+            && e.New == 1) {
             protection = e;
             protectionRow = row;
         }
@@ -241,8 +239,9 @@ void tst_Rack::autoSweepsTheRackPastASilentPack()
 
     QVERIFY(form->close());
     // The day's events file has the row of that event.
-    QFile eventsFile(QDir(home.filePath("Data")).filePath(
-        QStringLiteral("events_%1.csv").arg(protection->Time.toString(QStringLiteral("yyyyMMdd")))));
+    QFile eventsFile(
+        QDir(home.filePath("Data"))
+            .filePath(QStringLiteral("events_%1.csv").arg(protection->Time.toString(QStringLiteral("yyyyMMdd")))));
     QVERIFY(eventsFile.open(QIODevice::ReadOnly));
     QVERIFY(eventsFile.readAll().contains(CsvRecord(PackEvents::CsvFields(*protection)).toUtf8()));
 
@@ -313,12 +312,11 @@ void tst_Rack::screenshots()
         });
     openWindow(Packs, 255);
     form->PageControl1->setCurrentIndex(1);
-    QTRY_VERIFY_WITH_TIMEOUT(form->FramePackDataMonitor1->TotalsLabel()->text().contains("15/16")
-                                 && sweepOrder().size() > 2 * Packs,
-                             90000);
-    QTRY_VERIFY_WITH_TIMEOUT(!cell(*form->FramePackDataMonitor1->Summary(), AlarmPack - 1, TRackSummaryModel::Alarms)
-                                  .startsWith("0"),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        form->FramePackDataMonitor1->TotalsLabel()->text().contains("15/16") && sweepOrder().size() > 2 * Packs, 90000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !cell(*form->FramePackDataMonitor1->Summary(), AlarmPack - 1, TRackSummaryModel::Alarms).startsWith("0"),
+        20000);
     QVERIFY(form->grab().save(QDir(folder).filePath("rack-zh.png")));
     form->RadioButton2->click();
     QApplication::processEvents();

@@ -64,8 +64,8 @@ void tst_SingleInstance::staleLockTakenOver_data()
     // numbers at once), here even to this one.
     QTest::addColumn<QByteArray>("contents");
     QTest::newRow("empty") << QByteArray();
-    QTest::newRow("live process number")
-        << QByteArray::number(QCoreApplication::applicationPid()) + "\nvelmora\nhost\n";
+    QTest::newRow("live process number") << QByteArray::number(QCoreApplication::applicationPid())
+            + "\nvelmora\nhost\n";
     QTest::newRow("ended process number") << QByteArray("999999\nvelmora\nhost\n");
 }
 
@@ -88,8 +88,8 @@ void tst_SingleInstance::killedHolderDoesNotBlock()
     // killed, as a crash or the task manager ends it.
     const QString path = TSingleInstance::LockPathFor(title);
     QProcess holder;
-    holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), path, QStringLiteral("sh"), QStringLiteral("-c"),
-                                           QStringLiteral("read line")});
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-o"), path, QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("read line")});
     QVERIFY(holder.waitForStarted());
     // Until flock has it, a probe may take the lock for a moment; it lets go at once.
     QTRY_VERIFY_WITH_TIMEOUT(!TSingleInstance(title).TryLock(), 60000);

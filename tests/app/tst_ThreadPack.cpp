@@ -32,13 +32,14 @@ public:
     QList<QThread *> Threads;
     QList<quint8> ShownPacks;
 
-    void ShowPolledPack() override { Note("pack"); ShownPacks << SelectedPack; }
+    void ShowPolledPack() override
+    {
+        Note("pack");
+        ShownPacks << SelectedPack;
+    }
     void ShowStatusTime() override { Note("time"); }
     void ShowDeviceInfo() override { Note("info"); }
-    void SetLinkState(TLinkState s) override
-    {
-        Note(s == LinkOk ? "ok" : s == LinkBusy ? "busy" : "fault");
-    }
+    void SetLinkState(TLinkState s) override { Note(s == LinkOk ? "ok" : s == LinkBusy ? "busy" : "fault"); }
     void ShowAnalog() override { Note("analog"); }
     void ShowAlarm() override { Note("alarm"); }
 
@@ -63,7 +64,7 @@ public:
         qsizetype UpdatesBefore;
     };
 
-    explicit PauseLog(const RecordingWindow &window) : Window(window) {}
+    explicit PauseLog(const RecordingWindow &window) : Window(window) { }
 
     TPollPacer Pacer()
     {
@@ -115,9 +116,8 @@ constexpr quint8 L = LiveBus::CidAlarm;
 // The updates of one cycle of a pack that answers, identity already known.
 // The banner, the identity and the values of a pack change in one step,
 // after its analog read.
-const QStringList OneCycle{"time", "busy", "time",
-                           "busy", "time", "ok", "pack", "info", "analog",
-                           "busy", "time", "ok", "alarm", "time"};
+const QStringList OneCycle{"time", "busy",   "time", "busy", "time", "ok",    "pack",
+                           "info", "analog", "busy", "time", "ok",   "alarm", "time"};
 
 } // namespace
 
@@ -149,10 +149,7 @@ private:
     QPointer<TThreadPack> thread;
 };
 
-void tst_ThreadPack::initTestCase()
-{
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-}
+void tst_ThreadPack::initTestCase() { qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit()); }
 
 void tst_ThreadPack::init()
 {
@@ -184,10 +181,7 @@ void tst_ThreadPack::cleanup()
     bus.reset();
 }
 
-void tst_ThreadPack::start()
-{
-    thread = new TThreadPack(*model, window.get(), *window, pauses->Pacer());
-}
+void tst_ThreadPack::start() { thread = new TThreadPack(*model, window.get(), *window, pauses->Pacer()); }
 
 void tst_ThreadPack::stop()
 {
@@ -223,8 +217,8 @@ void tst_ThreadPack::identityReadFirst()
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count() >= 5, 10000);
     stop();
     const QList<Request> seen = bus->Requests();
-    QCOMPARE(seen.mid(0, 5), (QList<Request>{{1, LiveBus::CidBarCode}, {1, LiveBus::CidDevInfo},
-                                             {1, A}, {1, L}, {1, A}}));
+    QCOMPARE(seen.mid(0, 5),
+             (QList<Request>{{1, LiveBus::CidBarCode}, {1, LiveBus::CidDevInfo}, {1, A}, {1, L}, {1, A}}));
     QVERIFY(!NeedDeviceInfo);
     QVERIFY(!model->DeviceCode().isEmpty());
     QVERIFY(model->SoftwareVersion != 0);

@@ -102,8 +102,8 @@ RParameter widestParameters()
 // as its laid-out document, not as its markup.
 int textWidth(const QLabel &label)
 {
-    const bool rich = label.textFormat() == Qt::RichText
-                      || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
+    const bool rich =
+        label.textFormat() == Qt::RichText || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
     if (!rich)
         return label.fontMetrics().horizontalAdvance(label.text());
     QTextDocument document;
@@ -142,7 +142,8 @@ public:
             option.initFrom(group);
             option.text = group->title();
             option.subControls = QStyle::SC_GroupBoxLabel;
-            const QRect label = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+            const QRect label =
+                group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
             if (label.right() > group->width())
                 Note(group, group->title(), label.right(), group->width());
         }
@@ -328,8 +329,9 @@ void tst_WholeTexts::everyTabShowsWholeTexts()
     form->PageControl1->setCurrentIndex(tab);
     fill();
     if (EMainTab(tab) == TFramePackWorkDataInfo::Tab || EMainTab(tab) == TFramePackAlarmDataInfo::Tab) {
-        TFrameHistory *page = EMainTab(tab) == TFramePackWorkDataInfo::Tab ? static_cast<TFrameHistory *>(form->FramePackWorkDataInfo1)
-                                       : static_cast<TFrameHistory *>(form->FramePackAlarmDataInfo1);
+        TFrameHistory *page = EMainTab(tab) == TFramePackWorkDataInfo::Tab
+            ? static_cast<TFrameHistory *>(form->FramePackWorkDataInfo1)
+            : static_cast<TFrameHistory *>(form->FramePackAlarmDataInfo1);
         page->BtnDeleteClick();
         // The longest alarm text of every alarm number.
         for (int alarm = 0; alarm < 256; ++alarm)
@@ -348,7 +350,7 @@ void tst_WholeTexts::everyTabShowsWholeTexts()
         // The whole grid, value column included, in sight without scrolling sideways.
         const auto *grid = form->FramePackParameter1->findChild<QTableView *>(QStringLiteral("StringGrid1"));
         const int right = grid->columnViewportPosition(TFramePackParameter::ValueColumn)
-                          + grid->columnWidth(TFramePackParameter::ValueColumn);
+            + grid->columnWidth(TFramePackParameter::ValueColumn);
         if (grid->horizontalScrollBar()->maximum() > 0 || right > grid->viewport()->width())
             check.Cut << QStringLiteral("parameter grid scrolls sideways: columns end at %1, view %2")
                              .arg(right + grid->horizontalScrollBar()->value())

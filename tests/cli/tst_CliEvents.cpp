@@ -34,8 +34,7 @@ void tst_CliEvents::formats()
     QCOMPARE(json.value("old").toInt(), 0);
     QCOMPARE(json.value("new").toInt(), 1);
     QCOMPARE(json.value("newText").toString(), QStringLiteral("On"));
-    QCOMPARE(CliEvents::ToText(events[1]),
-             QStringLiteral("Pack No. 02 Events: 2026-03-05 14:07:09  V05  Normal → H"));
+    QCOMPARE(CliEvents::ToText(events[1]), QStringLiteral("Pack No. 02 Events: 2026-03-05 14:07:09  V05  Normal → H"));
     TTextOper().SetLanguage(0);
 }
 

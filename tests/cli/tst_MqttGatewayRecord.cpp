@@ -38,8 +38,9 @@ void tst_MqttGatewayRecord::keptAcrossRuns()
     TMqttGatewayRecord again(file);
     QCOMPARE(again.Load(), QString());
     QCOMPARE(again.DerivedName(), QStringLiteral("VLM-01"));
-    QCOMPARE(again.Retained(), (std::set<QByteArray>{"velmora/VLM-01/status",
-                                                     "homeassistant/sensor/velmora_VLM-01_pack1/voltage/config"}));
+    QCOMPARE(
+        again.Retained(),
+        (std::set<QByteArray>{"velmora/VLM-01/status", "homeassistant/sensor/velmora_VLM-01_pack1/voltage/config"}));
 }
 
 void tst_MqttGatewayRecord::missingFileIsEmpty()

@@ -75,12 +75,18 @@ void tst_MqttMessages::cleanName_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("clean");
-    QTest::newRow("kept") << "VLM-SIM_01" << "VLM-SIM_01";
-    QTest::newRow("padding of the controller") << "  VLM 01   " << "VLM_01";
-    QTest::newRow("wildcards and separators") << "a/b+c#d" << "a_b_c_d";
-    QTest::newRow("ends trimmed") << "#rack#" << "rack";
-    QTest::newRow("non-ASCII") << "电池A" << "A";
-    QTest::newRow("nothing usable") << "///" << "";
+    QTest::newRow("kept") << "VLM-SIM_01"
+                          << "VLM-SIM_01";
+    QTest::newRow("padding of the controller") << "  VLM 01   "
+                                               << "VLM_01";
+    QTest::newRow("wildcards and separators") << "a/b+c#d"
+                                              << "a_b_c_d";
+    QTest::newRow("ends trimmed") << "#rack#"
+                                  << "rack";
+    QTest::newRow("non-ASCII") << "电池A"
+                               << "A";
+    QTest::newRow("nothing usable") << "///"
+                                    << "";
 }
 
 void tst_MqttMessages::cleanName()
@@ -140,7 +146,8 @@ void tst_MqttMessages::failedReadIsNullNotZeros()
 
 void tst_MqttMessages::discoveryConfigs()
 {
-    const RPackIdentity id{2, QStringLiteral("VLM-SIM-P2"), QStringLiteral("VLM16S"), QStringLiteral("Velmora"), 0x0103};
+    const RPackIdentity id{2, QStringLiteral("VLM-SIM-P2"), QStringLiteral("VLM16S"), QStringLiteral("Velmora"),
+                           0x0103};
     const auto configs = MqttMessages::Discovery(Names, id);
     int sensors = 0, binary = 0;
     QSet<QString> uniqueIds;
@@ -159,7 +166,8 @@ void tst_MqttMessages::discoveryConfigs()
         const QJsonArray availability = o.value("availability").toArray();
         QCOMPARE(availability.size(), 2);
         QCOMPARE(availability[0].toObject().value("topic").toString(), QStringLiteral("site/velmora/VLM-01/status"));
-        QCOMPARE(availability[1].toObject().value("topic").toString(), QStringLiteral("site/velmora/VLM-01/pack2/availability"));
+        QCOMPARE(availability[1].toObject().value("topic").toString(),
+                 QStringLiteral("site/velmora/VLM-01/pack2/availability"));
         QCOMPARE(o.value("availability_mode").toString(), QStringLiteral("all"));
         const QJsonObject device = o.value("device").toObject();
         QCOMPARE(device.value("identifiers").toArray().first().toString(), QStringLiteral("velmora_VLM-01_pack2"));
@@ -207,7 +215,8 @@ void tst_MqttMessages::discoveryTemplatesReadTheState()
         QVERIFY2(it.hasNext(), qPrintable(tmpl));
         while (it.hasNext()) {
             const QString path = it.next().captured(1);
-            QVERIFY2(!at(state, path).isUndefined(), qPrintable(path + QStringLiteral(" in ") + QString::fromUtf8(m.Topic)));
+            QVERIFY2(!at(state, path).isUndefined(),
+                     qPrintable(path + QStringLiteral(" in ") + QString::fromUtf8(m.Topic)));
         }
     }
     // The numbers the sensors show.
@@ -247,7 +256,8 @@ void tst_MqttMessages::flagSensorsFollowTheirFlag()
 void tst_MqttMessages::anySensorsListEveryFlagOfTheirStyle()
 {
     const QRegularExpression quoted(QStringLiteral("'([A-Za-z0-9]+)'"));
-    for (const auto &[key, style] : {std::pair{"any_alarm", FlagStyle::Alarm}, std::pair{"any_protection", FlagStyle::Protection}}) {
+    for (const auto &[key, style] :
+         {std::pair{"any_alarm", FlagStyle::Alarm}, std::pair{"any_protection", FlagStyle::Protection}}) {
         QString tmpl;
         for (const RMqttMessage &m : MqttMessages::Discovery(Names, RPackIdentity{1, QStringLiteral("X"), {}, {}, 1}))
             if (m.Topic.endsWith(QByteArray("/") + key + "/config"))
@@ -287,9 +297,12 @@ void tst_MqttMessages::belongsToPack_data()
     QTest::addColumn<bool>("belongs");
     QTest::newRow("its availability") << QByteArray("site/velmora/VLM-01/pack1/availability") << true;
     QTest::newRow("its config") << QByteArray("homeassistant/sensor/velmora_VLM-01_pack1/voltage/config") << true;
-    QTest::newRow("its flag") << QByteArray("homeassistant/binary_sensor/velmora_VLM-01_pack1/any_alarm/config") << true;
-    QTest::newRow("pack 10 is not pack 1") << QByteArray("homeassistant/sensor/velmora_VLM-01_pack10/voltage/config") << false;
-    QTest::newRow("another installation") << QByteArray("homeassistant/sensor/velmora_VLM-02_pack1/voltage/config") << false;
+    QTest::newRow("its flag") << QByteArray("homeassistant/binary_sensor/velmora_VLM-01_pack1/any_alarm/config")
+                              << true;
+    QTest::newRow("pack 10 is not pack 1")
+        << QByteArray("homeassistant/sensor/velmora_VLM-01_pack10/voltage/config") << false;
+    QTest::newRow("another installation")
+        << QByteArray("homeassistant/sensor/velmora_VLM-02_pack1/voltage/config") << false;
     QTest::newRow("another prefix") << QByteArray("velmora/VLM-01/pack1/availability") << false;
     QTest::newRow("the status") << QByteArray("site/velmora/VLM-01/status") << false;
 }

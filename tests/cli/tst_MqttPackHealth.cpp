@@ -33,17 +33,17 @@ void tst_MqttPackHealth::changes_data()
     QTest::newRow("answers") << 3 << "+++" << QList<Change>{Change::Answered, N, N} << true;
     QTest::newRow("one failed sweep is no news") << 3 << "+-+" << QList<Change>{Change::Answered, N, N} << true;
     QTest::newRow("two failed sweeps are no news") << 3 << "+--+" << QList<Change>{Change::Answered, N, N, N} << true;
-    QTest::newRow("three in a row: lost, then back") << 3 << "+---+"
-                                                     << QList<Change>{Change::Answered, N, N, Change::Lost, Change::Back}
-                                                     << true;
-    QTest::newRow("lost once, however long") << 3 << "+-----"
-                                             << QList<Change>{Change::Answered, N, N, Change::Lost, N, N} << false;
-    QTest::newRow("failures not in a row") << 3 << "+--+--+"
-                                           << QList<Change>{Change::Answered, N, N, N, N, N, N} << true;
+    QTest::newRow("three in a row: lost, then back")
+        << 3 << "+---+" << QList<Change>{Change::Answered, N, N, Change::Lost, Change::Back} << true;
+    QTest::newRow("lost once, however long")
+        << 3 << "+-----" << QList<Change>{Change::Answered, N, N, Change::Lost, N, N} << false;
+    QTest::newRow("failures not in a row")
+        << 3 << "+--+--+" << QList<Change>{Change::Answered, N, N, N, N, N, N} << true;
     QTest::newRow("silent from the start") << 3 << "---" << QList<Change>{N, N, Change::NeverSeen} << false;
     QTest::newRow("late first answer") << 3 << "-+" << QList<Change>{N, Change::Answered} << true;
     QTest::newRow("late after given up") << 3 << "---+" << QList<Change>{N, N, Change::NeverSeen, Change::Back} << true;
-    QTest::newRow("offline after one") << 1 << "+-+" << QList<Change>{Change::Answered, Change::Lost, Change::Back} << true;
+    QTest::newRow("offline after one") << 1 << "+-+" << QList<Change>{Change::Answered, Change::Lost, Change::Back}
+                                       << true;
     QTest::newRow("zero means one") << 0 << "+-" << QList<Change>{Change::Answered, Change::Lost} << false;
 }
 

@@ -51,10 +51,7 @@ RMqttSettings settingsFor(quint16 port)
     return s;
 }
 
-RMqttMessage sample(int n)
-{
-    return {"t/state", QByteArray::number(n)};
-}
+RMqttMessage sample(int n) { return {"t/state", QByteArray::number(n)}; }
 
 // The sample numbers in the order they first arrived. QoS 1 is "at least
 // once": a sample sent again after a lost acknowledgement, or handed again to
@@ -98,11 +95,19 @@ bool makeCertificates(const QString &dir, const QString &caName)
     if (!ext.open(QIODevice::WriteOnly) || ext.write("subjectAltName=IP:127.0.0.1\n") < 0)
         return false;
     ext.close();
-    return run("openssl", QStringList{"req", "-x509"} + ec + QStringList{"-keyout", caName + ".key", "-out", caName + ".crt",
-                                                                        "-subj", "/CN=" + caName, "-days", "2"}, dir)
-           && run("openssl", QStringList{"req"} + ec + QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"}, dir)
-           && run("openssl", {"x509", "-req", "-in", "server.csr", "-CA", caName + ".crt", "-CAkey", caName + ".key",
-                              "-CAcreateserial", "-out", "server.crt", "-days", "2", "-extfile", "san.ext"}, dir);
+    return run("openssl",
+               QStringList{"req", "-x509"} + ec
+                   + QStringList{"-keyout", caName + ".key", "-out", caName + ".crt", "-subj", "/CN=" + caName, "-days",
+                                 "2"},
+               dir)
+        && run("openssl",
+               QStringList{"req"} + ec
+                   + QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"},
+               dir)
+        && run("openssl",
+               {"x509", "-req", "-in", "server.csr", "-CA", caName + ".crt", "-CAkey", caName + ".key",
+                "-CAcreateserial", "-out", "server.crt", "-days", "2", "-extfile", "san.ext"},
+               dir);
 }
 
 } // namespace
@@ -125,7 +130,8 @@ private slots:
 
 void tst_MqttPublisher::initTestCase()
 {
-    QVERIFY2(QFileInfo(MosquittoBroker::ProgramPath()).isExecutable(), "mosquitto is not installed (scripts/install-deps.sh)");
+    QVERIFY2(QFileInfo(MosquittoBroker::ProgramPath()).isExecutable(),
+             "mosquitto is not installed (scripts/install-deps.sh)");
 }
 
 void tst_MqttPublisher::deliversInOrder_data()
@@ -227,10 +233,14 @@ void tst_MqttPublisher::startFailures_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("fragment");
-    QTest::newRow("nothing listening") << "unreachable" << "cannot reach the MQTT broker 127.0.0.1:";
-    QTest::newRow("wrong password") << "password" << "refused the connection: Connection Refused: not authorised";
-    QTest::newRow("TLS towards a plain listener") << "tls" << "TLS";
-    QTest::newRow("CA of another authority") << "wrong-ca" << "TLS";
+    QTest::newRow("nothing listening") << "unreachable"
+                                       << "cannot reach the MQTT broker 127.0.0.1:";
+    QTest::newRow("wrong password") << "password"
+                                    << "refused the connection: Connection Refused: not authorised";
+    QTest::newRow("TLS towards a plain listener") << "tls"
+                                                  << "TLS";
+    QTest::newRow("CA of another authority") << "wrong-ca"
+                                             << "TLS";
 }
 
 void tst_MqttPublisher::startFailures()
@@ -248,8 +258,9 @@ void tst_MqttPublisher::startFailures()
         broker.SetExtraConfig({"allow_anonymous false", "password_file %DIR%/passwords"});
     } else if (kind == "wrong-ca") {
         QVERIFY(makeCertificates(certs.path(), "RightCA"));
-        QVERIFY(run("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                                "-keyout", "other.key", "-out", "OtherCA.crt", "-subj", "/CN=OtherCA", "-days", "2"},
+        QVERIFY(run("openssl",
+                    {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                     "other.key", "-out", "OtherCA.crt", "-subj", "/CN=OtherCA", "-days", "2"},
                     certs.path()));
         broker.SetExtraConfig({"cafile " + certs.filePath("RightCA.crt"), "certfile " + certs.filePath("server.crt"),
                                "keyfile " + certs.filePath("server.key")});

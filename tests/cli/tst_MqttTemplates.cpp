@@ -38,7 +38,8 @@ json.dump(out, sys.stdout)
 
 QString python()
 {
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                             : QStringLiteral("python3");
 }
 
 const RMqttNames Names{QStringLiteral("velmora"), QStringLiteral("rack")};
@@ -64,10 +65,7 @@ RLivePoll poll(quint8 analogResult, quint8 alarmResult, bool flags)
     return p;
 }
 
-QString key(const QString &topic)
-{
-    return topic.section(QLatin1Char('/'), 3, 3);
-}
+QString key(const QString &topic) { return topic.section(QLatin1Char('/'), 3, 3); }
 
 } // namespace
 
@@ -147,27 +145,58 @@ void tst_MqttTemplates::valuesAreThePacks_data()
     QTest::addColumn<QString>("entity");
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("voltage") << "voltage" << "flags" << QString::number(a.Voltage.ToDouble());
-    QTest::newRow("power") << "power" << "flags"
+    QTest::newRow("voltage") << "voltage"
+                             << "flags" << QString::number(a.Voltage.ToDouble());
+    QTest::newRow("power") << "power"
+                           << "flags"
                            << QString::number(std::round(a.Voltage.ToDouble() * a.Current.ToDouble() * 10) / 10);
-    QTest::newRow("cycles") << "cycle_count" << "flags" << QString::number(a.CycleCount);
-    QTest::newRow("cell delta") << "cell_spread" << "flags" << QString::number(highest - lowest);
-    QTest::newRow("cell 16") << "cell_016" << "flags" << QString::number(a.CellVoltage[15]);
-    QTest::newRow("balancing count") << "balancing_cells" << "flags" << "1";
-    QTest::newRow("balancing") << "balancing" << "flags" << "ON";
-    QTest::newRow("not balancing") << "balancing" << "quiet" << "OFF";
-    QTest::newRow("any alarm") << "any_alarm" << "flags" << "ON";
-    QTest::newRow("no alarm") << "any_alarm" << "quiet" << "OFF";
-    QTest::newRow("any protection") << "any_protection" << "flags" << "ON";
-    QTest::newRow("no protection") << "any_protection" << "quiet" << "OFF";
-    QTest::newRow("the alarm flag") << "cell_over_voltage_alarm" << "flags" << "ON";
-    QTest::newRow("another alarm flag") << "pack_over_voltage_alarm" << "flags" << "OFF";
-    QTest::newRow("CFET") << "cfet_on" << "flags" << "ON";
-    QTest::newRow("DFET") << "dfet_on" << "flags" << "OFF";
-    QTest::newRow("charging") << "charging" << "flags" << "ON";
-    QTest::newRow("alarm state kept through a failed analog read") << "any_alarm" << "analogFailed" << "ON";
-    QTest::newRow("values kept through a failed alarm read") << "voltage" << "alarmFailed"
-                                                             << QString::number(a.Voltage.ToDouble());
+    QTest::newRow("cycles") << "cycle_count"
+                            << "flags" << QString::number(a.CycleCount);
+    QTest::newRow("cell delta") << "cell_spread"
+                                << "flags" << QString::number(highest - lowest);
+    QTest::newRow("cell 16") << "cell_016"
+                             << "flags" << QString::number(a.CellVoltage[15]);
+    QTest::newRow("balancing count") << "balancing_cells"
+                                     << "flags"
+                                     << "1";
+    QTest::newRow("balancing") << "balancing"
+                               << "flags"
+                               << "ON";
+    QTest::newRow("not balancing") << "balancing"
+                                   << "quiet"
+                                   << "OFF";
+    QTest::newRow("any alarm") << "any_alarm"
+                               << "flags"
+                               << "ON";
+    QTest::newRow("no alarm") << "any_alarm"
+                              << "quiet"
+                              << "OFF";
+    QTest::newRow("any protection") << "any_protection"
+                                    << "flags"
+                                    << "ON";
+    QTest::newRow("no protection") << "any_protection"
+                                   << "quiet"
+                                   << "OFF";
+    QTest::newRow("the alarm flag") << "cell_over_voltage_alarm"
+                                    << "flags"
+                                    << "ON";
+    QTest::newRow("another alarm flag") << "pack_over_voltage_alarm"
+                                        << "flags"
+                                        << "OFF";
+    QTest::newRow("CFET") << "cfet_on"
+                          << "flags"
+                          << "ON";
+    QTest::newRow("DFET") << "dfet_on"
+                          << "flags"
+                          << "OFF";
+    QTest::newRow("charging") << "charging"
+                              << "flags"
+                              << "ON";
+    QTest::newRow("alarm state kept through a failed analog read") << "any_alarm"
+                                                                   << "analogFailed"
+                                                                   << "ON";
+    QTest::newRow("values kept through a failed alarm read") << "voltage"
+                                                             << "alarmFailed" << QString::number(a.Voltage.ToDouble());
 }
 
 void tst_MqttTemplates::valuesAreThePacks()

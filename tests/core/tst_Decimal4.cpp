@@ -9,7 +9,7 @@
 namespace {
 constexpr qint64 MaxRaw = std::numeric_limits<qint64>::max();
 constexpr qint64 MinRaw = std::numeric_limits<qint64>::min();
-}
+} // namespace
 
 class tst_Decimal4 : public QObject
 {
@@ -179,8 +179,8 @@ void tst_Decimal4::parse()
 void tst_Decimal4::parseRejects_data()
 {
     QTest::addColumn<QString>("text");
-    for (const char *t : {"", "  ", "-", ".", "+.", "1.2.3", "abc", "12a", "1e3", "1,5", "- 1",
-                          "922337203685478", "922337203685477.5808", "-922337203685477.58085"})
+    for (const char *t : {"", "  ", "-", ".", "+.", "1.2.3", "abc", "12a", "1e3", "1,5", "- 1", "922337203685478",
+                          "922337203685477.5808", "-922337203685477.58085"})
         QTest::newRow(t) << QString::fromLatin1(t);
 }
 

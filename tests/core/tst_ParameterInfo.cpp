@@ -12,22 +12,13 @@
 
 namespace {
 
-Decimal4 whole(qint64 v)
-{
-    return Decimal4::FromInt(v);
-}
+Decimal4 whole(qint64 v) { return Decimal4::FromInt(v); }
 
-Decimal4 raw(qint64 tenThousandths)
-{
-    return Decimal4::FromRaw(tenThousandths);
-}
+Decimal4 raw(qint64 tenThousandths) { return Decimal4::FromRaw(tenThousandths); }
 
 } // namespace
 
-char *toString(const Decimal4 &value)
-{
-    return QTest::toString(value.Format(4));
-}
+char *toString(const Decimal4 &value) { return QTest::toString(value.Format(4)); }
 
 class tst_ParameterInfo : public QObject
 {
@@ -71,13 +62,12 @@ void tst_ParameterInfo::entry_data()
     QTest::addColumn<int>("maximum");
     QTest::addColumn<int>("defaultValue");
 
-    const auto row = [](int number, const char *english, const char16_t *simplified,
-                        const char16_t *traditional, int unit, int display, int grid, int decimals,
-                        bool limited, int minimum, int maximum, int defaultValue) {
-        QTest::addRow("%d", number) << number << QString::fromLatin1(english)
-                                    << QString::fromUtf16(simplified) << QString::fromUtf16(traditional)
-                                    << unit << display << grid << decimals << limited << minimum
-                                    << maximum << defaultValue;
+    const auto row = [](int number, const char *english, const char16_t *simplified, const char16_t *traditional,
+                        int unit, int display, int grid, int decimals, bool limited, int minimum, int maximum,
+                        int defaultValue) {
+        QTest::addRow("%d", number) << number << QString::fromLatin1(english) << QString::fromUtf16(simplified)
+                                    << QString::fromUtf16(traditional) << unit << display << grid << decimals << limited
+                                    << minimum << maximum << defaultValue;
     };
     // A few entries letter for letter, one of each kind and the odd ones (stray
     // spaces, limits, a default, the blank entry 0); the invariants below
@@ -90,7 +80,8 @@ void tst_ParameterInfo::entry_data()
     row(13, "Sampling resistance", u"采样电阻", u"采樣電阻", 10, 1, 1, 2, false, 0, 0, 0);
     row(32, "Cell low voltage alarm ", u"单节低压报警", u"單節低壓報警", 2, 0, 2, 0, false, 0, 0, 0);
     row(51, "Environment high temperature alarm", u"环境高温报警", u"環境高溫報警", 7, 1, 1, 0, false, 0, 0, 0);
-    row(150, "Hall charge factor less than 30A", u"霍尔小于30A充电系数", u"霍爾小於30A充電繫數", 8, 0, 1, 0, false, 0, 0, 100);
+    row(150, "Hall charge factor less than 30A", u"霍尔小于30A充电系数", u"霍爾小於30A充電繫數", 8, 0, 1, 0, false, 0,
+        0, 100);
     row(160, "Auto Shutdown", u"自动关机", u"自動關機", 13, 0, 2, 0, false, 0, 0, 0);
     row(184, " Enable Led", u"启用LED", u"啟用LED", 0, 3, 0, 0, false, 0, 0, 0);
     row(244, "Enable Dsg-OCP 2", u"放电过流-2", u"放電過流-2", 0, 3, 0, 0, false, 0, 0, 0);
@@ -134,12 +125,12 @@ void tst_ParameterInfo::entry()
 // Which slots hold an entry: the numbers the controller knows.
 void tst_ParameterInfo::numbers()
 {
-    const QList<int> expected{
-        0,   1,   11,  12,  13,  20,  23,  24,  30,  31,  32,  33,  35,  36,  37,  38,  51,  52,  55,
-        56,  57,  58,  60,  61,  70,  71,  72,  73,  74,  75,  80,  81,  82,  83,  84,  85,  99,  100,
-        101, 102, 110, 111, 112, 113, 114, 115, 120, 121, 122, 123, 124, 125, 150, 151, 152, 153, 160,
-        180, 181, 182, 183, 184, 185, 186, 187, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210,
-        211, 212, 213, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243, 244};
+    const QList<int> expected{0,   1,   11,  12,  13,  20,  23,  24,  30,  31,  32,  33,  35,  36,  37,  38,
+                              51,  52,  55,  56,  57,  58,  60,  61,  70,  71,  72,  73,  74,  75,  80,  81,
+                              82,  83,  84,  85,  99,  100, 101, 102, 110, 111, 112, 113, 114, 115, 120, 121,
+                              122, 123, 124, 125, 150, 151, 152, 153, 160, 180, 181, 182, 183, 184, 185, 186,
+                              187, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 230,
+                              231, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243, 244};
     QList<int> defined;
     for (size_t n = 0; n < info.Catalogue().size(); ++n) {
         if (info.Catalogue()[n].Defined)
@@ -155,9 +146,7 @@ void tst_ParameterInfo::numbers()
 void tst_ParameterInfo::everyEntryIsConsistent()
 {
     const auto hasHan = [](const QString &text) {
-        return std::any_of(text.begin(), text.end(), [](QChar c) {
-            return c.script() == QChar::Script_Han;
-        });
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Han; });
     };
     for (size_t n = 0; n < info.Catalogue().size(); ++n) {
         const RParameterKind &k = info.Catalogue()[n];
@@ -180,9 +169,7 @@ void tst_ParameterInfo::everyEntryIsConsistent()
                  where);
         QVERIFY2(k.GridLevel >= 0 && k.GridLevel <= 3, where);
         switch (k.DisplayKind) {
-        case ParameterDisplay::Whole:
-            QVERIFY2(k.Decimals == 0, where);
-            break;
+        case ParameterDisplay::Whole: QVERIFY2(k.Decimals == 0, where); break;
         case ParameterDisplay::Decimal:
             QVERIFY2(k.Decimals <= 3, where); // what FormatValue shows
             QVERIFY2(k.GridLevel > 0, where);
@@ -192,8 +179,7 @@ void tst_ParameterInfo::everyEntryIsConsistent()
             QVERIFY2(k.GridLevel == 0 && k.UnitCode == 0 && k.Decimals == 0 && !k.Limited, where);
             QVERIFY2(k.Default == whole(0) || k.Default == whole(1), where);
             break;
-        default:
-            QFAIL(qPrintable(QStringLiteral("%1 has an unknown display kind").arg(n)));
+        default: QFAIL(qPrintable(QStringLiteral("%1 has an unknown display kind").arg(n)));
         }
         if (k.Limited) {
             QVERIFY2(k.Minimum <= k.Maximum, where);

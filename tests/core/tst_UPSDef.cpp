@@ -27,7 +27,8 @@ void tst_UPSDef::recordsStartCleared()
     QCOMPARE(analog.CellVoltage.size(), size_t(256));
     QCOMPARE(analog.Temperature.size(), size_t(48));
     QVERIFY(std::all_of(analog.CellVoltage.begin(), analog.CellVoltage.end(), [](quint16 v) { return v == 0; }));
-    QVERIFY(std::all_of(analog.Temperature.begin(), analog.Temperature.end(), [](Decimal4 v) { return v == Decimal4{}; }));
+    QVERIFY(
+        std::all_of(analog.Temperature.begin(), analog.Temperature.end(), [](Decimal4 v) { return v == Decimal4{}; }));
     QVERIFY(std::all_of(analog.CellBalance.begin(), analog.CellBalance.end(), [](quint8 v) { return v == 0; }));
     QCOMPARE(analog.Voltage.Raw(), qint64(0));
     QCOMPARE(analog.NegativeInsulation, 0.0f);
@@ -83,18 +84,12 @@ void tst_UPSDef::statusFlagStyles()
         FlagStyle expected = FlagStyle::State;
         switch (f.Flag.Byte) {
         case 0:
-        case 2:
-            expected = FlagStyle::Alarm;
-            break;
+        case 2: expected = FlagStyle::Alarm; break;
         case 1:
-        case 3:
-            expected = FlagStyle::Protection;
-            break;
+        case 3: expected = FlagStyle::Protection; break;
         case 4:
             // Reverse charge is a protection; the current's direction is a state.
-            expected = f.Flag.Bit == 0 ? FlagStyle::Protection
-                       : f.Flag.Bit >= 6 ? FlagStyle::State
-                                         : FlagStyle::Alarm;
+            expected = f.Flag.Bit == 0 ? FlagStyle::Protection : f.Flag.Bit >= 6 ? FlagStyle::State : FlagStyle::Alarm;
             break;
         }
         QVERIFY2(f.Style == expected, qPrintable(f.Name.toString()));

@@ -43,7 +43,10 @@ struct RCliRun
     // For failure messages.
     QByteArray Describe() const
     {
-        return QStringLiteral("exit %1\nstdout: %2\nstderr: %3").arg(ExitCode).arg(Out.left(2000), Err.left(2000)).toUtf8();
+        return QStringLiteral("exit %1\nstdout: %2\nstderr: %3")
+            .arg(ExitCode)
+            .arg(Out.left(2000), Err.left(2000))
+            .toUtf8();
     }
 };
 

@@ -43,10 +43,7 @@ QStringList csvLines(const QString &fileName, bool *hadMark = nullptr)
     return lines;
 }
 
-QString englishRecord(const QStringList &fields)
-{
-    return CsvRecord(fields).chopped(2);
-}
+QString englishRecord(const QStringList &fields) { return CsvRecord(fields).chopped(2); }
 
 // The parameter of that number in the JSON answer of "params --json".
 QJsonObject parameter(const QJsonObject &answer, int number)
@@ -103,15 +100,12 @@ void tst_CliCommands::initTestCase()
 {
     TTextOper().SetLanguage(1);
     QVERIFY2(QFileInfo(CliRunner::ProgramPath()).isExecutable(), qPrintable(CliRunner::ProgramPath()));
-    QVERIFY2(sim.Start({"--fast", "--hold", "--record-interval", "0", "--prefill-data", "4",
-                        "--prefill-alarms", "3", "--start-time", "2024-03-05 14:07:09"}),
+    QVERIFY2(sim.Start({"--fast", "--hold", "--record-interval", "0", "--prefill-data", "4", "--prefill-alarms", "3",
+                        "--start-time", "2024-03-05 14:07:09"}),
              qPrintable(sim.ErrorOutput()));
 }
 
-void tst_CliCommands::cleanupTestCase()
-{
-    QCOMPARE(sim.Stop(), 0);
-}
+void tst_CliCommands::cleanupTestCase() { QCOMPARE(sim.Stop(), 0); }
 
 RCliRun tst_CliCommands::cli(const QStringList &arguments, int timeoutMs)
 {
@@ -127,7 +121,8 @@ void tst_CliCommands::ports()
     const QString device = sim.DevicePath().mid(QStringLiteral("/dev/").size());
     bool listed = false;
     for (const QJsonValue &p : r.FirstJson().value("ports").toArray())
-        listed = listed || (p.toObject().value("device").toString() == device && p.toObject().value("port").toInt() > 0);
+        listed =
+            listed || (p.toObject().value("device").toString() == device && p.toObject().value("port").toInt() > 0);
     QVERIFY2(listed, r.Describe());
 
     const RCliRun text = withSim.Run({"ports"});
@@ -146,12 +141,12 @@ void tst_CliCommands::usageAndLinkErrors_data()
     QTest::newRow("unknown command") << QStringList{"reboot"} << true << 2 << "unknown command";
     QTest::newRow("no port") << QStringList{"info"} << false << 2 << "--port";
     QTest::newRow("delete without yes") << QStringList{"delete", "data"} << true << 2 << "--yes";
-    QTest::newRow("port that cannot open") << QStringList{"--port", "/nonexistent/tty", "info"} << false << 1
-                                           << "The serial port is not open!";
-    QTest::newRow("no pack at the address") << QStringList{"--address", "5", "--pack", "1", "clock"} << true << 1
-                                            << "175--No response";
-    QTest::newRow("download into no folder") << QStringList{"download", "data", "/nonexistent/folder/x.csv"} << true
-                                             << 1 << "The folder does not exist.";
+    QTest::newRow("port that cannot open")
+        << QStringList{"--port", "/nonexistent/tty", "info"} << false << 1 << "The serial port is not open!";
+    QTest::newRow("no pack at the address")
+        << QStringList{"--address", "5", "--pack", "1", "clock"} << true << 1 << "175--No response";
+    QTest::newRow("download into no folder")
+        << QStringList{"download", "data", "/nonexistent/folder/x.csv"} << true << 1 << "The folder does not exist.";
     QTest::newRow("controller refuses") << QStringList{"--address", "1", "--pack", "2", "code"} << true << 1
                                         << "6--Invalid data";
 }
@@ -331,8 +326,8 @@ void tst_CliCommands::parameters()
     // Without --yes the change is shown and nothing is written.
     const RCliRun shown = cli({"params", "write", file});
     QVERIFY2(shown.ExitCode == 0, shown.Describe());
-    QVERIFY2(shown.Out.contains(QRegularExpression(QStringLiteral("^030  Cell high voltage alarm +%1 -> %2\n")
-                                                       .arg(old30).arg(new30))),
+    QVERIFY2(shown.Out.contains(
+                 QRegularExpression(QStringLiteral("^030  Cell high voltage alarm +%1 -> %2\n").arg(old30).arg(new30))),
              shown.Describe());
     QVERIFY2(shown.Out.contains("Nothing written"), shown.Describe());
     QCOMPARE(parameter(cli({"params", "--json"}).FirstJson(), 30).value("value").toInt(), old30);
@@ -373,7 +368,8 @@ void tst_CliCommands::parameters()
     const RCliRun rounded = cli({"params", "write", file, "--yes"});
     QVERIFY2(rounded.ExitCode == 0, rounded.Describe());
     QVERIFY2(rounded.Out.contains(QStringLiteral("%1.000 is between the steps the pack takes: rounded to %2.000")
-                                      .arg(v55 + step * 6 / 10).arg(v55 + step)),
+                                      .arg(v55 + step * 6 / 10)
+                                      .arg(v55 + step)),
              rounded.Describe());
     QCOMPARE(parameter(cli({"params", "--json"}).FirstJson(), 55).value("value").toInt(), v55 + step);
     // A value on a step is not mentioned.
@@ -438,8 +434,7 @@ void tst_CliCommands::csvLogOnFullDisk()
         QFile filler(small.filePath("filler"));
         QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
+        while (filler.write(block) == block.size()) { }
     }
     const RCliRun r = cli({"poll", "--csv", log});
     QCOMPARE(r.ExitCode, 1);
@@ -463,23 +458,23 @@ void tst_CliCommands::unusableFiles_data()
     const QString folder = dir.path();
     // Without a port that opens: the file is refused before the port is tried.
     const QStringList noPort{"--port", "/nonexistent/tty"};
-    QTest::newRow("download into a folder") << noPort + QStringList{"download", "data", "/tmp"} << false
-                                            << "Cannot create file \"/tmp\". It is a folder.";
-    QTest::newRow("download into a FIFO") << noPort + QStringList{"download", "alarms", fifo} << false
-                                          << "It is not a regular file.";
-    QTest::newRow("download into a device") << noPort + QStringList{"download", "data", "/dev/null"} << false
-                                            << "It is not a regular file.";
-    QTest::newRow("params save into a folder") << noPort + QStringList{"params", "save", folder} << false
-                                               << "It is a folder.";
+    QTest::newRow("download into a folder")
+        << noPort + QStringList{"download", "data", "/tmp"} << false << "Cannot create file \"/tmp\". It is a folder.";
+    QTest::newRow("download into a FIFO")
+        << noPort + QStringList{"download", "alarms", fifo} << false << "It is not a regular file.";
+    QTest::newRow("download into a device")
+        << noPort + QStringList{"download", "data", "/dev/null"} << false << "It is not a regular file.";
+    QTest::newRow("params save into a folder")
+        << noPort + QStringList{"params", "save", folder} << false << "It is a folder.";
     QTest::newRow("trace on a FIFO") << noPort + QStringList{"--trace", fifo, "info"} << false
                                      << "--trace: cannot write " + fifo + " (It is not a regular file.)";
     QTest::newRow("csv log on a FIFO") << noPort + QStringList{"poll", "--csv", fifo} << false
                                        << "It is not a regular file.";
-    QTest::newRow("csv log in no folder") << noPort + QStringList{"poll", "--csv", "/nonexistent/x.csv"} << false
-                                          << "The folder does not exist.";
+    QTest::newRow("csv log in no folder")
+        << noPort + QStringList{"poll", "--csv", "/nonexistent/x.csv"} << false << "The folder does not exist.";
     // A parameter file to read that is a FIFO: refused, not waited on.
-    QTest::newRow("params write from a FIFO") << QStringList{"params", "write", fifo} << true
-                                              << "It is not a regular file.";
+    QTest::newRow("params write from a FIFO")
+        << QStringList{"params", "write", fifo} << true << "It is not a regular file.";
 }
 
 void tst_CliCommands::unusableFiles()
@@ -606,7 +601,8 @@ void tst_CliCommands::deviceInUseUnderAnotherName()
 
     const RCliRun busy = cli({"info"});
     QVERIFY2(busy.ExitCode == 1, busy.Describe());
-    QVERIFY2(busy.Err.contains(QStringLiteral("(%1: in use by another program)").arg(sim.DevicePath())), busy.Describe());
+    QVERIFY2(busy.Err.contains(QStringLiteral("(%1: in use by another program)").arg(sim.DevicePath())),
+             busy.Describe());
     const RCliRun viaLink = runner.Run({"--port", link, "info"});
     QVERIFY2(viaLink.ExitCode == 1 && viaLink.Err.contains("in use by another program"), viaLink.Describe());
 

@@ -75,8 +75,9 @@ void tst_CliDownload::initTestCase()
 void tst_CliDownload::failedFetchesAreRepeated_data()
 {
     QTest::addColumn<QStringList>("faults");
-    QTest::newRow("line faults") << QStringList{"--fault", "error-rtn=0.25", "--fault", "bad-checksum=0.2", "--fault",
-                                                "wrong-address=0.1", "--fault", "truncated=0.1", "--truncate-to", "30"};
+    QTest::newRow("line faults") << QStringList{
+        "--fault",           "error-rtn=0.25", "--fault",       "bad-checksum=0.2", "--fault",
+        "wrong-address=0.1", "--fault",        "truncated=0.1", "--truncate-to",    "30"};
     // Answers after the time-out (1.5 s): neither doubled nor lost.
     QTest::newRow("late answers") << QStringList{"--fault", "late=0.2", "--slow-ms", "1700"};
 }
@@ -84,8 +85,18 @@ void tst_CliDownload::failedFetchesAreRepeated_data()
 void tst_CliDownload::failedFetchesAreRepeated()
 {
     QFETCH(QStringList, faults);
-    const QStringList pack{"--fast", "--packs", "1", "--hold", "--record-interval", "0", "--prefill-data", "12",
-                           "--start-time", "2024-03-05 14:07:09", "--seed", "7"};
+    const QStringList pack{"--fast",
+                           "--packs",
+                           "1",
+                           "--hold",
+                           "--record-interval",
+                           "0",
+                           "--prefill-data",
+                           "12",
+                           "--start-time",
+                           "2024-03-05 14:07:09",
+                           "--seed",
+                           "7"};
     SimLauncher clean;
     QVERIFY2(clean.Start(pack), qPrintable(clean.ErrorOutput()));
     const QString cleanFile = dir.filePath("clean.csv");
@@ -125,8 +136,17 @@ void tst_CliDownload::answersLaterThanTheSettlingWait()
     // doubled, missing or foreign, or the download says it is incomplete.
     QFETCH(QString, late);
     QFETCH(bool, codeRead);
-    const QStringList pack{"--packs", "1", "--hold", "--record-interval", "0", "--prefill-data", "3",
-                           "--start-time", "2024-03-05 14:07:09", "--seed", "7"};
+    const QStringList pack{"--packs",
+                           "1",
+                           "--hold",
+                           "--record-interval",
+                           "0",
+                           "--prefill-data",
+                           "3",
+                           "--start-time",
+                           "2024-03-05 14:07:09",
+                           "--seed",
+                           "7"};
     SimLauncher clean;
     QVERIFY2(clean.Start(QStringList{"--fast"} + pack), qPrintable(clean.ErrorOutput()));
     const QString cleanFile = dir.filePath("paced-clean.csv");
@@ -221,8 +241,9 @@ void tst_CliDownload::interruptSendsTheStopStep()
 void tst_CliDownload::progressLineOnATerminal()
 {
     SimLauncher sim;
-    QVERIFY2(sim.Start({"--fast", "--packs", "1", "--record-interval", "0", "--prefill-data", "3", "--prefill-alarms", "0"}),
-             qPrintable(sim.ErrorOutput()));
+    QVERIFY2(
+        sim.Start({"--fast", "--packs", "1", "--record-interval", "0", "--prefill-data", "3", "--prefill-alarms", "0"}),
+        qPrintable(sim.ErrorOutput()));
     // Standard error of the program goes to a pseudo-terminal of this test.
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     QVERIFY(master >= 0);

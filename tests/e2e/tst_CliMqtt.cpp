@@ -24,10 +24,7 @@ namespace {
 
 constexpr int Generous = 120000; // ms; the machine may be busy
 
-QJsonObject json(const QByteArray &payload)
-{
-    return QJsonDocument::fromJson(payload).object();
-}
+QJsonObject json(const QByteArray &payload) { return QJsonDocument::fromJson(payload).object(); }
 
 // Sample numbers of a pack's state topic in the order they first arrived. A
 // copy of a sample seen before (QoS 1 delivers at least once: after a lost
@@ -88,7 +85,8 @@ QList<int> range(int first, int last)
 QSet<QString> commandsSeen(const QString &simLog)
 {
     QSet<QString> cid2;
-    static const QRegularExpression request(QStringLiteral("^<- ~[0-9A-F]{6}([0-9A-F]{2})"), QRegularExpression::MultilineOption);
+    static const QRegularExpression request(QStringLiteral("^<- ~[0-9A-F]{6}([0-9A-F]{2})"),
+                                            QRegularExpression::MultilineOption);
     for (auto it = request.globalMatch(simLog); it.hasNext();)
         cid2 << it.next().captured(1);
     return cid2;
@@ -120,7 +118,8 @@ private:
 void tst_CliMqtt::initTestCase()
 {
     QVERIFY2(QFileInfo(CliRunner::ProgramPath()).isExecutable(), qPrintable(CliRunner::ProgramPath()));
-    QVERIFY2(QFileInfo(MosquittoBroker::ProgramPath()).isExecutable(), "mosquitto is not installed (scripts/install-deps.sh)");
+    QVERIFY2(QFileInfo(MosquittoBroker::ProgramPath()).isExecutable(),
+             "mosquitto is not installed (scripts/install-deps.sh)");
 }
 
 void tst_CliMqtt::publishesWhatThePacksAnswer()
@@ -135,8 +134,9 @@ void tst_CliMqtt::publishesWhatThePacksAnswer()
     QVERIFY(sub.Start(broker.Port(), "velmora/#"));
     QTRY_VERIFY_WITH_TIMEOUT(sub.Subscribed(), Generous);
 
-    const RCliRun r = runner.Run({"--port", sim.DevicePath(), "--address", "auto", "mqtt", "--broker", broker.HostPort(),
-                                  "--count", "2", "--interval", "0"}, Generous);
+    const RCliRun r = runner.Run({"--port", sim.DevicePath(), "--address", "auto", "mqtt", "--broker",
+                                  broker.HostPort(), "--count", "2", "--interval", "0"},
+                                 Generous);
     QVERIFY2(r.ExitCode == 0, r.Describe());
     QVERIFY2(r.Err.contains("4 samples delivered, 0 dropped, 0 undelivered"), r.Describe());
 
@@ -202,8 +202,9 @@ void tst_CliMqtt::lastWillWhenKilled()
     QTRY_VERIFY_WITH_TIMEOUT(sub.Subscribed(), Generous);
 
     QProcess tool;
-    runner.Start(tool, {"--port", sim.DevicePath(), "mqtt", "--broker", broker.HostPort(), "--name", "site 4",
-                        "--interval", "100"});
+    runner.Start(
+        tool,
+        {"--port", sim.DevicePath(), "mqtt", "--broker", broker.HostPort(), "--name", "site 4", "--interval", "100"});
     QTRY_COMPARE_WITH_TIMEOUT(sub.Last("velmora/site_4/status"), QByteArray("online"), Generous);
     QTRY_VERIFY_WITH_TIMEOUT(!sub.On("velmora/site_4/pack1/state").empty(), Generous);
     ::kill(pid_t(tool.processId()), SIGKILL);
@@ -225,8 +226,9 @@ void tst_CliMqtt::brokerAwayTenSecondsLosesNothing()
     QTRY_VERIFY_WITH_TIMEOUT(sub.Subscribed(), Generous);
 
     QProcess tool;
-    runner.Start(tool, {"--port", sim.DevicePath(), "--address", "auto", "mqtt", "--broker", broker.HostPort(),
-                        "--name", "rack", "--interval", "100"});
+    runner.Start(tool,
+                 {"--port", sim.DevicePath(), "--address", "auto", "mqtt", "--broker", broker.HostPort(), "--name",
+                  "rack", "--interval", "100"});
     QTRY_VERIFY_WITH_TIMEOUT(samples(sub, "velmora/rack/pack2/state").size() >= 3, Generous);
 
     QVERIFY(broker.Stop());
@@ -249,8 +251,9 @@ void tst_CliMqtt::brokerAwayTenSecondsLosesNothing()
     // Every sample of the run, once and in order, for both packs.
     const QRegularExpression summary(QStringLiteral("(\\d+) samples delivered, 0 dropped, 0 undelivered"));
     const int delivered = summary.match(QString::fromUtf8(err)).captured(1).toInt();
-    QTRY_COMPARE_WITH_TIMEOUT(int(samples(sub, "velmora/rack/pack1/state").size() + samples(sub, "velmora/rack/pack2/state").size()),
-                              delivered, Generous);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        int(samples(sub, "velmora/rack/pack1/state").size() + samples(sub, "velmora/rack/pack2/state").size()),
+        delivered, Generous);
     for (const QByteArray &topic : {QByteArray("velmora/rack/pack1/state"), QByteArray("velmora/rack/pack2/state")}) {
         const QList<int> seen = samples(sub, topic);
         QCOMPARE(seen, range(1, int(seen.size())));
@@ -301,8 +304,16 @@ void tst_CliMqtt::startProblems()
     QVERIFY(credential.open(QIODevice::WriteOnly));
     credential.write("s3cret\n");
     credential.close();
-    QStringList args{"--port", sim.DevicePath(), "mqtt", "--count", "1", "--username", "gateway", "--broker",
-                     kind == "unreachable" ? QStringLiteral("127.0.0.1:%1").arg(MosquittoBroker::FreePort()) : broker.HostPort()};
+    QStringList args{"--port",
+                     sim.DevicePath(),
+                     "mqtt",
+                     "--count",
+                     "1",
+                     "--username",
+                     "gateway",
+                     "--broker",
+                     kind == "unreachable" ? QStringLiteral("127.0.0.1:%1").arg(MosquittoBroker::FreePort())
+                                           : broker.HostPort()};
     if (kind.startsWith("wrong-file") || kind == "right-file")
         args << "--password-file" << file.fileName();
     CliRunner local;
@@ -326,8 +337,8 @@ void tst_CliMqtt::nameKeptWhenTheFirstPackIsSilent()
     MosquittoBroker broker;
     QVERIFY(broker.Start());
     CliRunner local;
-    const QStringList args{"--port", bus, "--address", "auto", "mqtt", "--broker", broker.HostPort(), "--count", "2",
-                           "--interval", "0"};
+    const QStringList args{"--port",          bus,       "--address", "auto",       "mqtt", "--broker",
+                           broker.HostPort(), "--count", "2",         "--interval", "0"};
     QSet<QByteArray> first;
     {
         SimLauncher sim;
@@ -339,7 +350,8 @@ void tst_CliMqtt::nameKeptWhenTheFirstPackIsSilent()
         QCOMPARE(sim.Stop(), 0);
     }
     SimLauncher sim;
-    QVERIFY2(sim.Start({"--fast", "--packs", "1,2", "--link", bus, "--fault", "no-answer@1"}), qPrintable(sim.ErrorOutput()));
+    QVERIFY2(sim.Start({"--fast", "--packs", "1,2", "--link", bus, "--fault", "no-answer@1"}),
+             qPrintable(sim.ErrorOutput()));
     MqttSubscriber sub;
     QVERIFY(sub.Start(broker.Port(), "homeassistant/#"));
     QTRY_VERIFY_WITH_TIMEOUT(sub.Subscribed(), Generous);
@@ -348,11 +360,12 @@ void tst_CliMqtt::nameKeptWhenTheFirstPackIsSilent()
     QVERIFY2(r.ExitCode == 0 && r.Err.contains("as velmora/VLM-SIM-P1-16S"), r.Describe());
     QCOMPARE(retainedNow(broker.Port(), "homeassistant/#", 2 * configsPerPack()), first);
     // Pack 2 was announced again under the same topics, named after its own code.
-    QTRY_VERIFY_WITH_TIMEOUT(!sub.On("homeassistant/sensor/velmora_VLM-SIM-P1-16S_pack2/voltage/config").empty(), Generous);
-    const QJsonObject config =
-        json(sub.Last("homeassistant/sensor/velmora_VLM-SIM-P1-16S_pack2/voltage/config"));
+    QTRY_VERIFY_WITH_TIMEOUT(!sub.On("homeassistant/sensor/velmora_VLM-SIM-P1-16S_pack2/voltage/config").empty(),
+                             Generous);
+    const QJsonObject config = json(sub.Last("homeassistant/sensor/velmora_VLM-SIM-P1-16S_pack2/voltage/config"));
     QCOMPARE(config.value("device").toObject().value("name").toString(), QStringLiteral("VLM-SIM-P2-16S"));
-    QCOMPARE(config.value("default_entity_id").toString(), QStringLiteral("sensor.velmora_vlm_sim_p1_16s_pack2_voltage"));
+    QCOMPARE(config.value("default_entity_id").toString(),
+             QStringLiteral("sensor.velmora_vlm_sim_p1_16s_pack2_voltage"));
     QCOMPARE(sim.Stop(), 0);
 }
 
@@ -384,7 +397,8 @@ void tst_CliMqtt::configsNoLongerServedAreEmptied()
     const QSet<QByteArray> left = retainedNow(broker.Port(), "homeassistant/#", configsPerPack());
     QCOMPARE(int(left.size()), configsPerPack());
     for (const QByteArray &topic : left)
-        QVERIFY2(topic.contains("/velmora_rack_pack1/") && !QRegularExpression("/cell_\\d{3}/").match(QString::fromUtf8(topic)).hasMatch(),
+        QVERIFY2(topic.contains("/velmora_rack_pack1/")
+                     && !QRegularExpression("/cell_\\d{3}/").match(QString::fromUtf8(topic)).hasMatch(),
                  topic.constData());
     QTRY_VERIFY_WITH_TIMEOUT(!sub.On("velmora/rack/pack2/availability").empty()
                                  && sub.Last("velmora/rack/pack2/availability").isEmpty(),
@@ -428,8 +442,8 @@ void tst_CliMqtt::oneFailedSweepKeepsThePackAvailable()
     MqttSubscriber sub;
     QVERIFY(sub.Start(broker.Port(), "#"));
     QTRY_VERIFY_WITH_TIMEOUT(sub.Subscribed(), Generous);
-    QStringList args{"--port", sim.DevicePath(), "mqtt", "--broker", broker.HostPort(), "--count", "3", "--interval", "0",
-                     "--name", "rack"};
+    QStringList args{"--port", sim.DevicePath(), "mqtt", "--broker", broker.HostPort(), "--count", "3", "--interval",
+                     "0",      "--name",         "rack"};
     if (!offlineAfter.isEmpty())
         args << "--offline-after" << offlineAfter;
     const RCliRun r = CliRunner().Run(args, Generous);

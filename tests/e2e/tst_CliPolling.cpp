@@ -62,8 +62,8 @@ void tst_CliPolling::autoWithSecondPackAbsent()
     QVERIFY2(sim.Start({"--fast", "--packs", "1"}), qPrintable(sim.ErrorOutput()));
     QTemporaryDir dir;
     const QString log = dir.filePath("auto.csv");
-    const RCliRun r = runner.Run({"--port", sim.DevicePath(), "--address", "auto", "poll", "--count", "2",
-                                  "--interval", "0", "--json", "--csv", log});
+    const RCliRun r = runner.Run({"--port", sim.DevicePath(), "--address", "auto", "poll", "--count", "2", "--interval",
+                                  "0", "--json", "--csv", log});
     QVERIFY2(r.ExitCode == 1, r.Describe());
     // Pack 1 answers in every sweep, also right after pack 2 stayed silent.
     QCOMPARE(results(r), QStringLiteral("1:0/0 2:175/175 1:0/0 2:175/175"));
@@ -104,10 +104,11 @@ void tst_CliPolling::aRackOfSixteenWithASilentPackAndOneInAlarm()
     // The whole rack from one simulator command: pack 9 silent, pack 12 with a
     // cell over-voltage protection (alarm code 7) held on.
     SimLauncher sim;
-    QVERIFY2(sim.Start({"--fast", "--packs", "1-16", "--cells", "16,3:24", "--fault", "no-answer@9", "--alarm", "12:7"}),
-             qPrintable(sim.ErrorOutput()));
-    const RCliRun r = runner.Run({"--port", sim.DevicePath(), "--address", "auto", "--packs", "16", "poll",
-                                  "--count", "1", "--json"}, 120000);
+    QVERIFY2(
+        sim.Start({"--fast", "--packs", "1-16", "--cells", "16,3:24", "--fault", "no-answer@9", "--alarm", "12:7"}),
+        qPrintable(sim.ErrorOutput()));
+    const RCliRun r = runner.Run(
+        {"--port", sim.DevicePath(), "--address", "auto", "--packs", "16", "poll", "--count", "1", "--json"}, 120000);
     QVERIFY2(r.ExitCode == 1, r.Describe()); // pack 9 failed
     // A line per pack, and the events of each pack after its line.
     std::vector<QJsonObject> lines;
@@ -177,8 +178,8 @@ void tst_CliPolling::faultGivesItsResultCode()
     QFETCH(int, sweeps);
     SimLauncher sim;
     QVERIFY2(sim.Start(QStringList{"--fast"} + simOptions), qPrintable(sim.ErrorOutput()));
-    const RCliRun r = runner.Run({"--port", sim.DevicePath(), "poll", "--count", QString::number(sweeps),
-                                  "--interval", "0", "--json"});
+    const RCliRun r = runner.Run(
+        {"--port", sim.DevicePath(), "poll", "--count", QString::number(sweeps), "--interval", "0", "--json"});
     QVERIFY2(r.ExitCode == (code == 0 ? 0 : 1), r.Describe());
     QStringList expected;
     for (int i = 0; i < sweeps; ++i)
@@ -200,8 +201,8 @@ void tst_CliPolling::pollingGoesOnThroughFaults()
     QVERIFY2(sim.Start({"--fast", "--packs", "1,2", "--fault", "bad-checksum=0.3", "--fault", "wrong-address=0.2",
                         "--fault", "noise-before=0.3"}),
              qPrintable(sim.ErrorOutput()));
-    const RCliRun r = runner.Run({"--port", sim.DevicePath(), "--address", "auto", "poll", "--count", "10",
-                                  "--interval", "0", "--json"});
+    const RCliRun r = runner.Run(
+        {"--port", sim.DevicePath(), "--address", "auto", "poll", "--count", "10", "--interval", "0", "--json"});
     QCOMPARE(r.ExitCode, 1);
     const auto lines = r.Json();
     QCOMPARE(int(lines.size()), 20);

@@ -33,15 +33,16 @@ void tst_CliReport::reportWithRecords()
     QVERIFY2(sim.Start({"--fast", "--packs", "1", "--cells", "255", "--alarm", "1:14", "--prefill-alarms", "100"}),
              qPrintable(sim.ErrorOutput()));
     const QString file = dir.filePath("pack1.pdf");
-    const RCliRun r = runner.Run({"--port", sim.DevicePath(), "--address", "1", "--lang", "zh", "report", file,
-                                  "--with-records", "--json"}, 180000);
+    const RCliRun r = runner.Run(
+        {"--port", sim.DevicePath(), "--address", "1", "--lang", "zh", "report", file, "--with-records", "--json"},
+        180000);
     QVERIFY2(r.ExitCode == 0, r.Describe());
     QCOMPARE(r.FirstJson().value("file").toString(), QFileInfo(file).absoluteFilePath());
     QVERIFY(r.FirstJson().value("pages").toInt() > 2);
     QVERIFY2(r.FirstJson().value("unread").toArray().isEmpty(), r.Describe());
     const QString text = PdfText(file);
-    for (const char *fragment : {"电池包服务报告", "V255", "短路保护", "电池节数", "记录数：100",
-                                 "命令行工具不保留运行事件"})
+    for (const char *fragment :
+         {"电池包服务报告", "V255", "短路保护", "电池节数", "记录数：100", "命令行工具不保留运行事件"})
         QVERIFY2(text.contains(QString::fromUtf8(fragment)), fragment);
     QCOMPARE(sim.Stop(), 0);
 }

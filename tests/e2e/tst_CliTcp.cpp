@@ -19,8 +19,18 @@
 namespace {
 
 // The same packs, values held still, records stored at fixed times.
-const QStringList kPacks{"--fast", "--packs", "1,2", "--hold", "--record-interval", "0", "--prefill-data", "9",
-                         "--start-time", "2024-03-05 14:07:09", "--seed", "7"};
+const QStringList kPacks{"--fast",
+                         "--packs",
+                         "1,2",
+                         "--hold",
+                         "--record-interval",
+                         "0",
+                         "--prefill-data",
+                         "9",
+                         "--start-time",
+                         "2024-03-05 14:07:09",
+                         "--seed",
+                         "7"};
 
 // Each poll line without the time of the read.
 QList<QJsonObject> pollValues(const RCliRun &r)

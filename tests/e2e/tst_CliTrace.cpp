@@ -51,10 +51,7 @@ private:
     QTemporaryDir Dir;
 };
 
-void tst_CliTrace::initTestCase()
-{
-    QVERIFY(Dir.isValid());
-}
+void tst_CliTrace::initTestCase() { QVERIFY(Dir.isValid()); }
 
 void tst_CliTrace::traceHoldsWhatWasSentAndReceived()
 {
@@ -106,7 +103,8 @@ void tst_CliTrace::statisticsOfARackWithASilentPack()
     QVERIFY2(sim.Start({"--fast", "--packs", "1-16", "--fault", "no-answer@9"}), qPrintable(sim.ErrorOutput()));
     const QString trace = Dir.filePath(QStringLiteral("rack.jsonl"));
     const RCliRun r = runner.Run({"--port", sim.DevicePath(), "--address", "auto", "--packs", "16", "--trace", trace,
-                                  "poll", "--stats", "--json"}, 120000);
+                                  "poll", "--stats", "--json"},
+                                 120000);
     QVERIFY2(r.ExitCode == 1, r.Describe()); // pack 9 failed
     const QJsonObject stats = statsOf(r);
     QVERIFY2(!stats.isEmpty(), r.Describe());

@@ -132,7 +132,8 @@ QStringList compare(const DocTable &table, const RPrinted &printed)
         }
         for (const QJsonValue &v : values) {
             if (!doc->second.Types.contains(typeName(v)))
-                problems << QStringLiteral("%1 is %2, documented as %3").arg(path, typeName(v), doc->second.Types.join('/'));
+                problems
+                    << QStringLiteral("%1 is %2, documented as %3").arg(path, typeName(v), doc->second.Types.join('/'));
             else if (doc->second.Unit.startsWith(QLatin1String("ISO 8601 with offset")) && v.isString()
                      && !isoWithOffset.match(v.toString()).hasMatch())
                 problems << QStringLiteral("%1 has no UTC offset: %2").arg(path, v.toString());
@@ -232,17 +233,15 @@ void tst_JsonDoc::initTestCase()
     collect(QStringLiteral("params-write"), cli({"--json", "params", "write", prt}));
 
     for (const char *kind : {"data", "alarms"}) {
-        const RCliRun r = cli({"--json", "download", QLatin1String(kind), Dir.filePath(QLatin1String(kind) + QStringLiteral(".csv"))});
+        const RCliRun r = cli(
+            {"--json", "download", QLatin1String(kind), Dir.filePath(QLatin1String(kind) + QStringLiteral(".csv"))});
         QVERIFY2(r.ExitCode == 0, r.Describe());
         collect(QStringLiteral("download"), r);
     }
     collect(QStringLiteral("ports"), Runner.Run({"--json", "ports"}));
 }
 
-void tst_JsonDoc::cleanupTestCase()
-{
-    QCOMPARE(Sim.Stop(), 0);
-}
+void tst_JsonDoc::cleanupTestCase() { QCOMPARE(Sim.Stop(), 0); }
 
 void tst_JsonDoc::fieldsAsDocumented_data()
 {
@@ -290,7 +289,8 @@ void tst_JsonDoc::manPageNamesEveryField()
             QString last = path.section(QLatin1Char('.'), -1);
             last.remove(QStringLiteral("[]"));
             if (last != QLatin1String("<n>")
-                && !section.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(last)))))
+                && !section.contains(
+                    QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(last)))))
                 missing << QStringLiteral("%1 (%2)").arg(last, name);
         }
     }

@@ -15,22 +15,13 @@ using Command = std::function<quint8(TDevOper &)>;
 Q_DECLARE_METATYPE(Command)
 
 // Shows a value in a failed comparison.
-char *toString(const Decimal4 &value)
-{
-    return QTest::toString(value.Format(4));
-}
+char *toString(const Decimal4 &value) { return QTest::toString(value.Format(4)); }
 
 namespace {
 
-Decimal4 d(qint64 tenThousandths)
-{
-    return Decimal4::FromRaw(tenThousandths);
-}
+Decimal4 d(qint64 tenThousandths) { return Decimal4::FromRaw(tenThousandths); }
 
-QByteArray spaces(int n)
-{
-    return QByteArray(n, ' ');
-}
+QByteArray spaces(int n) { return QByteArray(n, ' '); }
 
 // The outputs of every read, filled with values no answer here produces.
 struct Outputs
@@ -85,76 +76,114 @@ void tst_ConfigCommands::requests_data()
     QTest::addColumn<quint8>("cid2");
     QTest::addColumn<QByteArray>("info");
 
-    const auto row = [](const char *name, Command c, quint8 address, quint8 cid2,
-                        const QByteArray &info) {
+    const auto row = [](const char *name, Command c, quint8 address, quint8 cid2, const QByteArray &info) {
         QTest::newRow(name) << c << address << cid2 << info;
     };
     const auto hex = [](const char *h) { return QByteArray::fromHex(h); };
 
-    row("ReadDateTime", [](TDevOper &op) { RDeviceTime t; return op.ReadDateTime(1, t); },
+    row("ReadDateTime",
+        [](TDevOper &op) {
+            RDeviceTime t;
+            return op.ReadDateTime(1, t);
+        },
         1, 0x4D, {});
-    row("WriteDateTime 2022-11-10 08:05:09",
-        [](TDevOper &op) { return op.WriteDateTime(2, {2022, 11, 10, 8, 5, 9}); }, 2, 0x4E,
-        hex("07E60B0A080509"));
-    row("ReadDevInfo", [](TDevOper &op) {
+    row(
+        "WriteDateTime 2022-11-10 08:05:09",
+        [](TDevOper &op) {
+            return op.WriteDateTime(2, {2022, 11, 10, 8, 5, 9});
+        },
+        2, 0x4E, hex("07E60B0A080509"));
+    row("ReadDevInfo",
+        [](TDevOper &op) {
             QString n, m;
             quint16 v = 0;
             return op.ReadDevInfo(2, n, v, m);
-        }, 2, 0x51, {});
-    row("ReadPackQuantity", [](TDevOper &op) { quint8 q = 0; return op.ReadPackQuantity(1, q); },
+        },
+        2, 0x51, {});
+    row("ReadPackQuantity",
+        [](TDevOper &op) {
+            quint8 q = 0;
+            return op.ReadPackQuantity(1, q);
+        },
         1, 0x90, {});
-    row("WritePackQuantity 2", [](TDevOper &op) { return op.WritePackQuantity(1, 2); }, 1, 0xE8,
-        hex("02"));
-    row("WriteRecordTime 08:30 to 17:45 every 600 s",
-        [](TDevOper &op) { return op.WriteRecordTime(1, 2, 8, 30, 17, 45, 600); }, 1, 0xE1,
-        hex("02081E112D0258"));
-    row("WriteEnableFlags 0xA5", [](TDevOper &op) {
+    row(
+        "WritePackQuantity 2", [](TDevOper &op) { return op.WritePackQuantity(1, 2); }, 1, 0xE8, hex("02"));
+    row(
+        "WriteRecordTime 08:30 to 17:45 every 600 s",
+        [](TDevOper &op) { return op.WriteRecordTime(1, 2, 8, 30, 17, 45, 600); }, 1, 0xE1, hex("02081E112D0258"));
+    row(
+        "WriteEnableFlags 0xA5",
+        [](TDevOper &op) {
             quint8 f = 0;
             return op.WriteEnableFlags(1, 1, 0xA5, f);
-        }, 1, 0xE2, hex("01A5"));
-    row("ReadCapacity", [](TDevOper &op) {
+        },
+        1, 0xE2, hex("01A5"));
+    row(
+        "ReadCapacity",
+        [](TDevOper &op) {
             qint32 a = 0, b = 0, c = 0;
             return op.ReadCapacity(2, 2, a, b, c);
-        }, 2, 0xE5, hex("02"));
-    row("WriteCapacity 5009, 100000, 9 mAh",
-        [](TDevOper &op) { return op.WriteCapacity(1, 1, 5009, 100000, 9); }, 1, 0xE6,
-        hex("0101F427100000"));
-    row("WriteCapacity 700000 mAh keeps the low 16 bits of 70000",
-        [](TDevOper &op) { return op.WriteCapacity(1, 1, 700000, 0, 655359); }, 1, 0xE6,
-        hex("0111700000FFFF"));
-    row("WriteCycleCount 0x1234", [](TDevOper &op) { return op.WriteCycleCount(1, 2, 0x1234); },
-        1, 0xE7, hex("021234"));
-    row("ReadBarCode", [](TDevOper &op) { QString c; return op.ReadBarCode(1, 2, c); }, 1, 0xE9,
-        hex("02"));
-    row("WriteBarCode of 4 characters: 26 spaces first",
+        },
+        2, 0xE5, hex("02"));
+    row(
+        "WriteCapacity 5009, 100000, 9 mAh", [](TDevOper &op) { return op.WriteCapacity(1, 1, 5009, 100000, 9); }, 1,
+        0xE6, hex("0101F427100000"));
+    row(
+        "WriteCapacity 700000 mAh keeps the low 16 bits of 70000",
+        [](TDevOper &op) { return op.WriteCapacity(1, 1, 700000, 0, 655359); }, 1, 0xE6, hex("0111700000FFFF"));
+    row(
+        "WriteCycleCount 0x1234", [](TDevOper &op) { return op.WriteCycleCount(1, 2, 0x1234); }, 1, 0xE7,
+        hex("021234"));
+    row(
+        "ReadBarCode",
+        [](TDevOper &op) {
+            QString c;
+            return op.ReadBarCode(1, 2, c);
+        },
+        1, 0xE9, hex("02"));
+    row(
+        "WriteBarCode of 4 characters: 26 spaces first",
         [](TDevOper &op) { return op.WriteBarCode(1, 1, QStringLiteral("AB12")); }, 1, 0xEA,
         "\x01" + spaces(26) + "AB12");
-    row("WriteBarCode of an empty text: 30 spaces",
-        [](TDevOper &op) { return op.WriteBarCode(1, 2, QString()); }, 1, 0xEA,
-        "\x02" + spaces(30));
-    row("WriteBarCode of 30 characters: unchanged", [](TDevOper &op) {
-            return op.WriteBarCode(1, 1, QStringLiteral("123456789012345678901234567890"));
-        }, 1, 0xEA, "\x01" "123456789012345678901234567890");
-    row("WriteBarCode of 35 characters: the first 30", [](TDevOper &op) {
-            return op.WriteBarCode(1, 1, QStringLiteral("12345678901234567890123456789ABCDEF"));
-        }, 1, 0xEA, "\x01" "12345678901234567890123456789A");
-    row("WriteBarCode outside Latin-1: '?' per character", [](TDevOper &op) {
-            return op.WriteBarCode(1, 1, QString::fromUtf8("Z\u00E9\u20AC\U0001F600"));
-        }, 1, 0xEA, "\x01" + spaces(26) + "Z\xE9??");
-    row("ReadDischargeAccumulating", [](TDevOper &op) {
+    row(
+        "WriteBarCode of an empty text: 30 spaces", [](TDevOper &op) { return op.WriteBarCode(1, 2, QString()); }, 1,
+        0xEA, "\x02" + spaces(30));
+    row(
+        "WriteBarCode of 30 characters: unchanged",
+        [](TDevOper &op) { return op.WriteBarCode(1, 1, QStringLiteral("123456789012345678901234567890")); }, 1, 0xEA,
+        "\x01"
+        "123456789012345678901234567890");
+    row(
+        "WriteBarCode of 35 characters: the first 30",
+        [](TDevOper &op) { return op.WriteBarCode(1, 1, QStringLiteral("12345678901234567890123456789ABCDEF")); }, 1,
+        0xEA,
+        "\x01"
+        "12345678901234567890123456789A");
+    row(
+        "WriteBarCode outside Latin-1: '?' per character",
+        [](TDevOper &op) { return op.WriteBarCode(1, 1, QString::fromUtf8("Z\u00E9\u20AC\U0001F600")); }, 1, 0xEA,
+        "\x01" + spaces(26) + "Z\xE9??");
+    row(
+        "ReadDischargeAccumulating",
+        [](TDevOper &op) {
             Decimal4 c, e;
             return op.ReadDischargeAccumulating(1, 1, c, e);
-        }, 1, 0xEB, hex("01"));
-    row("WriteDischargeAccumulating 12.34 Ah, 5.678 kWh", [](TDevOper &op) {
-            return op.WriteDischargeAccumulating(1, 1, d(123400), d(56780));
-        }, 1, 0xEC, hex("01 0000007B 00000237"));
-    row("WriteDischargeAccumulating negative, truncated toward zero", [](TDevOper &op) {
-            return op.WriteDischargeAccumulating(1, 2, d(-15500), d(-190));
-        }, 1, 0xEC, hex("02 FFFFFFF1 FFFFFFFF"));
-    row("WriteDischargeAccumulating beyond 32 bits is held at the end", [](TDevOper &op) {
-            return op.WriteDischargeAccumulating(1, 1, Decimal4::FromInt(1000000000),
-                                                 Decimal4::FromInt(-1000000000));
-        }, 1, 0xEC, hex("01 7FFFFFFF 80000000"));
+        },
+        1, 0xEB, hex("01"));
+    row(
+        "WriteDischargeAccumulating 12.34 Ah, 5.678 kWh",
+        [](TDevOper &op) { return op.WriteDischargeAccumulating(1, 1, d(123400), d(56780)); }, 1, 0xEC,
+        hex("01 0000007B 00000237"));
+    row(
+        "WriteDischargeAccumulating negative, truncated toward zero",
+        [](TDevOper &op) { return op.WriteDischargeAccumulating(1, 2, d(-15500), d(-190)); }, 1, 0xEC,
+        hex("02 FFFFFFF1 FFFFFFFF"));
+    row(
+        "WriteDischargeAccumulating beyond 32 bits is held at the end",
+        [](TDevOper &op) {
+            return op.WriteDischargeAccumulating(1, 1, Decimal4::FromInt(1000000000), Decimal4::FromInt(-1000000000));
+        },
+        1, 0xEC, hex("01 7FFFFFFF 80000000"));
 }
 
 void tst_ConfigCommands::requests()
@@ -184,14 +213,14 @@ void tst_ConfigCommands::readDevInfo_data()
     QTest::addColumn<QString>("maker");
 
     const QByteArray version = QByteArray::fromHex("0123");
-    QTest::newRow("texts trimmed at both ends")
-        << QByteArray("  BMS-16S\0\0", 10) + version + QByteArray("\x01\x1F" "ACME Power \0\0\0\0\0\0\0", 20)
-        << QStringLiteral("BMS-16S") << quint16(0x0123) << QStringLiteral("ACME Power");
+    QTest::newRow("texts trimmed at both ends") << QByteArray("  BMS-16S\0\0", 10) + version
+            + QByteArray("\x01\x1F"
+                         "ACME Power \0\0\0\0\0\0\0",
+                         20) << QStringLiteral("BMS-16S")
+                                                << quint16(0x0123) << QStringLiteral("ACME Power");
     QTest::newRow("inner blanks kept, Latin-1 characters")
-        << QByteArray("Pack \xE9t\xE9").leftJustified(10) + version
-               + QByteArray("Gro\xDF & Co. KG").leftJustified(20)
-        << QString::fromUtf8("Pack \u00E9t\u00E9") << quint16(0x0123)
-        << QString::fromUtf8("Gro\u00DF & Co. KG");
+        << QByteArray("Pack \xE9t\xE9").leftJustified(10) + version + QByteArray("Gro\xDF & Co. KG").leftJustified(20)
+        << QString::fromUtf8("Pack \u00E9t\u00E9") << quint16(0x0123) << QString::fromUtf8("Gro\u00DF & Co. KG");
     // Longer than the answer has room for: some other request's answer.
     const Outputs untouched;
     QTest::newRow("longer answer: refused")
@@ -200,10 +229,10 @@ void tst_ConfigCommands::readDevInfo_data()
     // 41 decoded bytes hold 31 INFO bytes: the last manufacturer character is
     // missing and is not taken from the checksum after it.
     QTest::newRow("31 INFO bytes: 19 manufacturer characters")
-        << QByteArray("ABCDEFGHIJ") + version + QByteArray("abcdefghijklmnopqrs")
-        << QStringLiteral("ABCDEFGHIJ") << quint16(0x0123) << QStringLiteral("abcdefghijklmnopqrs");
-    QTest::newRow("blank texts") << QByteArray(10, ' ') + version + QByteArray(20, '\0')
-                                 << QString() << quint16(0x0123) << QString();
+        << QByteArray("ABCDEFGHIJ") + version + QByteArray("abcdefghijklmnopqrs") << QStringLiteral("ABCDEFGHIJ")
+        << quint16(0x0123) << QStringLiteral("abcdefghijklmnopqrs");
+    QTest::newRow("blank texts") << QByteArray(10, ' ') + version + QByteArray(20, '\0') << QString() << quint16(0x0123)
+                                 << QString();
 }
 
 void tst_ConfigCommands::readDevInfo()
@@ -227,10 +256,13 @@ void tst_ConfigCommands::readBarCode_data()
     QTest::addColumn<QString>("code");
     QTest::newRow("right-aligned code loses its leading spaces")
         << "\x01" + spaces(23) + "CODE123" << QStringLiteral("CODE123");
-    QTest::newRow("30 characters, pack byte not part of it")
-        << QByteArray("\x01" "123456789012345678901234567890") << QStringLiteral("123456789012345678901234567890");
-    QTest::newRow("left-aligned, zero-filled")
-        << QByteArray("\x01" "SN-42", 6) + QByteArray(25, '\0') << QStringLiteral("SN-42");
+    QTest::newRow("30 characters, pack byte not part of it") << QByteArray("\x01"
+                                                                           "123456789012345678901234567890")
+                                                             << QStringLiteral("123456789012345678901234567890");
+    QTest::newRow("left-aligned, zero-filled") << QByteArray("\x01"
+                                                             "SN-42",
+                                                             6)
+            + QByteArray(25, '\0') << QStringLiteral("SN-42");
     QTest::newRow("Latin-1") << "\x01" + spaces(26) + "\xC4\xD6-1" << QString::fromUtf8("\u00C4\u00D6-1");
     // A record of the history, late: longer than a device code answer can be.
     QTest::newRow("longer answer: refused") << "\x00\x00\x01" + QByteArray(53, '7') << QStringLiteral("old");
@@ -300,7 +332,10 @@ void tst_ConfigCommands::shortAnswers()
 
     // Texts need 41 decoded bytes: one INFO byte fewer leaves them as they were.
     const Outputs before;
-    link.answerWith(QByteArray("ABCDEFGHIJ\x01\x02" "abcdefghijklmnopq", 29) + "r");
+    link.answerWith(QByteArray("ABCDEFGHIJ\x01\x02"
+                               "abcdefghijklmnopq",
+                               29)
+                    + "r");
     QCOMPARE(link.op.ReadDevInfo(1, out.name, out.version, out.maker), ResultCode::Success);
     QCOMPARE(out.name, before.name);
     QCOMPARE(out.version, before.version);
@@ -329,12 +364,11 @@ void tst_ConfigCommands::failures_data()
     const QByteArray info = "\x01" + QByteArray(40, '5');
     QTest::newRow("controller error 0x04") << FrameText::response(1, 0x04, info) << quint8(0x04);
     QTest::newRow("no response") << QByteArray() << ResultCode::NoResponse;
-    QTest::newRow("bad checksum") << FrameText::response(1, 0, info).replace(20, 1, "6")
-                                  << ResultCode::NoStartChar;
+    QTest::newRow("bad checksum") << FrameText::response(1, 0, info).replace(20, 1, "6") << ResultCode::NoStartChar;
     // Longer than any of these reads can answer: a late answer of some other
     // request (here a stored record's size) is refused, not read.
-    QTest::newRow("another request's answer") << FrameText::response(1, 0, "\x00" + QByteArray(55, '5'))
-                                              << ResultCode::FormatError;
+    QTest::newRow("another request's answer")
+        << FrameText::response(1, 0, "\x00" + QByteArray(55, '5')) << ResultCode::FormatError;
 }
 
 void tst_ConfigCommands::failures()

@@ -16,10 +16,7 @@ void load(TDevOper &op, const QByteArray &text)
     op.RxTextLen = quint32(n);
 }
 
-QByteArray held(const TDevOper &op)
-{
-    return QByteArray(op.RxText.data(), int(op.RxTextLen));
-}
+QByteArray held(const TDevOper &op) { return QByteArray(op.RxText.data(), int(op.RxTextLen)); }
 
 // A frame from address 1 with one INFO byte whose CHKSUM is off by one.
 QByteArray withBadChecksum(QByteArray frame)
@@ -61,8 +58,7 @@ void tst_FrameCodec::requestText_data()
     QTest::addColumn<QByteArray>("text");
     QTest::newRow("analog pack 1") << quint8(1) << quint8(0x42) << QByteArray("\x01", 1)
                                    << QByteArray("~21014642E00201FD34\r");
-    QTest::newRow("no info") << quint8(1) << quint8(0x4D) << QByteArray()
-                             << FrameText::response(1, 0x4D, {});
+    QTest::newRow("no info") << quint8(1) << quint8(0x4D) << QByteArray() << FrameText::response(1, 0x4D, {});
     QTest::newRow("address 2, two bytes") << quint8(2) << quint8(0x4B) << QByteArray("\x02\x01", 2)
                                           << FrameText::response(2, 0x4B, QByteArray("\x02\x01", 2));
 }

@@ -71,28 +71,25 @@ void tst_FrameRoundTrip::roundTrip_data()
 
     QTest::newRow("no info") << quint8(1) << quint8(0) << QByteArray() << Damage::None << quint8(1)
                              << ResultCode::Success;
-    QTest::newRow("one byte") << quint8(1) << quint8(0) << one << Damage::None << quint8(1)
-                              << ResultCode::Success;
-    QTest::newRow("every byte value") << quint8(0xA5) << quint8(0) << allValues << Damage::None
-                                      << quint8(0xA5) << ResultCode::Success;
-    QTest::newRow("address 255") << quint8(0xFF) << quint8(0) << QByteArray("\xFF\x00\x7E\x0D", 4)
-                                 << Damage::None << quint8(0xFF) << ResultCode::Success;
-    QTest::newRow("controller rtn") << quint8(2) << quint8(0x04) << one << Damage::None << quint8(2)
-                                    << quint8(0x04);
+    QTest::newRow("one byte") << quint8(1) << quint8(0) << one << Damage::None << quint8(1) << ResultCode::Success;
+    QTest::newRow("every byte value") << quint8(0xA5) << quint8(0) << allValues << Damage::None << quint8(0xA5)
+                                      << ResultCode::Success;
+    QTest::newRow("address 255") << quint8(0xFF) << quint8(0) << QByteArray("\xFF\x00\x7E\x0D", 4) << Damage::None
+                                 << quint8(0xFF) << ResultCode::Success;
+    QTest::newRow("controller rtn") << quint8(2) << quint8(0x04) << one << Damage::None << quint8(2) << quint8(0x04);
     QTest::newRow("other address") << quint8(2) << quint8(0) << one << Damage::None << quint8(1)
                                    << ResultCode::AddressError;
     // A bad CHKSUM drops the frame's "~"; what is left holds no frame.
-    QTest::newRow("bad checksum, no info") << quint8(1) << quint8(0) << QByteArray()
-                                           << Damage::Checksum << quint8(1) << ResultCode::ChecksumError;
-    QTest::newRow("bad checksum, with info") << quint8(1) << quint8(0) << one << Damage::Checksum
-                                             << quint8(1) << ResultCode::NoStartChar;
-    QTest::newRow("bad length checksum") << quint8(1) << quint8(0) << one << Damage::LengthChecksum
-                                         << quint8(1) << ResultCode::LengthChecksumError;
-    QTest::newRow("length beyond the text") << quint8(1) << quint8(0) << QByteArray()
-                                            << Damage::LengthTooLong << quint8(1)
-                                            << ResultCode::IncompleteFrame;
-    QTest::newRow("shorter than a frame") << quint8(1) << quint8(0) << QByteArray() << Damage::Truncated
-                                          << quint8(1) << ResultCode::TooShort;
+    QTest::newRow("bad checksum, no info")
+        << quint8(1) << quint8(0) << QByteArray() << Damage::Checksum << quint8(1) << ResultCode::ChecksumError;
+    QTest::newRow("bad checksum, with info")
+        << quint8(1) << quint8(0) << one << Damage::Checksum << quint8(1) << ResultCode::NoStartChar;
+    QTest::newRow("bad length checksum") << quint8(1) << quint8(0) << one << Damage::LengthChecksum << quint8(1)
+                                         << ResultCode::LengthChecksumError;
+    QTest::newRow("length beyond the text")
+        << quint8(1) << quint8(0) << QByteArray() << Damage::LengthTooLong << quint8(1) << ResultCode::IncompleteFrame;
+    QTest::newRow("shorter than a frame")
+        << quint8(1) << quint8(0) << QByteArray() << Damage::Truncated << quint8(1) << ResultCode::TooShort;
 }
 
 void tst_FrameRoundTrip::roundTrip()

@@ -13,25 +13,16 @@ using Command = std::function<quint8(TDevOper &)>;
 Q_DECLARE_METATYPE(Command)
 
 // Shows a value in a failed comparison.
-char *toString(const Decimal4 &value)
-{
-    return QTest::toString(value.Format(4));
-}
+char *toString(const Decimal4 &value) { return QTest::toString(value.Format(4)); }
 
 namespace {
 
 constexpr quint8 CidWork = 0x4B;
 constexpr quint8 CidAlarm = 0x4C;
 
-Decimal4 d(qint64 tenThousandths)
-{
-    return Decimal4::FromRaw(tenThousandths);
-}
+Decimal4 d(qint64 tenThousandths) { return Decimal4::FromRaw(tenThousandths); }
 
-Decimal4 celsius(int whole)
-{
-    return Decimal4::FromInt(whole);
-}
+Decimal4 celsius(int whole) { return Decimal4::FromInt(whole); }
 
 // The INFO of a read answer, field by field.
 struct RecordAnswer
@@ -137,22 +128,25 @@ void tst_HistoryCommands::requests_data()
 
     static quint8 e = 0, s = 0;
     static RHistoryRecord r;
-    const auto row = [](const char *name, Command c, quint8 rtn, quint8 address, quint8 cid2,
-                        const char *hex) {
+    const auto row = [](const char *name, Command c, quint8 rtn, quint8 address, quint8 cid2, const char *hex) {
         QTest::newRow(name) << c << rtn << address << cid2 << QByteArray::fromHex(hex);
     };
-    row("ReadWorkData start", [](TDevOper &op) { return op.ReadWorkData(1, 1, 0, e, s, r); }, 0,
-        1, CidWork, "0001");
-    row("ReadWorkData next, pack 2", [](TDevOper &op) { return op.ReadWorkData(2, 2, 1, e, s, r); },
-        0, 2, CidWork, "0102");
-    row("ReadAlarmData repeat", [](TDevOper &op) { return op.ReadAlarmData(1, 2, 2, e, s, r); }, 0,
-        1, CidAlarm, "0202");
-    row("DeleteWorkData", [](TDevOper &op) { return op.DeleteWorkData(1, 1); }, 0, 1, 0xE4, "01");
-    row("DeleteAlarmData", [](TDevOper &op) { return op.DeleteAlarmData(2, 2); }, 0, 2, 0xE3, "02");
-    row("DeleteWorkData refused", [](TDevOper &op) { return op.DeleteWorkData(1, 1); }, 0x04, 1,
-        0xE4, "01");
-    row("DeleteAlarmData refused", [](TDevOper &op) { return op.DeleteAlarmData(1, 2); }, 0x04, 1,
-        0xE3, "02");
+    row(
+        "ReadWorkData start", [](TDevOper &op) { return op.ReadWorkData(1, 1, 0, e, s, r); }, 0, 1, CidWork, "0001");
+    row(
+        "ReadWorkData next, pack 2", [](TDevOper &op) { return op.ReadWorkData(2, 2, 1, e, s, r); }, 0, 2, CidWork,
+        "0102");
+    row(
+        "ReadAlarmData repeat", [](TDevOper &op) { return op.ReadAlarmData(1, 2, 2, e, s, r); }, 0, 1, CidAlarm,
+        "0202");
+    row(
+        "DeleteWorkData", [](TDevOper &op) { return op.DeleteWorkData(1, 1); }, 0, 1, 0xE4, "01");
+    row(
+        "DeleteAlarmData", [](TDevOper &op) { return op.DeleteAlarmData(2, 2); }, 0, 2, 0xE3, "02");
+    row(
+        "DeleteWorkData refused", [](TDevOper &op) { return op.DeleteWorkData(1, 1); }, 0x04, 1, 0xE4, "01");
+    row(
+        "DeleteAlarmData refused", [](TDevOper &op) { return op.DeleteAlarmData(1, 2); }, 0x04, 1, 0xE3, "02");
 }
 
 void tst_HistoryCommands::requests()
@@ -376,8 +370,7 @@ void tst_HistoryCommands::failures_data()
 {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<quint8>("code");
-    QTest::newRow("controller error 0x04")
-        << FrameText::response(1, 0x04, typical().bytes()) << quint8(0x04);
+    QTest::newRow("controller error 0x04") << FrameText::response(1, 0x04, typical().bytes()) << quint8(0x04);
     QTest::newRow("no response") << QByteArray() << ResultCode::NoResponse;
 }
 

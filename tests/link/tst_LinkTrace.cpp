@@ -121,10 +121,10 @@ void tst_LinkTrace::arrivalsAreKeptExactly_data()
     QTest::newRow("noise, echo") << QByteArray("x!\x01\xFF", 4) << true << analog << ResultCode::Success;
     QTest::newRow("error RTN") << QByteArray() << false << FrameText::response(1, 4, {}) << quint8(4);
     QTest::newRow("the answer of pack 2") << QByteArray() << false << analogAnswer(2) << ResultCode::PackMismatch;
-    QTest::newRow("the alarm answer")
-        << QByteArray() << true
-        << FrameText::response(1, 0, SimLayouts::AlarmState(TSimPack(TSimPackConfig{1, 16, 4}), 1))
-        << ResultCode::FormatError;
+    QTest::newRow("the alarm answer") << QByteArray() << true
+                                      << FrameText::response(
+                                             1, 0, SimLayouts::AlarmState(TSimPack(TSimPackConfig{1, 16, 4}), 1))
+                                      << ResultCode::FormatError;
     QTest::newRow("silence") << QByteArray() << false << QByteArray() << ResultCode::NoResponse;
     QTest::newRow("the echo alone") << QByteArray() << true << QByteArray() << ResultCode::NoResponse;
 }

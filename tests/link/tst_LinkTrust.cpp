@@ -32,10 +32,7 @@ TSimPack bigPack()
     return pack;
 }
 
-QByteArray frame(const QByteArray &info)
-{
-    return FrameText::response(1, 0, info);
-}
+QByteArray frame(const QByteArray &info) { return FrameText::response(1, 0, info); }
 
 bool onlyDigits(const QByteArray &text)
 {
@@ -73,10 +70,7 @@ bool sameValues(RPackAnalog got, const RPackAnalog &truth)
     return got == truth;
 }
 
-bool sameValues(const RPackAlarm &got, const RPackAlarm &truth)
-{
-    return got == truth;
-}
+bool sameValues(const RPackAlarm &got, const RPackAlarm &truth) { return got == truth; }
 
 } // namespace
 
@@ -119,14 +113,13 @@ void tst_LinkTrust::wrongAnswersAreRefused_data()
 
     QTest::newRow("the alarm answer") << QByteArray() << false << frame(SimLayouts::AlarmState(pack, 1))
                                       << ResultCode::FormatError;
-    QTest::newRow("the analog answer of pack 2") << QByteArray() << false << frame(SimLayouts::Analog(pack, 2))
-                                                 << ResultCode::PackMismatch;
-    QTest::newRow("lower-case hex, CHKSUM of digits") << QByteArray() << false << lowerCase
-                                                      << ResultCode::FormatError;
-    QTest::newRow("echo behind two noise characters") << QByteArray("x!") << true << frame(analog)
-                                                      << ResultCode::Success;
-    QTest::newRow("echo behind one noise character") << QByteArray("\xFF", 1) << true << frame(analog)
-                                                     << ResultCode::Success;
+    QTest::newRow("the analog answer of pack 2")
+        << QByteArray() << false << frame(SimLayouts::Analog(pack, 2)) << ResultCode::PackMismatch;
+    QTest::newRow("lower-case hex, CHKSUM of digits") << QByteArray() << false << lowerCase << ResultCode::FormatError;
+    QTest::newRow("echo behind two noise characters")
+        << QByteArray("x!") << true << frame(analog) << ResultCode::Success;
+    QTest::newRow("echo behind one noise character")
+        << QByteArray("\xFF", 1) << true << frame(analog) << ResultCode::Success;
 }
 
 void tst_LinkTrust::wrongAnswersAreRefused()
@@ -259,9 +252,12 @@ void tst_LinkTrust::lateAnswersNeverShiftADownload()
             records.push_back(record);
     }
     bus.Server().SetLogger({});
-    QVERIFY2(fetch.Complete(), qPrintable(QStringLiteral("ended on code %1 after %2 records, %3 late answers, %4 retries")
-                                              .arg(fetch.LastResult()).arg(records.size()).arg(late.load())
-                                              .arg(fetch.Retries())));
+    QVERIFY2(fetch.Complete(),
+             qPrintable(QStringLiteral("ended on code %1 after %2 records, %3 late answers, %4 retries")
+                            .arg(fetch.LastResult())
+                            .arg(records.size())
+                            .arg(late.load())
+                            .arg(fetch.Retries())));
     QVERIFY2(late >= 2, qPrintable(QString::number(late)));
 
     bus.Engine().Inspect(1, [&records](const TSimPack &p) {
@@ -332,8 +328,9 @@ void tst_LinkTrust::answersLaterThanTheSettlingWait()
             records.push_back(record);
     }
     SerialPorts::SetLinePaced(false);
-    QVERIFY2(fetch.Complete(), qPrintable(QStringLiteral("ended on code %1 after %2 records")
-                                              .arg(fetch.LastResult()).arg(records.size())));
+    QVERIFY2(
+        fetch.Complete(),
+        qPrintable(QStringLiteral("ended on code %1 after %2 records").arg(fetch.LastResult()).arg(records.size())));
     bus.Engine().Inspect(1, [&records](const TSimPack &p) {
         const auto &stored = p.Data.All();
         QCOMPARE(records.size(), stored.size());

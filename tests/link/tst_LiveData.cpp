@@ -13,10 +13,7 @@
 
 namespace {
 
-void putWord(QByteArray &b, quint16 w)
-{
-    b.append(char(w >> 8)).append(char(w & 0xFF));
-}
+void putWord(QByteArray &b, quint16 w) { b.append(char(w >> 8)).append(char(w & 0xFF)); }
 
 void putLong(QByteArray &b, qint32 v)
 {
@@ -135,8 +132,7 @@ RPackAnalog sentinelAnalog(quint8 pack)
 {
     RPackAnalog r;
     r.PackNo = pack;
-    r.Voltage = r.Current = r.RemainCapacity = r.FullCapacity = r.OutsideVoltage =
-        Decimal4::FromInt(-777);
+    r.Voltage = r.Current = r.RemainCapacity = r.FullCapacity = r.OutsideVoltage = Decimal4::FromInt(-777);
     r.CellVoltage.fill(7777);
     r.Temperature.fill(Decimal4::FromInt(-777));
     r.CellBalance.fill(7);
@@ -157,18 +153,12 @@ RPackAlarm sentinelAlarm(quint8 pack)
     return r;
 }
 
-Decimal4 d(qint64 tenThousandths)
-{
-    return Decimal4::FromRaw(tenThousandths);
-}
+Decimal4 d(qint64 tenThousandths) { return Decimal4::FromRaw(tenThousandths); }
 
 } // namespace
 
 // Shows a value in a failed comparison.
-char *toString(const Decimal4 &value)
-{
-    return QTest::toString(value.Format(4));
-}
+char *toString(const Decimal4 &value) { return QTest::toString(value.Format(4)); }
 
 class tst_LiveData : public QObject
 {
@@ -211,10 +201,7 @@ void tst_LiveData::initTestCase()
     QVERIFY(op.OpenSerial(port));
 }
 
-void tst_LiveData::cleanupTestCase()
-{
-    op.CloseSerial(port);
-}
+void tst_LiveData::cleanupTestCase() { op.CloseSerial(port); }
 
 void tst_LiveData::answerWith(const QByteArray &info, quint8 rtn)
 {
@@ -230,12 +217,9 @@ void tst_LiveData::requestText_data()
     QTest::addColumn<quint8>("address");
     QTest::addColumn<quint8>("pack");
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("analog, pack 1") << true << quint8(1) << quint8(1)
-                                    << QByteArray("~21014642E00201FD34\r");
-    QTest::newRow("analog, pack 2") << true << quint8(2) << quint8(2)
-                                    << FrameText::response(2, 0x42, QByteArray(1, 2));
-    QTest::newRow("alarm, pack 1") << false << quint8(1) << quint8(1)
-                                   << FrameText::response(1, 0x44, QByteArray(1, 1));
+    QTest::newRow("analog, pack 1") << true << quint8(1) << quint8(1) << QByteArray("~21014642E00201FD34\r");
+    QTest::newRow("analog, pack 2") << true << quint8(2) << quint8(2) << FrameText::response(2, 0x42, QByteArray(1, 2));
+    QTest::newRow("alarm, pack 1") << false << quint8(1) << quint8(1) << FrameText::response(1, 0x44, QByteArray(1, 1));
 }
 
 void tst_LiveData::requestText()
@@ -247,8 +231,7 @@ void tst_LiveData::requestText()
     answerWith({}, 0x04);
     std::array<RPackAnalog, MaxPacks> analogs{};
     std::array<RPackAlarm, MaxPacks> alarms{};
-    const quint8 code = analog ? op.ReadAnalogData(address, pack, analogs)
-                               : op.ReadAlarmState(address, pack, alarms);
+    const quint8 code = analog ? op.ReadAnalogData(address, pack, analogs) : op.ReadAlarmState(address, pack, alarms);
     QCOMPARE(code, quint8(0x04));
     QCOMPARE(responder.lastRequest(), text);
 }
@@ -297,15 +280,13 @@ void tst_LiveData::balanceBits_data()
         return b;
     };
     QTest::newRow("32 bytes, last 0x01: cell 1") << quint8(2) << bytes(32, 31, 0x01) << QList<int>{1};
-    QTest::newRow("32 bytes, first 0x80: cell 256")
-        << quint8(2) << bytes(32, 0, char(0x80)) << QList<int>{256};
+    QTest::newRow("32 bytes, first 0x80: cell 256") << quint8(2) << bytes(32, 0, char(0x80)) << QList<int>{256};
     QTest::newRow("32 bytes, first 0x01: cell 249") << quint8(2) << bytes(32, 0, 0x01) << QList<int>{249};
     QTest::newRow("32 bytes, second last 0x82: cells 10, 16")
         << quint8(2) << bytes(32, 30, char(0x82)) << QList<int>{10, 16};
     QTest::newRow("layout 0 reads 32 bytes") << quint8(0) << bytes(32, 0, char(0x80)) << QList<int>{256};
     QTest::newRow("15 bytes, last 0x01: cell 1") << quint8(5) << bytes(15, 14, 0x01) << QList<int>{1};
-    QTest::newRow("15 bytes, first 0x80: cell 120")
-        << quint8(5) << bytes(15, 0, char(0x80)) << QList<int>{120};
+    QTest::newRow("15 bytes, first 0x80: cell 120") << quint8(5) << bytes(15, 0, char(0x80)) << QList<int>{120};
     QList<int> all;
     for (int c = 1; c <= 120; ++c)
         all << c;
@@ -372,9 +353,9 @@ void tst_LiveData::notDecoded_data()
     beyond.pack = MaxPacks + 1;
     QTest::newRow("pack 2 answers a request for pack 1")
         << quint8(1) << other.bytes() << quint8(0) << ResultCode::PackMismatch;
-    QTest::newRow("controller error 0x04")
-        << quint8(1) << typicalAnalog().bytes() << quint8(0x04) << quint8(0x04);
-    QTest::newRow("pack 17 has no record") << quint8(MaxPacks + 1) << beyond.bytes() << quint8(0) << ResultCode::Success;
+    QTest::newRow("controller error 0x04") << quint8(1) << typicalAnalog().bytes() << quint8(0x04) << quint8(0x04);
+    QTest::newRow("pack 17 has no record")
+        << quint8(MaxPacks + 1) << beyond.bytes() << quint8(0) << ResultCode::Success;
     QTest::newRow("empty INFO") << quint8(1) << QByteArray() << quint8(0) << ResultCode::FormatError;
 }
 

@@ -14,10 +14,7 @@ using P = TParameterInfo;
 Q_DECLARE_METATYPE(Decimal4)
 
 // Shows a value in a failed comparison.
-char *toString(const Decimal4 &value)
-{
-    return QTest::toString(value.Format(4));
-}
+char *toString(const Decimal4 &value) { return QTest::toString(value.Format(4)); }
 
 namespace {
 
@@ -25,10 +22,7 @@ constexpr quint8 CidRead = 0x47;
 constexpr quint8 CidWrite = 0x49;
 constexpr int BlockBytes = 106;
 
-Decimal4 d(qint64 tenThousandths)
-{
-    return Decimal4::FromRaw(tenThousandths);
-}
+Decimal4 d(qint64 tenThousandths) { return Decimal4::FromRaw(tenThousandths); }
 
 RParameter freshSet(quint8 pack = 1)
 {
@@ -320,11 +314,15 @@ void tst_ParameterCommands::shortAnswer()
 
     // A parameter takes its value only when all its bytes came; the others,
     // and the checksum bytes that follow a short INFO, are never used.
-    struct Probe { int number; int position; int width; };
-    const Probe probes[] = {{1, 0, 1},     {11, 1, 1},    {12, 2, 2},    {13, 4, 2},
-                            {25, 11, 2},   {153, 98, 1},  {160, 99, 2},  {180, 101, 1},
-                            {187, 101, 1}, {208, 102, 1}, {200, 103, 1}, {238, 104, 1},
-                            {230, 105, 1}, {237, 105, 1}};
+    struct Probe
+    {
+        int number;
+        int position;
+        int width;
+    };
+    const Probe probes[] = {{1, 0, 1},     {11, 1, 1},    {12, 2, 2},    {13, 4, 2},    {25, 11, 2},
+                            {153, 98, 1},  {160, 99, 2},  {180, 101, 1}, {187, 101, 1}, {208, 102, 1},
+                            {200, 103, 1}, {238, 104, 1}, {230, 105, 1}, {237, 105, 1}};
     for (const Probe &p : probes) {
         const bool reached = p.position + p.width <= cut;
         const Decimal4 expected = reached ? full.Items[p.number].Value : Sentinel;
@@ -336,8 +334,7 @@ void tst_ParameterCommands::failures_data()
 {
     QTest::addColumn<QByteArray>("answer"); // empty: silence
     QTest::addColumn<quint8>("code");
-    QTest::newRow("controller error 0x04")
-        << FrameText::response(1, 0x04, sampleBlock()) << quint8(0x04);
+    QTest::newRow("controller error 0x04") << FrameText::response(1, 0x04, sampleBlock()) << quint8(0x04);
     QTest::newRow("no response") << QByteArray() << ResultCode::NoResponse;
     QTest::newRow("answer from another address")
         << FrameText::response(2, 0, sampleBlock()) << ResultCode::AddressError;

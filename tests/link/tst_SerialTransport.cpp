@@ -204,7 +204,9 @@ void tst_SerialTransport::portKeepsItsNumber()
     std::array<quint8, 16> ports{};
     qint32 count = 0;
     COM_FindSerial(ports.data(), &count);
-    const auto listed = [&](quint8 n) { return std::find(ports.begin(), ports.begin() + count, n) != ports.begin() + count; };
+    const auto listed = [&](quint8 n) {
+        return std::find(ports.begin(), ports.begin() + count, n) != ports.begin() + count;
+    };
     QVERIFY(listed(port));
     QVERIFY(listed(second));
     QCOMPARE(COM_AddDevice(responder->devicePath()), port);

@@ -146,22 +146,36 @@ void tst_TcpTransport::addresses_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("name"); // empty: not an address
-    QTest::newRow("IPv4") << "tcp://192.168.1.20:4001" << "tcp://192.168.1.20:4001";
+    QTest::newRow("IPv4") << "tcp://192.168.1.20:4001"
+                          << "tcp://192.168.1.20:4001";
     QTest::newRow("scheme in capitals, name lower-cased") << " TCP://Rack-7.Site.example:23 "
                                                           << "tcp://rack-7.site.example:23";
-    QTest::newRow("IPv6 in brackets") << "tcp://[::1]:4001" << "tcp://[::1]:4001";
-    QTest::newRow("highest port") << "tcp://host:65535" << "tcp://host:65535";
-    QTest::newRow("no port") << "tcp://host" << "";
-    QTest::newRow("empty port") << "tcp://host:" << "";
-    QTest::newRow("port 0") << "tcp://host:0" << "";
-    QTest::newRow("port too high") << "tcp://host:65536" << "";
-    QTest::newRow("port not a number") << "tcp://host:40a1" << "";
-    QTest::newRow("no host") << "tcp://:4001" << "";
-    QTest::newRow("space in the host") << "tcp://ho st:4001" << "";
-    QTest::newRow("path after the port") << "tcp://host:4001/x" << "";
-    QTest::newRow("IPv6 without brackets") << "tcp://::1:4001" << "";
-    QTest::newRow("IPv4 out of range") << "tcp://10.0.0.300:4001" << "";
-    QTest::newRow("another scheme") << "udp://host:4001" << "";
+    QTest::newRow("IPv6 in brackets") << "tcp://[::1]:4001"
+                                      << "tcp://[::1]:4001";
+    QTest::newRow("highest port") << "tcp://host:65535"
+                                  << "tcp://host:65535";
+    QTest::newRow("no port") << "tcp://host"
+                             << "";
+    QTest::newRow("empty port") << "tcp://host:"
+                                << "";
+    QTest::newRow("port 0") << "tcp://host:0"
+                            << "";
+    QTest::newRow("port too high") << "tcp://host:65536"
+                                   << "";
+    QTest::newRow("port not a number") << "tcp://host:40a1"
+                                       << "";
+    QTest::newRow("no host") << "tcp://:4001"
+                             << "";
+    QTest::newRow("space in the host") << "tcp://ho st:4001"
+                                       << "";
+    QTest::newRow("path after the port") << "tcp://host:4001/x"
+                                         << "";
+    QTest::newRow("IPv6 without brackets") << "tcp://::1:4001"
+                                           << "";
+    QTest::newRow("IPv4 out of range") << "tcp://10.0.0.300:4001"
+                                       << "";
+    QTest::newRow("another scheme") << "udp://host:4001"
+                                    << "";
 }
 
 void tst_TcpTransport::addresses()
@@ -196,8 +210,7 @@ void tst_TcpTransport::addressKeepsItsNumber()
     qint32 count = 0;
     COM_FindSerial(listed.data(), &count);
     QVERIFY(std::find(listed.begin(), listed.begin() + count, port) != listed.begin() + count);
-    const QString ini = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                        + "/velmora/ports.ini";
+    const QString ini = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/velmora/ports.ini";
     QCOMPARE(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("Tcp/%1").arg(port)).toString(),
              server->Address());
     // Serial port numbers are not taken by addresses.
@@ -275,8 +288,8 @@ void tst_TcpTransport::unreachableAddressesSayWhy_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<int>("reason");
-    QTest::newRow("nothing listens")
-        << QStringLiteral("tcp://127.0.0.1:%1").arg(closedPort()) << ComOpenFailure::Refused;
+    QTest::newRow("nothing listens") << QStringLiteral("tcp://127.0.0.1:%1").arg(closedPort())
+                                     << ComOpenFailure::Refused;
     // An IPv6 documentation address, never routed: no route (at once), or
     // no answer within the connection's limit where packets to it are dropped.
     QTest::newRow("no route") << "tcp://[2001:db8::1]:4001" << ComOpenFailure::Unreachable;

@@ -21,18 +21,9 @@ namespace {
 class StringTable : public QAbstractTableModel
 {
 public:
-    StringTable(QStringList header, QList<QStringList> rows)
-        : Header(std::move(header)), Rows(std::move(rows))
-    {
-    }
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(Rows.size());
-    }
-    int columnCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(Header.size());
-    }
+    StringTable(QStringList header, QList<QStringList> rows) : Header(std::move(header)), Rows(std::move(rows)) { }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(Rows.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(Header.size()); }
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (role != Qt::DisplayRole || !index.isValid())
@@ -117,16 +108,26 @@ void tst_CsvFile::quoting_data()
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("written");
 
-    QTest::newRow("plain") << "3.650" << "3.650";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("chinese") << "总电压(V)" << "总电压(V)";
-    QTest::newRow("blanks kept") << " a b " << " a b ";
-    QTest::newRow("comma") << "3301>05,3302" << "\"3301>05,3302\"";
-    QTest::newRow("quote") << "say \"hi\"" << "\"say \"\"hi\"\"\"";
-    QTest::newRow("line feed") << "two\nlines" << "\"two\nlines\"";
-    QTest::newRow("cr lf") << "two\r\nlines" << "\"two\r\nlines\"";
-    QTest::newRow("carriage return") << "a\rb" << "\"a\rb\"";
-    QTest::newRow("only a quote") << "\"" << "\"\"\"\"";
+    QTest::newRow("plain") << "3.650"
+                           << "3.650";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("chinese") << "总电压(V)"
+                             << "总电压(V)";
+    QTest::newRow("blanks kept") << " a b "
+                                 << " a b ";
+    QTest::newRow("comma") << "3301>05,3302"
+                           << "\"3301>05,3302\"";
+    QTest::newRow("quote") << "say \"hi\""
+                           << "\"say \"\"hi\"\"\"";
+    QTest::newRow("line feed") << "two\nlines"
+                               << "\"two\nlines\"";
+    QTest::newRow("cr lf") << "two\r\nlines"
+                           << "\"two\r\nlines\"";
+    QTest::newRow("carriage return") << "a\rb"
+                                     << "\"a\rb\"";
+    QTest::newRow("only a quote") << "\""
+                                  << "\"\"\"\"";
 }
 
 void tst_CsvFile::controlCharactersLeftOut()
@@ -159,16 +160,18 @@ void tst_CsvFile::quoting()
 
 void tst_CsvFile::layout()
 {
-    const StringTable grid({"PackNo", "时间", "总电压(V)"},
-                           {{"01", "2024-03-05 14:07:09", "53.200"}, {"", "", ""}});
+    const StringTable grid({"PackNo", "时间", "总电压(V)"}, {{"01", "2024-03-05 14:07:09", "53.200"}, {"", "", ""}});
     const QString path = dir.filePath(QStringLiteral("layout.csv"));
     TestFiles::WriteBytes(path, QByteArray(4096, 'x')); // a longer old file is replaced, not overwritten in part
     const RGridWrite written = WriteGridFile(grid, path);
     QCOMPARE(written.Result, RGridWrite::Written);
     QVERIFY(written.Error.isEmpty());
-    QCOMPARE(TestFiles::ReadBytes(path), Bom + QStringLiteral("PackNo,时间,总电压(V)\r\n"
-                                                   "01,2024-03-05 14:07:09,53.200\r\n"
-                                                   ",,\r\n").toUtf8());
+    QCOMPARE(TestFiles::ReadBytes(path),
+             Bom
+                 + QStringLiteral("PackNo,时间,总电压(V)\r\n"
+                                  "01,2024-03-05 14:07:09,53.200\r\n"
+                                  ",,\r\n")
+                       .toUtf8());
 
     // The rolling save writes the same bytes.
     const QString saved = dir.filePath(QStringLiteral("layout-saved.csv"));

@@ -162,14 +162,13 @@ void tst_DevInfo::fillPackCombo_data()
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<int>("selected");
     QTest::newRow("one pack, no Auto") << 1 << true << 1 << QStringList{"01"} << QStringList{"1"} << 0;
-    QTest::newRow("two packs") << 2 << true << 2 << QStringList{"01", "02", "Auto"}
-                               << QStringList{"1", "2", "255"} << 1;
+    QTest::newRow("two packs") << 2 << true << 2 << QStringList{"01", "02", "Auto"} << QStringList{"1", "2", "255"}
+                               << 1;
     QTest::newRow("Auto selected") << 2 << true << 255 << QStringList{"01", "02", "Auto"}
                                    << QStringList{"1", "2", "255"} << 2;
-    QTest::newRow("unknown keeps item 0") << 2 << true << 7 << QStringList{"01", "02", "Auto"}
-                                          << QStringList{"1", "2", "255"} << 0;
-    QTest::newRow("without Auto") << 2 << false << 255 << QStringList{"01", "02"}
-                                  << QStringList{"1", "2"} << 0;
+    QTest::newRow("unknown keeps item 0")
+        << 2 << true << 7 << QStringList{"01", "02", "Auto"} << QStringList{"1", "2", "255"} << 0;
+    QTest::newRow("without Auto") << 2 << false << 255 << QStringList{"01", "02"} << QStringList{"1", "2"} << 0;
     QTest::newRow("none") << 0 << true << 1 << QStringList{} << QStringList{} << -1;
     QStringList rackItems, rackValues;
     for (int n = 1; n <= 16; ++n) {

@@ -65,13 +65,15 @@ void tst_HistoryColumns::rowTexts_data()
     QTest::addColumn<QStringList>("lead");
     QTest::addColumn<int>("firstTemperature");
 
-    QTest::newRow("data") << Kind::Data
-                          << QStringList{"7", "2", "2024-03-05 14:07:09", "DisCharge", "51.900", "-12.340", "61",
-                                         "05->3301", "07->3350", "24.0", "31.0"}
+    QTest::newRow("data") << Kind::Data << QStringList{"7",         "2",        "2024-03-05 14:07:09",
+                                                       "DisCharge", "51.900",   "-12.340",
+                                                       "61",        "05->3301", "07->3350",
+                                                       "24.0",      "31.0"}
                           << 11;
     QTest::newRow("alarm") << Kind::Alarm
-                           << QStringList{"7", "2", "2024-03-05 14:07:09", "DisCharge", "51.900", "-12.340", "61",
-                                          "3", "Pack overvoltage alarm", "05->3301", "07->3350", "24.0", "31.0"}
+                           << QStringList{"7",   "2", "2024-03-05 14:07:09",    "DisCharge", "51.900",   "-12.340",
+                                          "61",  "3", "Pack overvoltage alarm", "05->3301",  "07->3350", "24.0",
+                                          "31.0"}
                            << 13;
 }
 

@@ -36,16 +36,18 @@ void tst_HistoryFetch::steps_data()
     QTest::newRow("failure repeats") << QStringList{"ok", "6", "6", "ok", "end"} << "0 1 2 2 1" << 2 << true << false;
     QTest::newRow("first fetch fails") << QStringList{"2", "ok", "end"} << "0 2 1" << 1 << true << false;
     QTest::newRow("three missing answers") << QStringList{"ok", "175", "175", "175"} << "0 1 2 2" << 1 << true << true;
-    QTest::newRow("two missing, then an answer") << QStringList{"175", "175", "ok", "175", "175", "ok"}
-                                                 << "0 2 2 1 2 2" << 2 << false << false;
-    QTest::newRow("other errors do not count") << QStringList{"175", "175", "6", "175"} << "0 2 2 2" << 0 << true << true;
+    QTest::newRow("two missing, then an answer")
+        << QStringList{"175", "175", "ok", "175", "175", "ok"} << "0 2 2 1 2 2" << 2 << false << false;
+    QTest::newRow("other errors do not count")
+        << QStringList{"175", "175", "6", "175"} << "0 2 2 2" << 0 << true << true;
     QTest::newRow("any end flag ends") << QStringList{"ok", "end2"} << "0 1" << 1 << true << false;
     QTest::newRow("nine errors in a row go on") << times(9, "6") << "0 " + repeats(8) << 0 << false << false;
     QTest::newRow("ten errors in a row end") << times(10, "6") << "0 " + repeats(9) << 0 << true << false;
-    QTest::newRow("an answer starts the count again")
-        << times(9, "4") + QStringList{"ok"} + times(9, "6") << "0 " + repeats(9) + " 1 " + repeats(8) << 1 << false << false;
+    QTest::newRow("an answer starts the count again") << times(9, "4") + QStringList{"ok"} + times(9, "6")
+                                                      << "0 " + repeats(9) + " 1 " + repeats(8) << 1 << false << false;
     QTest::newRow("errors of all kinds count")
-        << QStringList{"175", "2", "5", "175", "6", "172", "4", "173", "174", "3"} << "0 " + repeats(9) << 0 << true << false;
+        << QStringList{"175", "2", "5", "175", "6", "172", "4", "173", "174", "3"} << "0 " + repeats(9) << 0 << true
+        << false;
 }
 
 void tst_HistoryFetch::steps()

@@ -41,10 +41,7 @@ void tst_JsonTime::readsBackAsTheSameInstant()
     QCOMPARE(QDateTime::fromString(ms, Qt::ISODateWithMs).toMSecsSinceEpoch(), time.toMSecsSinceEpoch());
 }
 
-void tst_JsonTime::invalidTimeIsEmpty()
-{
-    QVERIFY(JsonTime::Text(QDateTime()).isEmpty());
-}
+void tst_JsonTime::invalidTimeIsEmpty() { QVERIFY(JsonTime::Text(QDateTime()).isEmpty()); }
 
 QTEST_APPLESS_MAIN(tst_JsonTime)
 #include "tst_JsonTime.moc"

@@ -68,19 +68,36 @@ void tst_PackEvents::changes_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("nothing changes") << "s1=80 cell5=1" << "s1=80 cell5=1" << "";
-    QTest::newRow("short circuit trips") << "" << "s1=80" << "ShortCircuitProtect:0>1";
-    QTest::newRow("short circuit clears") << "s1=80" << "" << "ShortCircuitProtect:1>0";
-    QTest::newRow("two alarms in bit order") << "" << "s0=30"
+    QTest::newRow("nothing changes") << "s1=80 cell5=1"
+                                     << "s1=80 cell5=1"
+                                     << "";
+    QTest::newRow("short circuit trips") << ""
+                                         << "s1=80"
+                                         << "ShortCircuitProtect:0>1";
+    QTest::newRow("short circuit clears") << "s1=80"
+                                          << ""
+                                          << "ShortCircuitProtect:1>0";
+    QTest::newRow("two alarms in bit order") << ""
+                                             << "s0=30"
                                              << "ChargeOverCurrentAlarm:0>1 DischargeOverCurrentAlarm1:0>1";
-    QTest::newRow("further alarms byte") << "" << "s4=C1"
+    QTest::newRow("further alarms byte") << ""
+                                         << "s4=C1"
                                          << "ReverseChargeProtect:0>1 Charging:0>1 Discharging:0>1";
-    QTest::newRow("switch state") << "s5=03" << "s5=01" << "CfetOn:1>0";
-    QTest::newRow("unnamed bits are no events") << "" << "s0=C0 s5=C0 s7=FF s9=01" << "";
-    QTest::newRow("voltage and current states") << "c=2" << "v=2 c=0" << "VoltageState:0>2 CurrentState:2>0";
-    QTest::newRow("cell and sensor states") << "cell5=1" << "cell5=2 cell256=1 t3=240 t48=1"
+    QTest::newRow("switch state") << "s5=03"
+                                  << "s5=01"
+                                  << "CfetOn:1>0";
+    QTest::newRow("unnamed bits are no events") << ""
+                                                << "s0=C0 s5=C0 s7=FF s9=01"
+                                                << "";
+    QTest::newRow("voltage and current states") << "c=2"
+                                                << "v=2 c=0"
+                                                << "VoltageState:0>2 CurrentState:2>0";
+    QTest::newRow("cell and sensor states") << "cell5=1"
+                                            << "cell5=2 cell256=1 t3=240 t48=1"
                                             << "Cell5:1>2 Cell256:0>1 Sensor3:0>240 Sensor48:0>1";
-    QTest::newRow("flags before states") << "" << "cell1=2 s3=01" << "ChargeHighTempProtect:0>1 Cell1:0>2";
+    QTest::newRow("flags before states") << ""
+                                         << "cell1=2 s3=01"
+                                         << "ChargeHighTempProtect:0>1 Cell1:0>2";
 }
 
 void tst_PackEvents::changes()
@@ -126,7 +143,8 @@ void tst_PackEvents::packsKeptApart()
 
 void tst_PackEvents::texts()
 {
-    const std::vector<RPackEvent> events = PackEvents::Changes(alarmOf(1, ""), alarmOf(1, "s1=80 s4=40 v=2 cell7=1"), At);
+    const std::vector<RPackEvent> events =
+        PackEvents::Changes(alarmOf(1, ""), alarmOf(1, "s1=80 s4=40 v=2 cell7=1"), At);
     QCOMPARE(events.size(), size_t(4));
     TTextOper().SetLanguage(1);
     QCOMPARE(PackEvents::ItemText(events[0]), QStringLiteral("Short-circuit protection"));
@@ -135,8 +153,7 @@ void tst_PackEvents::texts()
     QCOMPARE(PackEvents::ItemText(events[2]), QStringLiteral("Pack voltage"));
     QCOMPARE(PackEvents::ChangeText(events[2]), QStringLiteral("Normal → H"));
     QCOMPARE(PackEvents::ItemText(events[3]), QStringLiteral("V07"));
-    QCOMPARE(PackEvents::CsvFields(events[3]),
-             QStringList({"2026-03-05 14:07:09", "01", "V07", "Normal", "L"}));
+    QCOMPARE(PackEvents::CsvFields(events[3]), QStringList({"2026-03-05 14:07:09", "01", "V07", "Normal", "L"}));
     QCOMPARE(PackEvents::CsvHeader(), QStringList({"Time", "PackNo", "Item", "Before", "After"}));
     TTextOper().SetLanguage(0);
     QCOMPARE(PackEvents::ItemText(events[0]), QStringLiteral("短路保护"));

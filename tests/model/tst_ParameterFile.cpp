@@ -15,10 +15,7 @@
 
 namespace {
 
-Decimal4 parse(const char *text)
-{
-    return *Decimal4::Parse(QString::fromLatin1(text));
-}
+Decimal4 parse(const char *text) { return *Decimal4::Parse(QString::fromLatin1(text)); }
 
 // "11=16 1=2.5": the values every slot must hold; slots not named hold 0.
 void compareValues(const RParameter &set, const QString &expected)
@@ -97,7 +94,7 @@ void tst_ParameterFile::roundTrip()
         kind.Value = Decimal4::FromRaw((++i * 7919 % 200000 - 100000) * 10);
         if (range && !range->Contains(kind.Value))
             kind.Value = range->Maximum == Decimal4::FromInt(1) ? Decimal4::FromInt(i % 2)
-                                                                 : Decimal4::FromRaw(i * 7919 % 2000 * 10);
+                                                                : Decimal4::FromRaw(i * 7919 % 2000 * 10);
     }
     TParameterInfo::SetValue(13, set, parse("3.65"));
     TParameterInfo::SetValue(51, set, parse("-20"));
@@ -123,8 +120,7 @@ void tst_ParameterFile::lines_data()
 
     // Slots 1, 11 and 13 defined; 11 holds 16, 13 holds 3.65 with a minimum of -20.
     QTest::newRow("simplified") << int(Language::Simplified)
-                                << QStringList{"001,0.000,,1.000,2.000,RS485地址",
-                                               "011,16.000,,1.000,256.000,电池节数",
+                                << QStringList{"001,0.000,,1.000,2.000,RS485地址", "011,16.000,,1.000,256.000,电池节数",
                                                "013,3.650,mΩ,-20.000,0.000,采样电阻"};
     QTest::newRow("english") << int(Language::English)
                              << QStringList{"001,0.000,,1.000,2.000,RS485 address",
@@ -167,40 +163,81 @@ void tst_ParameterFile::read_data()
     QTest::addColumn<QString>("values"); // what the set holds afterwards
 
     const QByteArray head = "No.,Value,Unit,Minimum,Maximum,Name\r\n";
-    QTest::newRow("empty file") << QByteArray() << "" << "";
-    QTest::newRow("header only") << head << "" << "";
-    QTest::newRow("other fields ignored")
-        << head + "011,16.000,V,ignored,x,whatever name\r\n" << "" << "11=16";
-    QTest::newRow("two fields") << head + "011,16" << "" << "11=16";
-    QTest::newRow("blanks around fields") << head + " 51 , -1.5 ,\r\n" << "" << "51=-1.5";
-    QTest::newRow("four places") << head + "013,0.0125\r\n" << "" << "13=0.0125";
-    QTest::newRow("undefined slot") << head + "002,7\r\n" << "" << "2=7";
-    QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + head + "001,2.000\r\n" << "" << "1=2";
-    QTest::newRow("blank lines") << head + "\r\n001,2.000\r\n   \r\n011,3\r\n\r\n\r\n" << ""
+    QTest::newRow("empty file") << QByteArray() << ""
+                                << "";
+    QTest::newRow("header only") << head << ""
+                                 << "";
+    QTest::newRow("other fields ignored") << head + "011,16.000,V,ignored,x,whatever name\r\n"
+                                          << ""
+                                          << "11=16";
+    QTest::newRow("two fields") << head + "011,16"
+                                << ""
+                                << "11=16";
+    QTest::newRow("blanks around fields") << head + " 51 , -1.5 ,\r\n"
+                                          << ""
+                                          << "51=-1.5";
+    QTest::newRow("four places") << head + "013,0.0125\r\n"
+                                 << ""
+                                 << "13=0.0125";
+    QTest::newRow("undefined slot") << head + "002,7\r\n"
+                                    << ""
+                                    << "2=7";
+    QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + head + "001,2.000\r\n"
+                                     << ""
+                                     << "1=2";
+    QTest::newRow("blank lines") << head + "\r\n001,2.000\r\n   \r\n011,3\r\n\r\n\r\n"
+                                 << ""
                                  << "1=2 11=3";
-    QTest::newRow("LF ends") << head.chopped(2) + "\n001,2\n011,3\n" << "" << "1=2 11=3";
-    QTest::newRow("CR ends") << head.chopped(2) + "\r001,2\r011,3\r" << "" << "1=2 11=3";
-    QTest::newRow("later line wins") << head + "001,2\r\n001,1\r\n" << "" << "1=1";
+    QTest::newRow("LF ends") << head.chopped(2) + "\n001,2\n011,3\n"
+                             << ""
+                             << "1=2 11=3";
+    QTest::newRow("CR ends") << head.chopped(2) + "\r001,2\r011,3\r"
+                             << ""
+                             << "1=2 11=3";
+    QTest::newRow("later line wins") << head + "001,2\r\n001,1\r\n"
+                                     << ""
+                                     << "1=1";
     QTest::newRow("numbers outside the slots skipped")
-        << head + "300,5\r\n255,5\r\n-1,5\r\n99999999999999999999,5\r\n254,5\r\n011,3\r\n" << ""
+        << head + "300,5\r\n255,5\r\n-1,5\r\n99999999999999999999,5\r\n254,5\r\n011,3\r\n"
+        << ""
         << "254=5 11=3";
     QTest::newRow("bad number") << head + "001,2.000\r\nabc,1.000\r\n011,3\r\n"
-                                << "Line 3: 'abc'" << "1=2";
-    QTest::newRow("empty number") << head + "001,2.000\r\n,1.000\r\n" << "Line 3:" << "1=2";
-    QTest::newRow("decimal number") << head + "1.5,2\r\n" << "Line 2: '1.5'" << "";
+                                << "Line 3: 'abc'"
+                                << "1=2";
+    QTest::newRow("empty number") << head + "001,2.000\r\n,1.000\r\n"
+                                  << "Line 3:"
+                                  << "1=2";
+    QTest::newRow("decimal number") << head + "1.5,2\r\n"
+                                    << "Line 2: '1.5'"
+                                    << "";
     QTest::newRow("bad value") << head + "001,2.000\r\n011,1,5\r\n\r\n013,x\r\n023,4\r\n"
-                               << "Line 5: 'x'" << "1=2 11=1";
-    QTest::newRow("empty value") << head + "011,\r\n" << "Line 2:" << "";
+                               << "Line 5: 'x'"
+                               << "1=2 11=1";
+    QTest::newRow("empty value") << head + "011,\r\n"
+                                 << "Line 2:"
+                                 << "";
     // A value its field cannot carry would be sent cut to its low bits.
-    QTest::newRow("beyond a word") << head + "001,2\r\n030,70000\r\n011,3\r\n" << "Line 3: 70000: " << "1=2";
-    QTest::newRow("negative in a word") << head + "031,-5\r\n" << "Line 2: -5: " << "";
-    QTest::newRow("below the temperature offset") << head + "099,-100\r\n" << "Line 2: -100: " << "";
-    QTest::newRow("cells beyond a byte") << head + "011,256\r\n" << "Line 2: 256: " << "";
-    QTest::newRow("hundredths beyond a word") << head + "013,655.36\r\n" << "Line 2: 655.36: " << "";
+    QTest::newRow("beyond a word") << head + "001,2\r\n030,70000\r\n011,3\r\n"
+                                   << "Line 3: 70000: "
+                                   << "1=2";
+    QTest::newRow("negative in a word") << head + "031,-5\r\n"
+                                        << "Line 2: -5: "
+                                        << "";
+    QTest::newRow("below the temperature offset") << head + "099,-100\r\n"
+                                                  << "Line 2: -100: "
+                                                  << "";
+    QTest::newRow("cells beyond a byte") << head + "011,256\r\n"
+                                         << "Line 2: 256: "
+                                         << "";
+    QTest::newRow("hundredths beyond a word") << head + "013,655.36\r\n"
+                                              << "Line 2: 655.36: "
+                                              << "";
     QTest::newRow("field ends") << head + "099,-40\r\n100,215\r\n030,65535\r\n013,655.35\r\n"
-                                << "" << "99=-40 100=215 30=65535 13=655.35";
+                                << ""
+                                << "99=-40 100=215 30=65535 13=655.35";
     QTest::newRow("too few fields") << head + "001,2.000\r\n011\r\n013,4\r\n"
-                                    << "Line 3: fewer than two fields" << "1=2";
+                                    << "Line 3: fewer than two fields"
+                                    << "1=2";
 }
 
 void tst_ParameterFile::read()

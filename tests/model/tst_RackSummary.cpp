@@ -20,7 +20,7 @@ RPackAnalog sample(quint8 pack, double volts, double amps)
     a.CellVoltage = {};
     for (int i = 0; i < 16; ++i)
         a.CellVoltage[size_t(i)] = quint16(3300 + i % 5);
-    a.CellVoltage[6] = 3412; // highest: cell 7
+    a.CellVoltage[6] = 3412;  // highest: cell 7
     a.CellVoltage[10] = 3289; // lowest: cell 11
     a.Temperature[0] = Decimal4::FromDouble(24);
     a.Temperature[1] = Decimal4::FromDouble(31);

@@ -72,8 +72,9 @@ void tst_RealTimeColumns::rowTexts()
     const QStringList row = RealTimeColumns::RowTexts(r);
     QCOMPARE(row.size(), RealTimeColumns::Count);
     const QStringList lead = row.mid(0, 14);
-    QCOMPARE(lead, (QStringList{"02", "2024-03-05 14:07:09", "53.120", "-12.500", "61", "99", "58.440",
-                                "98.000", "12", "3301>05", "3350>07", "53.100", "0.7", "0.0"}));
+    QCOMPARE(lead,
+             (QStringList{"02", "2024-03-05 14:07:09", "53.120", "-12.500", "61", "99", "58.440", "98.000", "12",
+                          "3301>05", "3350>07", "53.100", "0.7", "0.0"}));
     QCOMPARE(row[14], QStringLiteral("25.0"));
     QCOMPARE(row[61], QStringLiteral("-5.0"));
     QCOMPARE(row[62], QStringLiteral("3320"));

@@ -149,8 +149,8 @@ void tst_RealTimeLogReader::skipsDamagedRows()
     QFile f(name);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(fileBytes({CsvRecord(RealTimeColumns::Headers()).trimmed(),
-                       CsvRecord(RealTimeColumns::RowTexts(sampleRecord(1, 1))).trimmed(),
-                       CsvRecord(damaged).trimmed(), CsvRecord(badPack).trimmed(), QString(),
+                       CsvRecord(RealTimeColumns::RowTexts(sampleRecord(1, 1))).trimmed(), CsvRecord(damaged).trimmed(),
+                       CsvRecord(badPack).trimmed(), QString(),
                        CsvRecord(RealTimeColumns::RowTexts(sampleRecord(2, 4))).trimmed()}));
     f.close();
     const RLogContents read = RealTimeLogReader::Read(name);
@@ -182,9 +182,8 @@ void tst_RealTimeLogReader::progressAndStop()
     QCOMPARE(whole.Records.size(), Rows);
     QCOMPARE(heard, (QList<int>{RealTimeLogReader::ProgressRows, 2 * RealTimeLogReader::ProgressRows}));
 
-    const RLogContents stopped = RealTimeLogReader::Read(name, [](int rows) {
-        return rows < 2 * RealTimeLogReader::ProgressRows;
-    });
+    const RLogContents stopped =
+        RealTimeLogReader::Read(name, [](int rows) { return rows < 2 * RealTimeLogReader::ProgressRows; });
     QCOMPARE(stopped.Result, RLogContents::Stopped);
     QVERIFY(stopped.Records.isEmpty());
 }

@@ -24,6 +24,7 @@ struct DefaultText
 // The simplified-Chinese texts the program's forms and calls keep beside
 // their numbers. 13591 and 13592 are the bare words: the main window adds
 // " (℃)" and " (mV)" itself.
+// clang-format off
 const DefaultText defaultTexts[] = {
     {257, "中文版"}, {258, "英文版"}, {13568, "信息提示"}, {13569, "确定"}, {13570, "取消"},
     {13571, "串口没有打开！"}, {13572, "操作成功！"}, {13573, "读数"}, {13574, "停止"}, {13575, "导出"},
@@ -65,13 +66,14 @@ const DefaultText defaultTexts[] = {
     {28945, "功能控制"}, {28946, "报警控制"}, {28947, "保护控制"}, {28948, "其它控制"}, {28949, "均衡模式"},
     {28950, "短路保护"},
 };
+// clang-format on
 
 // Simplified characters whose traditional form is a different character.
 // None of them may appear in a traditional text, and a simplified text that
 // holds one must read differently in traditional Chinese.
-const QString simplifiedOnly = QStringLiteral(
-    "电压过报护设备数据时间录码导实开关启动单节总环温热状态认确输错误试读写删锁"
-    "鸣预满负极绝缘项计厂编软积请旧复两没无体并联监参记号测围称结储务统应锂适术");
+const QString simplifiedOnly =
+    QStringLiteral("电压过报护设备数据时间录码导实开关启动单节总环温热状态认确输错误试读写删锁"
+                   "鸣预满负极绝缘项计厂编软积请旧复两没无体并联监参记号测围称结储务统应锂适术");
 
 bool hasSimplifiedOnly(const QString &text)
 {
@@ -138,10 +140,7 @@ private slots:
     void countText();
 };
 
-void tst_TextOper::cleanup()
-{
-    TTextOper().SetLanguage(Simplified);
-}
+void tst_TextOper::cleanup() { TTextOper().SetLanguage(Simplified); }
 
 void tst_TextOper::everyNumberAnswersInEveryLanguage_data()
 {
@@ -229,10 +228,7 @@ void tst_TextOper::traditionalIsNotASimplifiedCopy()
     QVERIFY(converted > simplified.size() / 2);
 }
 
-void tst_TextOper::englishHoldsNoChinese_data()
-{
-    traditionalIsNotASimplifiedCopy_data();
-}
+void tst_TextOper::englishHoldsNoChinese_data() { traditionalIsNotASimplifiedCopy_data(); }
 
 void tst_TextOper::englishHoldsNoChinese()
 {
@@ -290,20 +286,42 @@ void tst_TextOper::alarmNumbersFollowTheFlags_data()
     QTest::addColumn<int>("alarm");
     QTest::addColumn<int>("caption");
     const std::array<quint16, AlarmNo::Last> captions{
-        TextId::CellOverVoltageAlarm, TextId::CellUnderVoltageAlarm, TextId::PackOverVoltageAlarm,
-        TextId::PackUnderVoltageAlarm, TextId::ChargeOverCurrentAlarm, TextId::DischargeOverCurrentAlarm1,
-        TextId::CellOverVoltageProtect, TextId::CellUnderVoltageProtect, TextId::PackOverVoltageProtect,
-        TextId::PackUnderVoltageProtect, TextId::ChargeOverCurrentProtect,
-        TextId::DischargeOverCurrentProtect1, TextId::DischargeOverCurrentProtect2,
+        TextId::CellOverVoltageAlarm,
+        TextId::CellUnderVoltageAlarm,
+        TextId::PackOverVoltageAlarm,
+        TextId::PackUnderVoltageAlarm,
+        TextId::ChargeOverCurrentAlarm,
+        TextId::DischargeOverCurrentAlarm1,
+        TextId::CellOverVoltageProtect,
+        TextId::CellUnderVoltageProtect,
+        TextId::PackOverVoltageProtect,
+        TextId::PackUnderVoltageProtect,
+        TextId::ChargeOverCurrentProtect,
+        TextId::DischargeOverCurrentProtect1,
+        TextId::DischargeOverCurrentProtect2,
         TextId::ShortCircuitProtect,
-        TextId::ChargeHighTempAlarm, TextId::ChargeLowTempAlarm, TextId::DischargeHighTempAlarm,
-        TextId::DischargeLowTempAlarm, TextId::AmbientHighTempAlarm, TextId::AmbientLowTempAlarm,
-        TextId::MosHighTempAlarm, TextId::MosLowTempAlarm,
-        TextId::ChargeHighTempProtect, TextId::ChargeLowTempProtect, TextId::DischargeHighTempProtect,
-        TextId::DischargeLowTempProtect, TextId::AmbientHighTempProtect, TextId::AmbientLowTempProtect,
-        TextId::MosHighTempProtect, TextId::MosLowTempProtect,
-        TextId::ReverseChargeProtect, TextId::SocLowAlarm, TextId::CfetFaultAlarm, TextId::DfetFaultAlarm,
-        TextId::CellHighTempAlarm, TextId::CellLowTempAlarm,
+        TextId::ChargeHighTempAlarm,
+        TextId::ChargeLowTempAlarm,
+        TextId::DischargeHighTempAlarm,
+        TextId::DischargeLowTempAlarm,
+        TextId::AmbientHighTempAlarm,
+        TextId::AmbientLowTempAlarm,
+        TextId::MosHighTempAlarm,
+        TextId::MosLowTempAlarm,
+        TextId::ChargeHighTempProtect,
+        TextId::ChargeLowTempProtect,
+        TextId::DischargeHighTempProtect,
+        TextId::DischargeLowTempProtect,
+        TextId::AmbientHighTempProtect,
+        TextId::AmbientLowTempProtect,
+        TextId::MosHighTempProtect,
+        TextId::MosLowTempProtect,
+        TextId::ReverseChargeProtect,
+        TextId::SocLowAlarm,
+        TextId::CfetFaultAlarm,
+        TextId::DfetFaultAlarm,
+        TextId::CellHighTempAlarm,
+        TextId::CellLowTempAlarm,
     };
     for (int i = 0; i < int(captions.size()); ++i)
         QTest::addRow("alarm %d", i + 1) << i + 1 << int(captions[i]);

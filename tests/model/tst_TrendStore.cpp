@@ -187,7 +187,8 @@ void tst_TrendStore::pointsPerColumn()
     QVERIFY(points.first().x() < double(Start + 10 * Minute));
     QVERIFY(points.last().x() > double(Start + 100 * Minute));
     // A range that holds few samples gives them all.
-    const QList<QPointF> few = store.Points(1, TrendSeries::Voltage, Start + 2 * Hour - 5 * Second, Start + 2 * Hour, 500);
+    const QList<QPointF> few =
+        store.Points(1, TrendSeries::Voltage, Start + 2 * Hour - 5 * Second, Start + 2 * Hour, 500);
     QCOMPARE(few.size(), 1 + 6);
     QVERIFY(store.Points(2, TrendSeries::Voltage, Start, Start + Hour, 100).isEmpty());
     QVERIFY(store.Points(0, TrendSeries::Voltage, Start, Start + Hour, 100).isEmpty());

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr qint64 S = 1000;     // a second in ms
-constexpr qint64 M = 60 * S;   // a minute
-constexpr qint64 T0 = 1772697600000; // the first sample of most cases
+constexpr qint64 S = 1000;            // a second in ms
+constexpr qint64 M = 60 * S;          // a minute
+constexpr qint64 T0 = 1772697600000;  // the first sample of most cases
 constexpr qint64 Now = T0 + 3600 * S; // the clock, used without data
 
 // A window that shows [from, to] of data [first, last] with `span` chosen, not following.
@@ -29,10 +29,7 @@ RTrendWindow windowAt(qint64 from, qint64 to, qint64 first, qint64 last, qint64 
 
 // Offsets from T0 read better in the tables than epoch times.
 using Range = std::pair<qint64, qint64>;
-Range rel(const RTrendWindow &w)
-{
-    return {w.From() - T0, w.To() - T0};
-}
+Range rel(const RTrendWindow &w) { return {w.From() - T0, w.To() - T0}; }
 
 } // namespace
 
@@ -124,20 +121,29 @@ void tst_TrendWindow::zoom_data()
     // In and out about a time, which keeps its place in the window.
     QTest::newRow("in about the middle") << 0LL << 10 * M << 0LL << 10 * M << 0LL << 0.5 << 5 * M << 150 * S << 450 * S;
     QTest::newRow("in about the left end") << 0LL << 10 * M << 0LL << 10 * M << 0LL << 0.5 << 0LL << 0LL << 5 * M;
-    QTest::newRow("in about the right end") << 0LL << 10 * M << 0LL << 10 * M << 0LL << 0.5 << 10 * M << 5 * M << 10 * M;
-    QTest::newRow("about a time outside: its nearest end") << 0LL << 10 * M << 0LL << 10 * M << 0LL << 0.5 << 20 * M << 5 * M << 10 * M;
-    QTest::newRow("out about a quarter") << 4 * M << 6 * M << 0LL << 10 * M << 0LL << 2.0 << 4 * M + 30 * S << 3 * M + 30 * S << 7 * M + 30 * S;
+    QTest::newRow("in about the right end")
+        << 0LL << 10 * M << 0LL << 10 * M << 0LL << 0.5 << 10 * M << 5 * M << 10 * M;
+    QTest::newRow("about a time outside: its nearest end")
+        << 0LL << 10 * M << 0LL << 10 * M << 0LL << 0.5 << 20 * M << 5 * M << 10 * M;
+    QTest::newRow("out about a quarter") << 4 * M << 6 * M << 0LL << 10 * M << 0LL << 2.0 << 4 * M + 30 * S
+                                         << 3 * M + 30 * S << 7 * M + 30 * S;
     // The smallest span.
-    QTest::newRow("in: never below 10 s") << 0LL << 10 * M << 0LL << 10 * M << 0LL << 0.001 << 5 * M << 5 * M - 5 * S << 5 * M + 5 * S;
+    QTest::newRow("in: never below 10 s")
+        << 0LL << 10 * M << 0LL << 10 * M << 0LL << 0.001 << 5 * M << 5 * M - 5 * S << 5 * M + 5 * S;
     QTest::newRow("in at 10 s: stays") << 0LL << 10 * S << 0LL << 10 * M << 0LL << 0.5 << 5 * S << 0LL << 10 * S;
     // The largest span: the data's length or the chosen span, the longer.
     QTest::newRow("out: at most the data") << 2 * M << 8 * M << 0LL << 10 * M << 5 * M << 4.0 << 5 * M << 0LL << 10 * M;
-    QTest::newRow("out: at most the chosen span") << -2 * M << 1 * M << 0LL << 1 * M << 5 * M << 4.0 << 1 * M << -4 * M << 1 * M;
-    QTest::newRow("out without data: the chosen span") << 57 * M << 60 * M << -1LL << -1LL << 5 * M << 4.0 << 60 * M << 55 * M << 60 * M;
-    QTest::newRow("out: a longer window is not shortened") << 0LL << 60 * M << 0LL << 10 * M << 5 * M << 1.25 << 0LL << 0LL << 60 * M;
-    QTest::newRow("out a huge factor: no overflow") << 0LL << 10 * M << 0LL << 10 * M << 0LL << 1e300 << 5 * M << 0LL << 10 * M;
+    QTest::newRow("out: at most the chosen span")
+        << -2 * M << 1 * M << 0LL << 1 * M << 5 * M << 4.0 << 1 * M << -4 * M << 1 * M;
+    QTest::newRow("out without data: the chosen span")
+        << 57 * M << 60 * M << -1LL << -1LL << 5 * M << 4.0 << 60 * M << 55 * M << 60 * M;
+    QTest::newRow("out: a longer window is not shortened")
+        << 0LL << 60 * M << 0LL << 10 * M << 5 * M << 1.25 << 0LL << 0LL << 60 * M;
+    QTest::newRow("out a huge factor: no overflow")
+        << 0LL << 10 * M << 0LL << 10 * M << 0LL << 1e300 << 5 * M << 0LL << 10 * M;
     // Zoomed off the data, the window comes back onto it.
-    QTest::newRow("in off a short data's start") << -3 * M << 2 * M << 0LL << 2 * M << 5 * M << 0.5 << -3 * M << -30 * S << 2 * M;
+    QTest::newRow("in off a short data's start")
+        << -3 * M << 2 * M << 0LL << 2 * M << 5 * M << 0.5 << -3 * M << -30 * S << 2 * M;
     // Nothing to do.
     QTest::newRow("factor 0") << 0LL << 10 * M << 0LL << 10 * M << 0LL << 0.0 << 5 * M << 0LL << 10 * M;
     QTest::newRow("negative factor") << 0LL << 10 * M << 0LL << 10 * M << 0LL << -2.0 << 5 * M << 0LL << 10 * M;
@@ -180,7 +186,8 @@ void tst_TrendWindow::pan_data()
     QTest::newRow("longer window, on") << -3 * M << 2 * M << 0LL << 2 * M << 100 * S << -3 * M + 100 * S;
     QTest::newRow("longer window, far on") << -3 * M << 2 * M << 0LL << 2 * M << 10 * M << 0LL;
     QTest::newRow("no data: free") << 5 * M << 10 * M << -1LL << -1LL << 30 * M << 35 * M;
-    QTest::newRow("overflowing: stays") << 5 * M << 10 * M << -1LL << -1LL << std::numeric_limits<qint64>::max() << 5 * M;
+    QTest::newRow("overflowing: stays") << 5 * M << 10 * M << -1LL << -1LL << std::numeric_limits<qint64>::max()
+                                        << 5 * M;
 }
 
 void tst_TrendWindow::pan()

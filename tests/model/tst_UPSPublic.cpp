@@ -66,23 +66,40 @@ void tst_UPSPublic::settingsClamps_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("expected");
-    QTest::newRow("PackCount 0") << "PackCount" << "0" << 1;
-    QTest::newRow("PackCount 2") << "PackCount" << "2" << 2;
-    QTest::newRow("PackCount 5") << "PackCount" << "5" << 5;
-    QTest::newRow("PackCount 16") << "PackCount" << "16" << 16;
-    QTest::newRow("PackCount 17") << "PackCount" << "17" << 16;
-    QTest::newRow("PackCount 255") << "PackCount" << "255" << 16;
-    QTest::newRow("PackCount 258") << "PackCount" << "258" << 2;
-    QTest::newRow("PackCount 257") << "PackCount" << "257" << 1;
-    QTest::newRow("PackCount text") << "PackCount" << "two" << 1;
-    QTest::newRow("Port 0") << "Port" << "0" << 1;
-    QTest::newRow("Port 20, a device server's") << "Port" << "20" << 20;
-    QTest::newRow("Port 40") << "Port" << "40" << 32;
-    QTest::newRow("Port 7") << "Port" << "7" << 7;
-    QTest::newRow("Port fraction") << "Port" << "3.5" << 1;
-    QTest::newRow("TextKind 7") << "TextKind" << "7" << 0;
-    QTest::newRow("TextKind 2") << "TextKind" << "2" << 2;
-    QTest::newRow("TextKind empty") << "TextKind" << "" << 1;
+    QTest::newRow("PackCount 0") << "PackCount"
+                                 << "0" << 1;
+    QTest::newRow("PackCount 2") << "PackCount"
+                                 << "2" << 2;
+    QTest::newRow("PackCount 5") << "PackCount"
+                                 << "5" << 5;
+    QTest::newRow("PackCount 16") << "PackCount"
+                                  << "16" << 16;
+    QTest::newRow("PackCount 17") << "PackCount"
+                                  << "17" << 16;
+    QTest::newRow("PackCount 255") << "PackCount"
+                                   << "255" << 16;
+    QTest::newRow("PackCount 258") << "PackCount"
+                                   << "258" << 2;
+    QTest::newRow("PackCount 257") << "PackCount"
+                                   << "257" << 1;
+    QTest::newRow("PackCount text") << "PackCount"
+                                    << "two" << 1;
+    QTest::newRow("Port 0") << "Port"
+                            << "0" << 1;
+    QTest::newRow("Port 20, a device server's") << "Port"
+                                                << "20" << 20;
+    QTest::newRow("Port 40") << "Port"
+                             << "40" << 32;
+    QTest::newRow("Port 7") << "Port"
+                            << "7" << 7;
+    QTest::newRow("Port fraction") << "Port"
+                                   << "3.5" << 1;
+    QTest::newRow("TextKind 7") << "TextKind"
+                                << "7" << 0;
+    QTest::newRow("TextKind 2") << "TextKind"
+                                << "2" << 2;
+    QTest::newRow("TextKind empty") << "TextKind"
+                                    << "" << 1;
 }
 
 void tst_UPSPublic::settingsClamps()
@@ -247,12 +264,17 @@ void tst_UPSPublic::unusableSettingsFolder_data()
 {
     QTest::addColumn<QString>("blocked"); // made a plain file, relative to the folder
     QTest::addColumn<QString>("home");    // VELMORA_HOME, relative to the test folder
-    QTest::newRow("folder under a file") << "" << "plain/velmora";
-    QTest::newRow("Data is a file") << "Data" << "settings";
-    QTest::newRow("Parameter is a file") << "Parameter" << "settings";
-    QTest::newRow("BMS.ini is a folder") << "BMS.ini/x" << "settings";
+    QTest::newRow("folder under a file") << ""
+                                         << "plain/velmora";
+    QTest::newRow("Data is a file") << "Data"
+                                    << "settings";
+    QTest::newRow("Parameter is a file") << "Parameter"
+                                         << "settings";
+    QTest::newRow("BMS.ini is a folder") << "BMS.ini/x"
+                                         << "settings";
     // A FIFO is refused at once, never waited on.
-    QTest::newRow("BMS.ini is a FIFO") << "fifo:BMS.ini" << "settings";
+    QTest::newRow("BMS.ini is a FIFO") << "fifo:BMS.ini"
+                                       << "settings";
 }
 
 // Root may write anywhere, so the folder is made unusable with paths the
@@ -335,7 +357,8 @@ void tst_UPSPublic::deviceTimeText()
 void tst_UPSPublic::delayZeroProcessesPendingEvents()
 {
     bool ran = false;
-    QMetaObject::invokeMethod(this, [&] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&] { ran = true; }, Qt::QueuedConnection);
     Delay(0);
     QVERIFY(ran);
     QElapsedTimer clock;

@@ -17,10 +17,7 @@ RParameter freshSet()
     return set;
 }
 
-Decimal4 dec(const char *text)
-{
-    return *Decimal4::Parse(QString::fromLatin1(text));
-}
+Decimal4 dec(const char *text) { return *Decimal4::Parse(QString::fromLatin1(text)); }
 
 // The 16-bit or 8-bit value the encoder puts into the field of `number`.
 quint16 sentField(const RParameter &set, quint8 number)
@@ -57,18 +54,30 @@ void tst_ValueRange::fieldKinds_data()
     QTest::addColumn<QString>("minimum");
     QTest::addColumn<QString>("maximum");
 
-    QTest::newRow("byte, limited 1..2") << 1 << true << "1" << "2";
-    QTest::newRow("byte, cells 1..256 narrowed to 255") << 11 << true << "1" << "255";
-    QTest::newRow("byte, limits not asked") << 11 << false << "0" << "255";
-    QTest::newRow("byte, balance mode") << 20 << true << "0" << "255";
-    QTest::newRow("word") << 30 << true << "0" << "65535";
-    QTest::newRow("byte + 40") << 99 << true << "-40" << "215";
-    QTest::newRow("word of hundreds") << 35 << true << "0" << "6553599";
-    QTest::newRow("word of tens") << 55 << true << "0" << "655359";
-    QTest::newRow("word of whole tens") << 71 << true << "0" << "655359";
-    QTest::newRow("word of hundredths") << 13 << true << "0" << "655.35";
-    QTest::newRow("switch") << 185 << true << "0" << "1";
-    QTest::newRow("switch in the 6-bit byte") << 213 << true << "0" << "1";
+    QTest::newRow("byte, limited 1..2") << 1 << true << "1"
+                                        << "2";
+    QTest::newRow("byte, cells 1..256 narrowed to 255") << 11 << true << "1"
+                                                        << "255";
+    QTest::newRow("byte, limits not asked") << 11 << false << "0"
+                                            << "255";
+    QTest::newRow("byte, balance mode") << 20 << true << "0"
+                                        << "255";
+    QTest::newRow("word") << 30 << true << "0"
+                          << "65535";
+    QTest::newRow("byte + 40") << 99 << true << "-40"
+                               << "215";
+    QTest::newRow("word of hundreds") << 35 << true << "0"
+                                      << "6553599";
+    QTest::newRow("word of tens") << 55 << true << "0"
+                                  << "655359";
+    QTest::newRow("word of whole tens") << 71 << true << "0"
+                                        << "655359";
+    QTest::newRow("word of hundredths") << 13 << true << "0"
+                                        << "655.35";
+    QTest::newRow("switch") << 185 << true << "0"
+                            << "1";
+    QTest::newRow("switch in the 6-bit byte") << 213 << true << "0"
+                                              << "1";
 }
 
 void tst_ValueRange::fieldKinds()
@@ -116,8 +125,9 @@ void tst_ValueRange::everyFieldSendsItsEndsUncut()
             const Decimal4 got = back.Items[f.Number].Value;
             // Within one step of the field (the truncation of tens and hundreds).
             const Decimal4 gap = end - got;
-            QVERIFY2(gap >= Decimal4() && gap < Decimal4::FromInt(100),
-                     qPrintable(QStringLiteral("%1: %2 came back as %3").arg(f.Number).arg(end.Format(2), got.Format(2))));
+            QVERIFY2(
+                gap >= Decimal4() && gap < Decimal4::FromInt(100),
+                qPrintable(QStringLiteral("%1: %2 came back as %3").arg(f.Number).arg(end.Format(2), got.Format(2))));
         }
     }
 }
@@ -136,8 +146,8 @@ void tst_ValueRange::firstFaultInSlotOrder()
     TParameterInfo::SetIntValue(0, -7, set);
     TParameterInfo::SetIntValue(140, 9, set);
     QCOMPARE(ValueRange::FirstFault(set, true)->Number, quint8(99));
-    const QString message = ValueRange::FaultMessage(set.Items[99], ValueRange::FirstFault(set, true)->Range,
-                                                     Language::English);
+    const QString message =
+        ValueRange::FaultMessage(set.Items[99], ValueRange::FirstFault(set, true)->Range, Language::English);
     QVERIFY2(message.endsWith(QStringLiteral("--Environment high temperature protection (-40 ~ 215)")),
              qPrintable(message));
 }

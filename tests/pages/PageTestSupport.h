@@ -93,10 +93,7 @@ struct MessageLog
     void Clear() { Entries.clear(); }
 };
 
-inline QString Text(quint16 id)
-{
-    return TextOper->GetText(id);
-}
+inline QString Text(quint16 id) { return TextOper->GetText(id); }
 
 // A simulator bus whose values hold still and that stores no periodic
 // records, with its port opened; null (and the reason in *error) when it

@@ -89,7 +89,7 @@ void tst_Charts::cellOverview()
     overview.resize(600, 220);
     overview.show();
     RPackAnalog a = packOf(1, 255, 0);
-    a.CellVoltage[9] = 3400; // highest, cell 10
+    a.CellVoltage[9] = 3400;   // highest, cell 10
     a.CellVoltage[200] = 3100; // lowest, cell 201
     a.CellVoltage[250] = 3100; // ... twice
     a.CellBalance[3] = a.CellBalance[4] = a.CellBalance[5] = 1;
@@ -217,9 +217,9 @@ void tst_Charts::eventTable()
     QDir(DataPath).removeRecursively();
     TFrameTrends trends(DataPath);
     trends.AddAlarm(alarmOf(1, 0x00), Start);
-    trends.AddAlarm(alarmOf(2, 0x80), Start.addSecs(1));          // short circuit already set
-    trends.AddAlarm(alarmOf(1, 0x01), Start.addSecs(2));          // cell over-voltage protection
-    trends.AddAlarm(alarmOf(2, 0x00), Start.addSecs(3));          // short circuit cleared
+    trends.AddAlarm(alarmOf(2, 0x80), Start.addSecs(1)); // short circuit already set
+    trends.AddAlarm(alarmOf(1, 0x01), Start.addSecs(2)); // cell over-voltage protection
+    trends.AddAlarm(alarmOf(2, 0x00), Start.addSecs(3)); // short circuit cleared
     const TEventTableModel &model = *trends.EventModel;
     QCOMPARE(model.rowCount(), 3);
     // Newest first.
@@ -234,7 +234,8 @@ void tst_Charts::eventTable()
     TTextOper().SetLanguage(1);
     trends.ApplyTexts();
     QCOMPARE(model.index(0, TEventTableModel::ColumnChange).data().toString(), QStringLiteral("On → Off"));
-    QCOMPARE(model.index(0, TEventTableModel::ColumnItem).data().toString(), QStringLiteral("Short-circuit protection"));
+    QCOMPARE(model.index(0, TEventTableModel::ColumnItem).data().toString(),
+             QStringLiteral("Short-circuit protection"));
     // Every event is in the day's file.
     QFile file(QDir(DataPath).filePath(QStringLiteral("events_20260305.csv")));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -330,7 +331,8 @@ void tst_Charts::openLogOffTheWindowThread()
     QVERIFY(trends.StopLogButton->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(calls > 2, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(trends.LogProgress->text() != TTextOper().GetText(TextId::LogOpening).arg(0), 30000);
-    QVERIFY(trends.LogProgress->text().startsWith(TTextOper().GetText(TextId::LogOpening).section(QStringLiteral("%1"), 0, 0)));
+    QVERIFY(trends.LogProgress->text().startsWith(
+        TTextOper().GetText(TextId::LogOpening).section(QStringLiteral("%1"), 0, 0)));
     QTest::mouseClick(trends.StopLogButton, Qt::LeftButton);
     trends.WaitForLog();
     QVERIFY(!trends.OpeningLog());
@@ -343,7 +345,8 @@ void tst_Charts::openLogOffTheWindowThread()
     // A real log with a long name: the page does not grow for its name, its
     // time or the values under the cursor.
     QTemporaryDir dir;
-    const QString name = dir.filePath(QStringLiteral("1_20260305_080000_a_very_long_log_file_name_kept_by_the_engineer.csv"));
+    const QString name =
+        dir.filePath(QStringLiteral("1_20260305_080000_a_very_long_log_file_name_kept_by_the_engineer.csv"));
     QDir(DataPath).removeRecursively();
     {
         TFrameRealTimeData page(1);

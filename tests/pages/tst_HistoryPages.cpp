@@ -64,15 +64,9 @@ private:
     QList<int> StepLog;
 };
 
-void tst_HistoryPages::initTestCase()
-{
-    Globals = std::make_unique<PageGlobals>();
-}
+void tst_HistoryPages::initTestCase() { Globals = std::make_unique<PageGlobals>(); }
 
-void tst_HistoryPages::cleanupTestCase()
-{
-    Globals.reset();
-}
+void tst_HistoryPages::cleanupTestCase() { Globals.reset(); }
 
 void tst_HistoryPages::columns_data()
 {
@@ -82,31 +76,56 @@ void tst_HistoryPages::columns_data()
     QTest::addColumn<QString>("english");
     QTest::addColumn<int>("width");
 
-    QTest::newRow("alarm number") << true << 0 << "序号" << "No." << 40;
-    QTest::newRow("alarm pack") << true << 1 << "PackNo" << "PackNo" << 50;
-    QTest::newRow("alarm time") << true << 2 << "时间" << "Time" << 120;
-    QTest::newRow("alarm voltage") << true << 4 << "电压(V)" << "Voltage(V)" << 60;
-    QTest::newRow("alarm current") << true << 5 << "电流(A)" << "Current(A)" << 60;
-    QTest::newRow("alarm soc") << true << 6 << "SOC(%)" << "SOC(%)" << 50;
-    QTest::newRow("alarm code") << true << 7 << "告警号" << "Alarm No." << 50;
-    QTest::newRow("alarm text") << true << 8 << "告警信息" << "Alarm text" << 250;
-    QTest::newRow("alarm lowest") << true << 9 << "最低电压(mV)" << "Lowest cell(mV)" << 75;
-    QTest::newRow("alarm ambient") << true << 11 << "环境(℃)" << "Ambient(℃)" << 50;
-    QTest::newRow("alarm fet") << true << 12 << "FET(℃)" << "FET(℃)" << 50;
-    QTest::newRow("alarm T1") << true << 13 << "T1(℃)" << "T1(℃)" << 40;
-    QTest::newRow("alarm T48") << true << 60 << "T48(℃)" << "T48(℃)" << 40;
-    QTest::newRow("alarm V01") << true << 61 << "V01(mV)" << "V01(mV)" << 50;
-    QTest::newRow("alarm V256") << true << 316 << "V256(mV)" << "V256(mV)" << 50;
-    QTest::newRow("alarm code column") << true << 317 << "设备编码" << "Device code" << 200;
-    QTest::newRow("data lowest") << false << 7 << "最低电压(mV)" << "Lowest cell(mV)" << 75;
-    QTest::newRow("data highest") << false << 8 << "最高电压(mV)" << "Highest cell(mV)" << 75;
-    QTest::newRow("data ambient") << false << 9 << "环境(℃)" << "Ambient(℃)" << 50;
-    QTest::newRow("data fet") << false << 10 << "FET(℃)" << "FET(℃)" << 50;
-    QTest::newRow("data T1") << false << 11 << "T1(℃)" << "T1(℃)" << 40;
-    QTest::newRow("data V01") << false << 59 << "V01(mV)" << "V01(mV)" << 50;
-    QTest::newRow("data V10") << false << 68 << "V10(mV)" << "V10(mV)" << 50;
-    QTest::newRow("data V256") << false << 314 << "V256(mV)" << "V256(mV)" << 50;
-    QTest::newRow("data code column") << false << 315 << "设备编码" << "Device code" << 200;
+    QTest::newRow("alarm number") << true << 0 << "序号"
+                                  << "No." << 40;
+    QTest::newRow("alarm pack") << true << 1 << "PackNo"
+                                << "PackNo" << 50;
+    QTest::newRow("alarm time") << true << 2 << "时间"
+                                << "Time" << 120;
+    QTest::newRow("alarm voltage") << true << 4 << "电压(V)"
+                                   << "Voltage(V)" << 60;
+    QTest::newRow("alarm current") << true << 5 << "电流(A)"
+                                   << "Current(A)" << 60;
+    QTest::newRow("alarm soc") << true << 6 << "SOC(%)"
+                               << "SOC(%)" << 50;
+    QTest::newRow("alarm code") << true << 7 << "告警号"
+                                << "Alarm No." << 50;
+    QTest::newRow("alarm text") << true << 8 << "告警信息"
+                                << "Alarm text" << 250;
+    QTest::newRow("alarm lowest") << true << 9 << "最低电压(mV)"
+                                  << "Lowest cell(mV)" << 75;
+    QTest::newRow("alarm ambient") << true << 11 << "环境(℃)"
+                                   << "Ambient(℃)" << 50;
+    QTest::newRow("alarm fet") << true << 12 << "FET(℃)"
+                               << "FET(℃)" << 50;
+    QTest::newRow("alarm T1") << true << 13 << "T1(℃)"
+                              << "T1(℃)" << 40;
+    QTest::newRow("alarm T48") << true << 60 << "T48(℃)"
+                               << "T48(℃)" << 40;
+    QTest::newRow("alarm V01") << true << 61 << "V01(mV)"
+                               << "V01(mV)" << 50;
+    QTest::newRow("alarm V256") << true << 316 << "V256(mV)"
+                                << "V256(mV)" << 50;
+    QTest::newRow("alarm code column") << true << 317 << "设备编码"
+                                       << "Device code" << 200;
+    QTest::newRow("data lowest") << false << 7 << "最低电压(mV)"
+                                 << "Lowest cell(mV)" << 75;
+    QTest::newRow("data highest") << false << 8 << "最高电压(mV)"
+                                  << "Highest cell(mV)" << 75;
+    QTest::newRow("data ambient") << false << 9 << "环境(℃)"
+                                  << "Ambient(℃)" << 50;
+    QTest::newRow("data fet") << false << 10 << "FET(℃)"
+                              << "FET(℃)" << 50;
+    QTest::newRow("data T1") << false << 11 << "T1(℃)"
+                             << "T1(℃)" << 40;
+    QTest::newRow("data V01") << false << 59 << "V01(mV)"
+                              << "V01(mV)" << 50;
+    QTest::newRow("data V10") << false << 68 << "V10(mV)"
+                              << "V10(mV)" << 50;
+    QTest::newRow("data V256") << false << 314 << "V256(mV)"
+                               << "V256(mV)" << 50;
+    QTest::newRow("data code column") << false << 315 << "设备编码"
+                                      << "Device code" << 200;
 }
 
 void tst_HistoryPages::columns()
@@ -135,8 +154,8 @@ RHistoryRecord sampleRecord()
     RHistoryRecord r;
     r.PackNo = 2;
     r.WorkState = 2;
-    r.Voltage = Decimal4::FromScaled(532, 100, 1000);  // 53.2 V
-    r.Current = Decimal4::FromScaled(-200, 10, 1000);  // -2.00 A
+    r.Voltage = Decimal4::FromScaled(532, 100, 1000); // 53.2 V
+    r.Current = Decimal4::FromScaled(-200, 10, 1000); // -2.00 A
     r.SOC = 87;
     r.AlarmCode = 1;
     r.Time = {2022, 11, 10, 8, 5, 9};
@@ -246,7 +265,8 @@ void tst_HistoryPages::init()
     Log = std::make_unique<MessageLog>();
     DataPage = std::make_unique<TFramePackWorkDataInfo>();
     AlarmPage = std::make_unique<TFramePackAlarmDataInfo>();
-    for (TFrameHistory *page : {static_cast<TFrameHistory *>(DataPage.get()), static_cast<TFrameHistory *>(AlarmPage.get())}) {
+    for (TFrameHistory *page :
+         {static_cast<TFrameHistory *>(DataPage.get()), static_cast<TFrameHistory *>(AlarmPage.get())}) {
         page->ResetPage();
         page->PreparePage();
         page->SetTickInterval(0);
@@ -379,23 +399,25 @@ void tst_HistoryPages::repeatedErrorsEndWithTheirCode()
     QTRY_VERIFY_WITH_TIMEOUT(!DataPage->Reading(), 60000);
     const int rows = DataPage->Table().RecordCount();
     QVERIFY(rows >= 2 && rows < 50);
-    QCOMPARE(Log->Last(), TextOper->GetErrorText(0x04) + "\n" + Text(TextId::RecordsRead) + " " + QString::number(rows));
+    QCOMPARE(Log->Last(),
+             TextOper->GetErrorText(0x04) + "\n" + Text(TextId::RecordsRead) + " " + QString::number(rows));
     // The first failed request asked for the next record, the other nine repeated it.
     QCOMPARE(Steps().mid(Steps().size() - THistoryFetch::FailureLimit),
              QList<int>{1} + QList<int>(THistoryFetch::FailureLimit - 1, 2));
-    QCOMPARE(DataPage->Table().CellText(rows - 1, 2), SimData(rows - 1).Time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    QCOMPARE(DataPage->Table().CellText(rows - 1, 2),
+             SimData(rows - 1).Time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
 void tst_HistoryPages::twoMissingAnswersThenSuccessGoOn()
 {
     Bus->Engine().Prefill(1, 6, 0);
-    Bus->Engine().QueueFaults({});                     // device code
-    Bus->Engine().QueueFault(TSimFault::NoAnswer);     // first record, twice
+    Bus->Engine().QueueFaults({});                 // device code
+    Bus->Engine().QueueFault(TSimFault::NoAnswer); // first record, twice
     Bus->Engine().QueueFault(TSimFault::NoAnswer);
-    Bus->Engine().QueueFaults({});                     // answered: the count starts again
+    Bus->Engine().QueueFaults({}); // answered: the count starts again
     Bus->Engine().QueueFault(TSimFault::NoAnswer);
     Bus->Engine().QueueFault(TSimFault::NoAnswer);
-    for (int i = 0; i < 4; ++i)                        // other errors are repeated (up to nine in a row)
+    for (int i = 0; i < 4; ++i) // other errors are repeated (up to nine in a row)
         Bus->Engine().QueueFault(TSimFault::ErrorRtn);
     Download(*DataPage);
     QCOMPARE(DataPage->Table().RecordCount(), 6);

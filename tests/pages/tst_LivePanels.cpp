@@ -16,10 +16,7 @@
 
 namespace {
 
-QString cell(const QTableView &view, int row, int column)
-{
-    return view.model()->index(row, column).data().toString();
-}
+QString cell(const QTableView &view, int row, int column) { return view.model()->index(row, column).data().toString(); }
 
 QColor colourOf(const QTableView &view, int row, int column)
 {
@@ -39,10 +36,7 @@ QList<int> widthsOf(const QTableView &view)
     return widths;
 }
 
-Decimal4 d(qint64 tenThousandths)
-{
-    return Decimal4::FromRaw(tenThousandths);
-}
+Decimal4 d(qint64 tenThousandths) { return Decimal4::FromRaw(tenThousandths); }
 
 RPackAnalog cellsOf(std::initializer_list<quint16> voltages)
 {
@@ -78,10 +72,7 @@ private slots:
     void resetEmptiesValues();
 };
 
-void tst_LivePanels::cleanup()
-{
-    TTextOper().SetLanguage(0);
-}
+void tst_LivePanels::cleanup() { TTextOper().SetLanguage(0); }
 
 void tst_LivePanels::banner_data()
 {
@@ -154,11 +145,18 @@ void tst_LivePanels::packValues_data()
     QTest::addColumn<QString>("currentText");
     QTest::addColumn<QString>("currentStateText");
     QTest::addColumn<QString>("insulationText");
-    QTest::newRow("discharging: no current state") << qint64(-125000) << quint8(2) << 740.0f
-                                                   << "-12.500" << "" << "0.7";
-    QTest::newRow("zero current keeps its state") << qint64(0) << quint8(1) << 0.0f << "0.000" << "L" << "0.0";
-    QTest::newRow("charging high") << qint64(52000) << quint8(2) << 1250000.0f << "5.200" << "H" << "1250.0";
-    QTest::newRow("unknown state code") << qint64(10000) << quint8(9) << 1049.0f << "1.000" << "??" << "1.0";
+    QTest::newRow("discharging: no current state") << qint64(-125000) << quint8(2) << 740.0f << "-12.500"
+                                                   << ""
+                                                   << "0.7";
+    QTest::newRow("zero current keeps its state") << qint64(0) << quint8(1) << 0.0f << "0.000"
+                                                  << "L"
+                                                  << "0.0";
+    QTest::newRow("charging high") << qint64(52000) << quint8(2) << 1250000.0f << "5.200"
+                                   << "H"
+                                   << "1250.0";
+    QTest::newRow("unknown state code") << qint64(10000) << quint8(9) << 1049.0f << "1.000"
+                                        << "??"
+                                        << "1.0";
 }
 
 void tst_LivePanels::packValues()
@@ -187,8 +185,8 @@ void tst_LivePanels::packValues()
     TFramePackInfo info;
     info.ShowValues(a, al);
     const QTableView &v = *info.Grid();
-    const QStringList values{"52.900", currentText, "87", "98", "87.500", "100.000",
-                             "121", "52.800", insulationText, "0.0"};
+    const QStringList values{"52.900",  currentText, "87",     "98",           "87.500",
+                             "100.000", "121",       "52.800", insulationText, "0.0"};
     const QStringList units{"V", "A", "%", "%", "Ah", "Ah", "", "V", "kΩ", "kΩ"};
     for (int row = 0; row < 10; ++row) {
         QCOMPARE(cell(v, row, 1), values[row]);
@@ -299,14 +297,15 @@ void tst_LivePanels::cellVoltageColours_data()
     QTest::addColumn<RPackAnalog>("analog");
     QTest::addColumn<QString>("highestCell");
     QTest::addColumn<QString>("lowestCell");
-    QTest::addColumn<QList<int>>("red");   // rows of column 1
+    QTest::addColumn<QList<int>>("red"); // rows of column 1
     QTest::addColumn<QList<int>>("green");
     QTest::newRow("first of equal highest named, both red")
-        << cellsOf({3300, 3310, 3400, 3305, 3320, 3330, 3400, 3250}) << "V03" << "V08"
-        << QList<int>{3, 7} << QList<int>{8};
-    QTest::newRow("all equal: lowest wins")
-        << cellsOf({3300, 3300, 3300, 3300}) << "V01" << "V01" << QList<int>{} << QList<int>{1, 2, 3, 4};
-    QTest::newRow("no data") << cellsOf({}) << "" << "" << QList<int>{} << QList<int>{};
+        << cellsOf({3300, 3310, 3400, 3305, 3320, 3330, 3400, 3250}) << "V03"
+        << "V08" << QList<int>{3, 7} << QList<int>{8};
+    QTest::newRow("all equal: lowest wins") << cellsOf({3300, 3300, 3300, 3300}) << "V01"
+                                            << "V01" << QList<int>{} << QList<int>{1, 2, 3, 4};
+    QTest::newRow("no data") << cellsOf({}) << ""
+                             << "" << QList<int>{} << QList<int>{};
 }
 
 void tst_LivePanels::cellVoltageColours()

@@ -163,7 +163,10 @@ private:
     {
         return page->findChild<QPushButton *>(QLatin1String(button))->isEnabled();
     }
-    static QString Progress(QWidget *page) { return page->findChild<QLabel *>(QStringLiteral("LabelProgress"))->text(); }
+    static QString Progress(QWidget *page)
+    {
+        return page->findChild<QLabel *>(QStringLiteral("LabelProgress"))->text();
+    }
 
     std::unique_ptr<GatedController> Controller;
     std::unique_ptr<PageGlobals> Globals;
@@ -283,10 +286,14 @@ void tst_OnDemandCommands::configCommandsLeaveWindowAnswering_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("box"); // filled by a read; empty for a write
     QTest::addColumn<quint16>("progress");
-    QTest::newRow("capacity read") << "BtnReadCapacity" << "Edit2" << TextId::CommandReading;
-    QTest::newRow("device code read") << "BtnReadBarCode" << "Edit10" << TextId::CommandReading;
-    QTest::newRow("clock write") << "BtnWriteDateTime" << "" << TextId::CommandWriting;
-    QTest::newRow("data delete") << "BtnDeleteData" << "" << TextId::CommandDeleting;
+    QTest::newRow("capacity read") << "BtnReadCapacity"
+                                   << "Edit2" << TextId::CommandReading;
+    QTest::newRow("device code read") << "BtnReadBarCode"
+                                      << "Edit10" << TextId::CommandReading;
+    QTest::newRow("clock write") << "BtnWriteDateTime"
+                                 << "" << TextId::CommandWriting;
+    QTest::newRow("data delete") << "BtnDeleteData"
+                                 << "" << TextId::CommandDeleting;
 }
 
 void tst_OnDemandCommands::configCommandsLeaveWindowAnswering()

@@ -26,6 +26,7 @@ struct Expected
 };
 
 // Where each box sits: group, column and row, and its default caption.
+// clang-format off
 const Expected Layout[] = {
     {Flag::CfetOn, 0, 1, 1, "CFET开"}, {Flag::DfetOn, 0, 1, 2, "DFET开"},
     {Flag::FullyCharged, 0, 1, 3, "满充"}, {Flag::Charging, 0, 2, 1, "充电"},
@@ -56,6 +57,7 @@ const Expected Layout[] = {
     {Flag::DischargeOverCurrentProtect1, 2, 4, 3, "放电过流保护-1"},
     {Flag::DischargeOverCurrentProtect2, 2, 4, 4, "放电过流保护-2"},
 };
+// clang-format on
 
 RPackAlarm withStatus(int byte, quint8 value)
 {
@@ -117,11 +119,11 @@ void tst_PackAlarm::flags_data()
     QTest::addColumn<int>("value");
     QTest::addColumn<QList<StatusFlag>>("ticked");
     QTest::addColumn<QList<QColor>>("colours");
-    QTest::newRow("short circuit") << 1 << 0x80 << QList<StatusFlag>{Flag::ShortCircuitProtect}
-                                   << QList<QColor>{Red};
-    QTest::newRow("over-current alarms")
-        << 0 << 0x30 << QList<StatusFlag>{Flag::ChargeOverCurrentAlarm, Flag::DischargeOverCurrentAlarm1}
-        << QList<QColor>{Teal, Teal};
+    QTest::newRow("short circuit") << 1 << 0x80 << QList<StatusFlag>{Flag::ShortCircuitProtect} << QList<QColor>{Red};
+    QTest::newRow("over-current alarms") << 0 << 0x30
+                                         << QList<StatusFlag>{Flag::ChargeOverCurrentAlarm,
+                                                              Flag::DischargeOverCurrentAlarm1}
+                                         << QList<QColor>{Teal, Teal};
     QTest::newRow("reverse charge, charging, discharging")
         << 4 << 0xC1 << QList<StatusFlag>{Flag::ReverseChargeProtect, Flag::Charging, Flag::Discharging}
         << QList<QColor>{Red, Black, Black};

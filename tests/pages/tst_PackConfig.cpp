@@ -87,15 +87,9 @@ private:
     std::unique_ptr<TFramePackConfig> Page;
 };
 
-void tst_PackConfig::initTestCase()
-{
-    Globals = std::make_unique<PageGlobals>();
-}
+void tst_PackConfig::initTestCase() { Globals = std::make_unique<PageGlobals>(); }
 
-void tst_PackConfig::cleanupTestCase()
-{
-    Globals.reset();
-}
+void tst_PackConfig::cleanupTestCase() { Globals.reset(); }
 
 void tst_PackConfig::init()
 {
@@ -150,9 +144,9 @@ void tst_PackConfig::resetContentAndVisibility()
     QVERIFY(!shown("BtnReadRecordTime"));
     for (const char *read : {"BtnReadDateTime", "BtnReadCapacity", "BtnReadBarCode", "BtnReadDischargeAccumulating"})
         QVERIFY2(shown(read), read);
-    for (const char *guarded : {"GroupStorage", "GroupCycles", "BtnWriteDateTime", "BtnWriteRecordTime",
-                                "BtnDeleteData", "BtnDeleteAlarm", "BtnWriteCapacity", "BtnWriteCycleTime",
-                                "BtnWriteBarCode", "BtnWriteDischargeAccumulating"})
+    for (const char *guarded :
+         {"GroupStorage", "GroupCycles", "BtnWriteDateTime", "BtnWriteRecordTime", "BtnDeleteData", "BtnDeleteAlarm",
+          "BtnWriteCapacity", "BtnWriteCycleTime", "BtnWriteBarCode", "BtnWriteDischargeAccumulating"})
         QVERIFY2(shown(guarded) == unlocked, guarded);
     // Locked, a line tells that the password unlocks writing.
     QCOMPARE(shown("LabelUnlockHint"), !unlocked);
@@ -411,24 +405,36 @@ void tst_PackConfig::widestValues_data()
     QTest::addColumn<PackField>("held");
     QTest::addColumn<QString>("expected");
     const auto number = [](double v, int decimals) { return QString::number(v, 'f', decimals); };
-    QTest::newRow("record interval") << "Edit1" << "65535" << "BtnWriteRecordTime" << ": 65535 (Sec)"
+    QTest::newRow("record interval") << "Edit1"
+                                     << "65535"
+                                     << "BtnWriteRecordTime"
+                                     << ": 65535 (Sec)"
                                      << PackField([](const TSimPack &p) { return QString::number(p.Window.IntervalS); })
                                      << "65535";
-    QTest::newRow("design capacity") << "Edit2" << "655359" << "BtnWriteCapacity" << ": 655350 (mAh)"
-                                     << PackField([=](const TSimPack &p) { return number(p.DesignAh, 2); })
-                                     << "655.35";
-    QTest::newRow("cycle count") << "Edit5" << "65535" << "BtnWriteCycleTime" << ": 65535"
-                                 << PackField([](const TSimPack &p) { return QString::number(p.Cycles); }) << "65535";
-    QTest::newRow("accumulated capacity") << "Edit11" << "214748364.7" << "BtnWriteDischargeAccumulating"
-                                          << ": 214748364.7 (Ah)"
-                                          << PackField([=](const TSimPack &p) { return number(p.DischargedAh, 1); })
-                                          << "214748364.7";
-    QTest::newRow("accumulated energy") << "Edit12" << "21474836.47" << "BtnWriteDischargeAccumulating"
+    QTest::newRow("design capacity") << "Edit2"
+                                     << "655359"
+                                     << "BtnWriteCapacity"
+                                     << ": 655350 (mAh)"
+                                     << PackField([=](const TSimPack &p) { return number(p.DesignAh, 2); }) << "655.35";
+    QTest::newRow("cycle count") << "Edit5"
+                                 << "65535"
+                                 << "BtnWriteCycleTime"
+                                 << ": 65535" << PackField([](const TSimPack &p) { return QString::number(p.Cycles); })
+                                 << "65535";
+    QTest::newRow("accumulated capacity")
+        << "Edit11"
+        << "214748364.7"
+        << "BtnWriteDischargeAccumulating"
+        << ": 214748364.7 (Ah)" << PackField([=](const TSimPack &p) { return number(p.DischargedAh, 1); })
+        << "214748364.7";
+    QTest::newRow("accumulated energy") << "Edit12"
+                                        << "21474836.47"
+                                        << "BtnWriteDischargeAccumulating"
                                         << ": 21474836.47 (kWh)"
                                         << PackField([=](const TSimPack &p) { return number(p.DischargedKWh, 2); })
                                         << "21474836.47";
-    QTest::newRow("device code") << "Edit10" << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ-123")
-                                 << "BtnWriteBarCode" << ": ABCDEFGHIJKLMNOPQRSTUVWXYZ-123"
+    QTest::newRow("device code") << "Edit10" << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ-123") << "BtnWriteBarCode"
+                                 << ": ABCDEFGHIJKLMNOPQRSTUVWXYZ-123"
                                  << PackField([](const TSimPack &p) { return QString::fromLatin1(p.BarCode); })
                                  << "ABCDEFGHIJKLMNOPQRSTUVWXYZ-123";
 }
@@ -464,19 +470,37 @@ void tst_PackConfig::numberBoxesRefuseBadInput_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("outOfRange");
-    QTest::newRow("interval above 16 bits") << "Edit1" << "70000" << "BtnWriteRecordTime" << true;
-    QTest::newRow("interval pasted letters") << "Edit1" << "6o" << "BtnWriteRecordTime" << false;
-    QTest::newRow("capacity beyond 16 bits of 10 mAh") << "Edit2" << "655360" << "BtnWriteCapacity" << true;
-    QTest::newRow("capacity pasted sign") << "Edit3" << "-5" << "BtnWriteCapacity" << false;
-    QTest::newRow("capacity with point") << "Edit4" << "5.5" << "BtnWriteCapacity" << false;
-    QTest::newRow("cycles pasted letters") << "Edit5" << "x" << "BtnWriteCycleTime" << false;
-    QTest::newRow("totals two points") << "Edit11" << "1.2.3" << "BtnWriteDischargeAccumulating" << false;
-    QTest::newRow("energy only a point") << "Edit12" << "." << "BtnWriteDischargeAccumulating" << false;
+    QTest::newRow("interval above 16 bits") << "Edit1"
+                                            << "70000"
+                                            << "BtnWriteRecordTime" << true;
+    QTest::newRow("interval pasted letters") << "Edit1"
+                                             << "6o"
+                                             << "BtnWriteRecordTime" << false;
+    QTest::newRow("capacity beyond 16 bits of 10 mAh") << "Edit2"
+                                                       << "655360"
+                                                       << "BtnWriteCapacity" << true;
+    QTest::newRow("capacity pasted sign") << "Edit3"
+                                          << "-5"
+                                          << "BtnWriteCapacity" << false;
+    QTest::newRow("capacity with point") << "Edit4"
+                                         << "5.5"
+                                         << "BtnWriteCapacity" << false;
+    QTest::newRow("cycles pasted letters") << "Edit5"
+                                           << "x"
+                                           << "BtnWriteCycleTime" << false;
+    QTest::newRow("totals two points") << "Edit11"
+                                       << "1.2.3"
+                                       << "BtnWriteDischargeAccumulating" << false;
+    QTest::newRow("energy only a point") << "Edit12"
+                                         << "."
+                                         << "BtnWriteDischargeAccumulating" << false;
     // The totals travel as tenths of Ah and hundredths of kWh in a signed 32-bit field.
-    QTest::newRow("capacity total beyond 32 bits")
-        << "Edit11" << "214748364.8" << "BtnWriteDischargeAccumulating" << true;
-    QTest::newRow("energy total beyond 32 bits")
-        << "Edit12" << "21474836.48" << "BtnWriteDischargeAccumulating" << true;
+    QTest::newRow("capacity total beyond 32 bits") << "Edit11"
+                                                   << "214748364.8"
+                                                   << "BtnWriteDischargeAccumulating" << true;
+    QTest::newRow("energy total beyond 32 bits") << "Edit12"
+                                                 << "21474836.48"
+                                                 << "BtnWriteDischargeAccumulating" << true;
 }
 
 void tst_PackConfig::numberBoxesRefuseBadInput()
@@ -549,14 +573,30 @@ void tst_PackConfig::keyFilters_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("interval digits only") << "Edit1" << "1a2.3 4" << "1234";
-    QTest::newRow("interval five characters") << "Edit1" << "1234567" << "12345";
-    QTest::newRow("capacity no sign") << "Edit2" << "-100" << "100";
-    QTest::newRow("cycles five characters") << "Edit5" << "987654" << "98765";
-    QTest::newRow("pack quantity two characters") << "Edit6" << "123" << "12";
-    QTest::newRow("totals with point") << "Edit11" << "12.5kWh" << "12.5";
-    QTest::newRow("energy no sign") << "Edit12" << "-1.25" << "1.25";
-    QTest::newRow("device code any character") << "Edit10" << "Ab-1 #x" << "Ab-1 #x";
+    QTest::newRow("interval digits only") << "Edit1"
+                                          << "1a2.3 4"
+                                          << "1234";
+    QTest::newRow("interval five characters") << "Edit1"
+                                              << "1234567"
+                                              << "12345";
+    QTest::newRow("capacity no sign") << "Edit2"
+                                      << "-100"
+                                      << "100";
+    QTest::newRow("cycles five characters") << "Edit5"
+                                            << "987654"
+                                            << "98765";
+    QTest::newRow("pack quantity two characters") << "Edit6"
+                                                  << "123"
+                                                  << "12";
+    QTest::newRow("totals with point") << "Edit11"
+                                       << "12.5kWh"
+                                       << "12.5";
+    QTest::newRow("energy no sign") << "Edit12"
+                                    << "-1.25"
+                                    << "1.25";
+    QTest::newRow("device code any character") << "Edit10"
+                                               << "Ab-1 #x"
+                                               << "Ab-1 #x";
 }
 
 void tst_PackConfig::keyFilters()

@@ -140,7 +140,12 @@ void tst_PackDataMonitor::layoutFollowsPackCount()
 
 void tst_PackDataMonitor::fixedColumns()
 {
-    struct Row { int row; QString label; QString unit; };
+    struct Row
+    {
+        int row;
+        QString label;
+        QString unit;
+    };
     const QList<Row> rows{
         {1, TextOper->GetText(TextId::PackVoltage), "V"},
         {2, TextOper->GetText(TextId::PackCurrent), "A"},
@@ -214,11 +219,16 @@ void tst_PackDataMonitor::cellExtremes_data()
     QTest::addColumn<QList<int>>("cells"); // the first cell voltages; the rest 0
     QTest::addColumn<QString>("lowest");
     QTest::addColumn<QString>("highest");
-    QTest::newRow("lowest in cell 5") << QList<int>{3320, 3310, 3330, 3315, 3301, 3340} << "3301>05" << "3340>06";
-    QTest::newRow("leading zero cells") << QList<int>{0, 0, 3305, 3290} << "3290>04" << "3305>03";
-    QTest::newRow("first of equal maxima") << QList<int>{3300, 3350, 3350} << "3300>01" << "3350>02";
-    QTest::newRow("single cell") << QList<int>{1} << "1>01" << "1>01";
-    QTest::newRow("three-digit cell number") << QList<int>{} << "3000>123" << "4000>200";
+    QTest::newRow("lowest in cell 5") << QList<int>{3320, 3310, 3330, 3315, 3301, 3340} << "3301>05"
+                                      << "3340>06";
+    QTest::newRow("leading zero cells") << QList<int>{0, 0, 3305, 3290} << "3290>04"
+                                        << "3305>03";
+    QTest::newRow("first of equal maxima") << QList<int>{3300, 3350, 3350} << "3300>01"
+                                           << "3350>02";
+    QTest::newRow("single cell") << QList<int>{1} << "1>01"
+                                 << "1>01";
+    QTest::newRow("three-digit cell number") << QList<int>{} << "3000>123"
+                                             << "4000>200";
 }
 
 void tst_PackDataMonitor::cellExtremes()

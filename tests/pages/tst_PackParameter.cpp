@@ -120,15 +120,9 @@ void tst_PackParameter::Edit(int number, const QString &text)
     Page->Edit1Exit();
 }
 
-void tst_PackParameter::initTestCase()
-{
-    Globals = std::make_unique<PageGlobals>();
-}
+void tst_PackParameter::initTestCase() { Globals = std::make_unique<PageGlobals>(); }
 
-void tst_PackParameter::cleanupTestCase()
-{
-    Globals.reset();
-}
+void tst_PackParameter::cleanupTestCase() { Globals.reset(); }
 
 void tst_PackParameter::init()
 {
@@ -224,8 +218,8 @@ void tst_PackParameter::switchPlaces_data()
     QTest::addColumn<int>("row");
     const QStringList groups{"GroupBox1", "GroupBox2", "GroupBox3"};
     for (const auto &place : TFramePackParameter::SwitchPlaces)
-        QTest::addRow("%d", place.Number) << int(place.Number) << groups[place.Group]
-                                          << QList<int>{3, 126, 249, 373}[place.Column] << int(place.Row);
+        QTest::addRow("%d", place.Number)
+            << int(place.Number) << groups[place.Group] << QList<int>{3, 126, 249, 373}[place.Column] << int(place.Row);
 }
 
 void tst_PackParameter::switchPlaces()
@@ -376,18 +370,37 @@ void tst_PackParameter::limitCheckStopsWriteAndExport_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("range");
     QTest::addColumn<bool>("exporting");
-    QTest::newRow("address 3, write") << 1 << "3" << "RS485 address" << "1 ~ 2" << false;
-    QTest::newRow("address 3, export") << 1 << "3" << "RS485 address" << "1 ~ 2" << true;
-    QTest::newRow("address 0, write") << 1 << "0" << "RS485 address" << "1 ~ 2" << false;
-    QTest::newRow("cells 257, write") << 11 << "257" << "Battery node number" << "1 ~ 255" << false;
-    QTest::newRow("cells 257, export") << 11 << "257" << "Battery node number" << "1 ~ 255" << true;
+    QTest::newRow("address 3, write") << 1 << "3"
+                                      << "RS485 address"
+                                      << "1 ~ 2" << false;
+    QTest::newRow("address 3, export") << 1 << "3"
+                                       << "RS485 address"
+                                       << "1 ~ 2" << true;
+    QTest::newRow("address 0, write") << 1 << "0"
+                                      << "RS485 address"
+                                      << "1 ~ 2" << false;
+    QTest::newRow("cells 257, write") << 11 << "257"
+                                      << "Battery node number"
+                                      << "1 ~ 255" << false;
+    QTest::newRow("cells 257, export") << 11 << "257"
+                                       << "Battery node number"
+                                       << "1 ~ 255" << true;
     // Values their field in the block cannot carry: they would be sent cut to their low bits.
-    QTest::newRow("cells 256, write") << 11 << "256" << "Battery node number" << "1 ~ 255" << false;
-    QTest::newRow("70000 mV, write") << 30 << "70000" << "Cell high voltage alarm" << "0 ~ 65535" << false;
-    QTest::newRow("-5 mV, write") << 32 << "-5" << "Cell low voltage alarm" << "0 ~ 65535" << false;
-    QTest::newRow("-100 degrees, write")
-        << 99 << "-100" << "Environment high temperature protection" << "-40 ~ 215" << false;
-    QTest::newRow("70000 mV, export") << 30 << "70000" << "Cell high voltage alarm" << "0 ~ 65535" << true;
+    QTest::newRow("cells 256, write") << 11 << "256"
+                                      << "Battery node number"
+                                      << "1 ~ 255" << false;
+    QTest::newRow("70000 mV, write") << 30 << "70000"
+                                     << "Cell high voltage alarm"
+                                     << "0 ~ 65535" << false;
+    QTest::newRow("-5 mV, write") << 32 << "-5"
+                                  << "Cell low voltage alarm"
+                                  << "0 ~ 65535" << false;
+    QTest::newRow("-100 degrees, write") << 99 << "-100"
+                                         << "Environment high temperature protection"
+                                         << "-40 ~ 215" << false;
+    QTest::newRow("70000 mV, export") << 30 << "70000"
+                                      << "Cell high voltage alarm"
+                                      << "0 ~ 65535" << true;
 }
 
 void tst_PackParameter::limitCheckStopsWriteAndExport()
@@ -483,10 +496,8 @@ void tst_PackParameter::importMarksChanges()
     const QString file = folder.filePath(QStringLiteral("partial.prt"));
     QFile partial(file);
     QVERIFY(partial.open(QIODevice::WriteOnly));
-    partial.write(QStringLiteral("No.,Value\r\n030,3600\r\n070,%1\r\n185,%2\r\n")
-                      .arg(read70)
-                      .arg(dfet ? 0 : 1)
-                      .toUtf8());
+    partial.write(
+        QStringLiteral("No.,Value\r\n030,3600\r\n070,%1\r\n185,%2\r\n").arg(read70).arg(dfet ? 0 : 1).toUtf8());
     partial.close();
     {
         DialogDriver dialogs;
@@ -494,7 +505,7 @@ void tst_PackParameter::importMarksChanges()
         Press("BtnImpParameter");
     }
     QCOMPARE(ValueOf(30), QStringLiteral("3600"));
-    QCOMPARE(ValueOf(70), read70);                 // in the file, unchanged
+    QCOMPARE(ValueOf(70), read70);                                                           // in the file, unchanged
     QCOMPARE(Page->Parameters().Items[72].Value, DevInfo->GetParameters(1).Items[72].Value); // not in the file
     QVERIFY(Page->IsMarked(30));
     QVERIFY(Page->IsMarked(185));
@@ -546,7 +557,7 @@ void tst_PackParameter::failedReadBackStillSucceeds()
     Edit(1, "1");
     Edit(11, "16");
     Edit(30, "3456");
-    Bus->Engine().QueueFaults({});                  // the write is answered
+    Bus->Engine().QueueFaults({});                 // the write is answered
     Bus->Engine().QueueFault(TSimFault::NoAnswer); // the read-back is not
     Press("BtnWriteParameter");
     QCOMPARE(Log->Last(), Text(TextId::OperationSucceeded));
@@ -576,12 +587,18 @@ void tst_PackParameter::editorKeyFilterAndNumberCheck_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("valid");
-    QTest::newRow("letter dropped") << "12a" << "12" << true;
-    QTest::newRow("negative decimal") << "-2.5" << "-2.5" << true;
-    QTest::newRow("blank dropped") << "3 5" << "35" << true;
-    QTest::newRow("minus inside") << "1-2" << "1-2" << false;
-    QTest::newRow("two points") << "1.2.3" << "1.2.3" << false;
-    QTest::newRow("only a minus") << "-" << "-" << false;
+    QTest::newRow("letter dropped") << "12a"
+                                    << "12" << true;
+    QTest::newRow("negative decimal") << "-2.5"
+                                      << "-2.5" << true;
+    QTest::newRow("blank dropped") << "3 5"
+                                   << "35" << true;
+    QTest::newRow("minus inside") << "1-2"
+                                  << "1-2" << false;
+    QTest::newRow("two points") << "1.2.3"
+                                << "1.2.3" << false;
+    QTest::newRow("only a minus") << "-"
+                                  << "-" << false;
 }
 
 void tst_PackParameter::editorKeyFilterAndNumberCheck()

@@ -73,8 +73,7 @@ void tst_PageScreenshots::pages()
     TFramePackConfig config;
     config.ResetPage();
     config.ApplyTexts();
-    for (const char *read : {"BtnReadDateTime", "BtnReadCapacity", "BtnReadBarCode", "BtnReadDischargeAccumulating"})
-    {
+    for (const char *read : {"BtnReadDateTime", "BtnReadCapacity", "BtnReadBarCode", "BtnReadDischargeAccumulating"}) {
         config.findChild<QPushButton *>(read)->click();
         config.WaitForCommand();
     }

@@ -76,10 +76,7 @@ void tst_PwdModify::cleanup()
     SetMessageBoxHook({});
 }
 
-void tst_PwdModify::cleanupTestCase()
-{
-    FreeGlobals();
-}
+void tst_PwdModify::cleanupTestCase() { FreeGlobals(); }
 
 void tst_PwdModify::layoutAndTexts()
 {
@@ -118,36 +115,49 @@ void tst_PwdModify::checks_data()
     QTest::addColumn<QStringList>("fieldsAfter"); // Edit1..3 after a failed check
 
     const QStringList kept{"QT741852", "abcde", "abcde"};
-    QTest::newRow("wrong old, new fields empty")
-        << "QT741853" << "" << "" << int(TextId::WrongPassword) << "" << QStringList{"", "", ""};
+    QTest::newRow("wrong old, new fields empty") << "QT741853"
+                                                 << ""
+                                                 << "" << int(TextId::WrongPassword) << "" << QStringList{"", "", ""};
     QTest::newRow("old is case-sensitive")
-        << "qt741852" << "abcdef" << "abcdef" << int(TextId::WrongPassword) << ""
-        << QStringList{"", "abcdef", "abcdef"};
-    QTest::newRow("no new password")
-        << "QT741852" << "" << "" << int(TextId::EnterNewPassword) << "" << QStringList{"QT741852", "", ""};
-    QTest::newRow("blanks only")
-        << "QT741852" << "     " << "     " << int(TextId::EnterNewPassword) << ""
-        << QStringList{"QT741852", "     ", "     "};
-    QTest::newRow("five characters")
-        << "QT741852" << "abcde" << "abcde" << int(TextId::NewPasswordTooShort) << "" << kept;
+        << "qt741852"
+        << "abcdef"
+        << "abcdef" << int(TextId::WrongPassword) << "" << QStringList{"", "abcdef", "abcdef"};
+    QTest::newRow("no new password") << "QT741852"
+                                     << ""
+                                     << "" << int(TextId::EnterNewPassword) << "" << QStringList{"QT741852", "", ""};
+    QTest::newRow("blanks only") << "QT741852"
+                                 << "     "
+                                 << "     " << int(TextId::EnterNewPassword) << ""
+                                 << QStringList{"QT741852", "     ", "     "};
+    QTest::newRow("five characters") << "QT741852"
+                                     << "abcde"
+                                     << "abcde" << int(TextId::NewPasswordTooShort) << "" << kept;
     QTest::newRow("five characters between blanks")
-        << "QT741852" << "  abcde  " << "  abcde  " << int(TextId::NewPasswordTooShort) << ""
-        << QStringList{"QT741852", "  abcde  ", "  abcde  "};
-    QTest::newRow("repetition differs")
-        << "QT741852" << "abcdef" << "abcdeg" << int(TextId::PasswordsDiffer) << ""
-        << QStringList{"QT741852", "", ""};
-    QTest::newRow("exactly six") << "QT741852" << "abcdef" << "abcdef" << 0 << "abcdef" << QStringList{};
-    QTest::newRow("blanks dropped")
-        << " QT741852 " << "  new pw1  " << "new pw1" << 0 << "new pw1" << QStringList{};
-    QTest::newRow("twenty characters")
-        << "QT741852" << "A1b2C3d4E5f6G7h8I9j0" << "A1b2C3d4E5f6G7h8I9j0" << 0 << "A1b2C3d4E5f6G7h8I9j0"
-        << QStringList{};
+        << "QT741852"
+        << "  abcde  "
+        << "  abcde  " << int(TextId::NewPasswordTooShort) << "" << QStringList{"QT741852", "  abcde  ", "  abcde  "};
+    QTest::newRow("repetition differs") << "QT741852"
+                                        << "abcdef"
+                                        << "abcdeg" << int(TextId::PasswordsDiffer) << ""
+                                        << QStringList{"QT741852", "", ""};
+    QTest::newRow("exactly six") << "QT741852"
+                                 << "abcdef"
+                                 << "abcdef" << 0 << "abcdef" << QStringList{};
+    QTest::newRow("blanks dropped") << " QT741852 "
+                                    << "  new pw1  "
+                                    << "new pw1" << 0 << "new pw1" << QStringList{};
+    QTest::newRow("twenty characters") << "QT741852"
+                                       << "A1b2C3d4E5f6G7h8I9j0"
+                                       << "A1b2C3d4E5f6G7h8I9j0" << 0 << "A1b2C3d4E5f6G7h8I9j0" << QStringList{};
     // The store keeps 20 bytes; a Chinese character takes 3.
-    QTest::newRow("seven Chinese characters, 21 bytes")
-        << "QT741852" << "密码密码密码密" << "密码密码密码密" << int(TextId::PasswordTooLong) << ""
-        << QStringList{"QT741852", "密码密码密码密", "密码密码密码密"};
+    QTest::newRow("seven Chinese characters, 21 bytes") << "QT741852"
+                                                        << "密码密码密码密"
+                                                        << "密码密码密码密" << int(TextId::PasswordTooLong) << ""
+                                                        << QStringList{"QT741852", "密码密码密码密", "密码密码密码密"};
     QTest::newRow("six Chinese characters and two letters, 20 bytes")
-        << "QT741852" << "密码密码密码ab" << "密码密码密码ab" << 0 << "密码密码密码ab" << QStringList{};
+        << "QT741852"
+        << "密码密码密码ab"
+        << "密码密码密码ab" << 0 << "密码密码密码ab" << QStringList{};
 }
 
 void tst_PwdModify::checks()

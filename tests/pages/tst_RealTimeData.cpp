@@ -90,20 +90,11 @@ void tst_RealTimeData::init()
     page->show();
 }
 
-void tst_RealTimeData::cleanup()
-{
-    page.reset();
-}
+void tst_RealTimeData::cleanup() { page.reset(); }
 
-void tst_RealTimeData::cleanupTestCase()
-{
-    FreeGlobals();
-}
+void tst_RealTimeData::cleanupTestCase() { FreeGlobals(); }
 
-QStringList tst_RealTimeData::dataFiles() const
-{
-    return QDir(DataPath).entryList({"*.csv"}, QDir::Files, QDir::Name);
-}
+QStringList tst_RealTimeData::dataFiles() const { return QDir(DataPath).entryList({"*.csv"}, QDir::Files, QDir::Name); }
 
 void tst_RealTimeData::columns()
 {
@@ -111,7 +102,12 @@ void tst_RealTimeData::columns()
     QCOMPARE(model->columnCount(), 318);
     QCOMPARE(model->rowCount(), 0);
 
-    struct Column { int column; QString title; int width; };
+    struct Column
+    {
+        int column;
+        QString title;
+        int width;
+    };
     const QList<Column> expected{
         {0, "PackNo", 50},
         {1, "时间", 110},
@@ -238,9 +234,14 @@ void tst_RealTimeData::rowTexts()
     noCells.Voltage = Decimal4::FromInt(50);
     page->AppendRecord(noCells);
 
-    const QStringList expected{"01", "2024-03-05 14:07:09", "53.200", "-10.500", "75", "99",
-                               "75.420", "100.000", "312", "3301>05", "3340>06", "53.500",
-                               "2500.0", "1234.6", "25.0"};
+    const QStringList expected{"01",      "2024-03-05 14:07:09",
+                               "53.200",  "-10.500",
+                               "75",      "99",
+                               "75.420",  "100.000",
+                               "312",     "3301>05",
+                               "3340>06", "53.500",
+                               "2500.0",  "1234.6",
+                               "25.0"};
     const QAbstractItemModel *model = page->Grid()->model();
     for (int column = 0; column < expected.size(); ++column)
         QCOMPARE(model->index(0, column).data().toString(), expected[column]);
@@ -382,8 +383,7 @@ void tst_RealTimeData::fullDiskKeepsRowsUntilSpaceReturns()
     QFile filler(small.filePath("filler"));
     QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size()) {
-    }
+    while (filler.write(block) == block.size()) { }
     filler.close();
     // Rows go on until the file's last block is full; the first that does
     // not fit is said, with the system's reason, and only once.
@@ -446,8 +446,7 @@ void tst_RealTimeData::savesInOneSecondNeverOverwrite()
     page->AppendRecord(AnalogSample::Pack(1, 16, 4, 5));
     QVERIFY(page->SaveLogAt(SaveTime));
 
-    QCOMPARE(dataFiles(), (QStringList{"1_20240305140709.csv", "1_20240305140709_1.csv",
-                                        "1_20240305140709_2.csv"}));
+    QCOMPARE(dataFiles(), (QStringList{"1_20240305140709.csv", "1_20240305140709_1.csv", "1_20240305140709_2.csv"}));
     const QStringList first = TestFiles::ReadLines(QDir(DataPath).filePath("1_20240305140709.csv")).Lines;
     const QStringList second = TestFiles::ReadLines(QDir(DataPath).filePath("1_20240305140709_1.csv")).Lines;
     QCOMPARE(first.size(), 1 + 3);
@@ -497,8 +496,8 @@ void tst_RealTimeData::exportAsksFirstAndReportsAnEmptyLog()
     empty.PressButton(QMessageBox::Ok);
     empty.PressButton(QMessageBox::Ok);
     page->ExportAction()->trigger();
-    QCOMPARE(empty.BoxTexts(), (QStringList{TextOper->GetText(TextId::AskExport),
-                                       TextOper->GetText(TextId::NoDataToExport)}));
+    QCOMPARE(empty.BoxTexts(),
+             (QStringList{TextOper->GetText(TextId::AskExport), TextOper->GetText(TextId::NoDataToExport)}));
     QVERIFY(empty.AllAnswered());
 }
 

@@ -21,10 +21,7 @@
 
 namespace {
 
-quint16 flagIndex(QStringView name)
-{
-    return quint16(FindStatusFlag(name) - StatusFlags.data());
-}
+quint16 flagIndex(QStringView name) { return quint16(FindStatusFlag(name) - StatusFlags.data()); }
 
 // The event's item as the report names it.
 QString flagText(QStringView name)

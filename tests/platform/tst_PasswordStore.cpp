@@ -25,10 +25,7 @@ std::array<char, 20> field(const QByteArray &password)
     return buffer;
 }
 
-qint32 save(const QByteArray &password, qint32 len = 19)
-{
-    return VCI_SavePwd(field(password).data(), len);
-}
+qint32 save(const QByteArray &password, qint32 len = 19) { return VCI_SavePwd(field(password).data(), len); }
 
 // Reads into a 21-byte buffer filled with junk first, so a missing NUL shows.
 qint32 read(QByteArray &password)
@@ -41,9 +38,8 @@ qint32 read(QByteArray &password)
     return status;
 }
 
-constexpr QFileDevice::Permissions GroupOrOther =
-    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions GroupOrOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 } // namespace
 
@@ -136,8 +132,8 @@ void tst_PasswordStore::looserFileIsTightenedOnSave()
 {
     QCOMPARE(save("secret1"), VciStatus::Ok);
     const QString path = PasswordStore::FilePath();
-    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                            | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(QFile::setPermissions(
+        path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     QCOMPARE(save("secret2"), VciStatus::Ok);
     QCOMPARE(QFileInfo(path).permissions() & GroupOrOther, QFileDevice::Permissions());
 }
@@ -191,9 +187,13 @@ void tst_PasswordStore::damagedStore_data()
     generator.fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
     QTest::newRow("10 MB of random bytes") << random;
     QTest::newRow("21 bytes") << QByteArray("ABCDEFGHIJ0123456789K");
-    QTest::newRow("not UTF-8") << QByteArray("abc\xff\xfe" "123");
-    QTest::newRow("control character") << QByteArray("abc\x01" "123");
-    QTest::newRow("NUL inside") << QByteArray("abc\0" "123", 7);
+    QTest::newRow("not UTF-8") << QByteArray("abc\xff\xfe"
+                                             "123");
+    QTest::newRow("control character") << QByteArray("abc\x01"
+                                                     "123");
+    QTest::newRow("NUL inside") << QByteArray("abc\0"
+                                              "123",
+                                              7);
 }
 
 // A store the program could not have written: the status says so, nothing is

@@ -109,7 +109,8 @@ void tst_RegularFile::checkWritable_data()
     QTest::newRow("folder") << path("folder") << "It is a folder.";
     QTest::newRow("folder with a slash") << path("folder") + '/' << "It is a folder.";
     QTest::newRow("FIFO") << path("fifo") << "It is not a regular file.";
-    QTest::newRow("device") << "/dev/null" << "It is not a regular file.";
+    QTest::newRow("device") << "/dev/null"
+                            << "It is not a regular file.";
     QTest::newRow("no folder") << path("none/result.csv") << "The folder does not exist.";
 }
 

@@ -10,9 +10,9 @@
 namespace {
 
 const QByteArray Request("~21014642E00201FD34\r");
-const QByteArray Reply("~210146000000FDB0\r"); // no INFO: the shortest frame
+const QByteArray Reply("~210146000000FDB0\r");   // no INFO: the shortest frame
 const QByteArray Later("~21014600E00201FD21\r"); // one INFO byte: another answer
-constexpr double CharUs = 1000; // a slow line: one character a millisecond
+constexpr double CharUs = 1000;                  // a slow line: one character a millisecond
 
 } // namespace
 
@@ -86,7 +86,8 @@ void tst_SerialReceive::causality_data()
     QTest::addColumn<QByteArray>("kept");
     QTest::addColumn<QByteArray>("discarded");
 
-    QTest::newRow("at the line's pace") << QByteArray("~2101@5000|4600|0000FDB0\r@18000") << CharUs << Reply << QByteArray();
+    QTest::newRow("at the line's pace") << QByteArray("~2101@5000|4600|0000FDB0\r@18000") << CharUs << Reply
+                                        << QByteArray();
     QTest::newRow("whole too soon: began before") << Reply + "@9000" << CharUs << QByteArray() << Reply;
     QTest::newRow("early answer, then ours") << Reply + "@3000|" + Later + "@40000" << CharUs << Later << Reply;
     // 38 characters cannot come in 20 ms: the first frame began before.

@@ -38,8 +38,7 @@ void tst_TextsBuffer::copyCutsOnCharacterBoundaries_data()
     QTest::newRow("only NUL room") << QByteArray("℃") << 1 << QByteArray();
     QTest::newRow("no whole char fits") << QByteArray("℃") << 3 << QByteArray();
     // A language buffer has 200 bytes: 66 three-byte characters fit, the 67th does not.
-    QTest::newRow("long language text") << QByteArray("温").repeated(100) << 200
-                                        << QByteArray("温").repeated(66);
+    QTest::newRow("long language text") << QByteArray("温").repeated(100) << 200 << QByteArray("温").repeated(66);
     QTest::newRow("199 bytes fit") << QByteArray("a").append(QByteArray("温").repeated(66)) << 200
                                    << QByteArray("a").append(QByteArray("温").repeated(66));
 }

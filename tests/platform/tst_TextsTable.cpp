@@ -12,8 +12,7 @@
 
 namespace {
 
-QByteArray lookUp(const TTextsLibrary &library, TTextsTable::Section section, quint32 number,
-                  qsizetype bufferSize)
+QByteArray lookUp(const TTextsLibrary &library, TTextsTable::Section section, quint32 number, qsizetype bufferSize)
 {
     QByteArray buffer(bufferSize, '\0');
     library.Copy(section, number, buffer.data(), bufferSize);
@@ -68,19 +67,18 @@ void tst_TextsTable::shippedFilesHoldTheSameNumbers()
 
 void tst_TextsTable::readsSectionsAndNumbers()
 {
-    const TTextsTable table = TTextsTable::Parse(
-        "# note\r\n"
-        "\r\n"
-        "[language]\r\n"
-        "13568\tInformation\r\n"
-        "13569    OK with spaces\n"
-        "[Error]\n"
-        "0xAF\tNo response\n"
-        "default\tUnknown error\n"
-        "[alarm]\n"
-        "3\t Pack overvoltage alarm \n"
-        "[unit]\n"
-        "7\t℃");
+    const TTextsTable table = TTextsTable::Parse("# note\r\n"
+                                                 "\r\n"
+                                                 "[language]\r\n"
+                                                 "13568\tInformation\r\n"
+                                                 "13569    OK with spaces\n"
+                                                 "[Error]\n"
+                                                 "0xAF\tNo response\n"
+                                                 "default\tUnknown error\n"
+                                                 "[alarm]\n"
+                                                 "3\t Pack overvoltage alarm \n"
+                                                 "[unit]\n"
+                                                 "7\t℃");
     QVERIFY2(table.Issues().isEmpty(), qPrintable(table.Issues().join(QLatin1Char('\n'))));
     QCOMPARE(table.Find(TTextsTable::Language, 13568), QByteArray("Information"));
     QCOMPARE(table.Find(TTextsTable::Language, 13569), QByteArray("   OK with spaces"));
@@ -98,7 +96,8 @@ void tst_TextsTable::slipsAreReportedAndSkipped_data()
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("issue");
     QTest::addColumn<int>("entries"); // language texts still read
-    QTest::newRow("entry before a section") << QByteArray("1\tx\n[language]\n2\ty\n") << "before the first section" << 1;
+    QTest::newRow("entry before a section")
+        << QByteArray("1\tx\n[language]\n2\ty\n") << "before the first section" << 1;
     QTest::newRow("unknown section") << QByteArray("[languages]\n1\tx\n[language]\n2\ty\n") << "unknown section" << 1;
     QTest::newRow("no text") << QByteArray("[language]\n1\n2\ty\n") << "no text" << 1;
     QTest::newRow("blank text") << QByteArray("[language]\n1\t  \n2\ty\n") << "empty text" << 1;

@@ -87,7 +87,7 @@ void tst_ServiceReport::initTestCase()
     bus.Engine().Modify(1, [](TSimPack &p) {
         for (int i = 0; i < Cells; ++i)
             p.CellMv[size_t(i)] = quint16(3300 + (i * 37) % 41);
-        p.CellMv[9] = 3390;  // highest, V10
+        p.CellMv[9] = 3390;   // highest, V10
         p.CellMv[199] = 3250; // lowest, V200
         p.Balancing[4] = true;
         p.BarCode = QByteArrayLiteral("VLM-REPORT-0001");
@@ -128,22 +128,45 @@ void tst_ServiceReport::simulatedPack_data()
     QTest::addColumn<QString>("capacityNotRead");
 
     QTest::newRow("en") << Language::English << "en"
-        << QStringList{"Battery pack service report", "Pack 1, address 1", "VLM-REPORT-0001", "Identity",
-                       "Pack clock", "Live values", "Cell overview", "V255", "3390 mV V10", "3250 mV V200",
-                       "Temperatures", "T08", "Short circuit", "Charge overcurrent", "Protection", "Alarm",
-                       "Parameters", "Battery node number", "Differs from default", "Configuration",
-                       "Record interval", "The pack can only be written, not read", "Events of this session",
-                       "V10", "Stored alarm records", "Records: 100", "Cell overvoltage alarm",
-                       "Discharge overcurrent protection 2", "Page 1 of"}
-        << "Design capacity +Could not be read: 175--No response";
-    QTest::newRow("zh") << Language::Simplified << "zh"
-        << QStringList{"电池包服务报告", "电池包 1，地址 1", "设备标识", "实时数据", "单体概览", "V255",
-                       "短路保护", "充电过流报警", "参数", "电池节数", "配置", "本次运行的事件",
-                       "存储的报警记录", "记录数：100", "第 1 页"}
+                        << QStringList{"Battery pack service report",
+                                       "Pack 1, address 1",
+                                       "VLM-REPORT-0001",
+                                       "Identity",
+                                       "Pack clock",
+                                       "Live values",
+                                       "Cell overview",
+                                       "V255",
+                                       "3390 mV V10",
+                                       "3250 mV V200",
+                                       "Temperatures",
+                                       "T08",
+                                       "Short circuit",
+                                       "Charge overcurrent",
+                                       "Protection",
+                                       "Alarm",
+                                       "Parameters",
+                                       "Battery node number",
+                                       "Differs from default",
+                                       "Configuration",
+                                       "Record interval",
+                                       "The pack can only be written, not read",
+                                       "Events of this session",
+                                       "V10",
+                                       "Stored alarm records",
+                                       "Records: 100",
+                                       "Cell overvoltage alarm",
+                                       "Discharge overcurrent protection 2",
+                                       "Page 1 of"}
+                        << "Design capacity +Could not be read: 175--No response";
+    QTest::newRow("zh")
+        << Language::Simplified << "zh"
+        << QStringList{"电池包服务报告", "电池包 1，地址 1", "设备标识",       "实时数据",    "单体概览",
+                       "V255",           "短路保护",         "充电过流报警",   "参数",        "电池节数",
+                       "配置",           "本次运行的事件",   "存储的报警记录", "记录数：100", "第 1 页"}
         << "设计容量 +无法读取：175--无应答";
     QTest::newRow("tw") << Language::Traditional << "tw"
-        << QStringList{"電池包服務報告", "設備標識", "單體概覽", "短路保護", "記錄數：100", "第 1 頁"}
-        << "無法讀取：175--";
+                        << QStringList{"電池包服務報告", "設備標識", "單體概覽", "短路保護", "記錄數：100", "第 1 頁"}
+                        << "無法讀取：175--";
 }
 
 void tst_ServiceReport::simulatedPack()
@@ -164,15 +187,18 @@ void tst_ServiceReport::simulatedPack()
     QVERIFY2(text.contains(QRegularExpression(capacityNotRead)), qPrintable(capacityNotRead));
     // The other pack's event stays out; every page is numbered.
     QVERIFY(pages > 2);
-    QCOMPARE(text.count(QRegularExpression(QStringLiteral("(Page \\d+ of %1|第 \\d+ [页頁]，共 %1 [页頁])").arg(pages))), pages);
+    QCOMPARE(
+        text.count(QRegularExpression(QStringLiteral("(Page \\d+ of %1|第 \\d+ [页頁]，共 %1 [页頁])").arg(pages))),
+        pages);
 
     const QString shots = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
     if (shots.isEmpty() || language == Language::Traditional)
         return;
     QDir().mkpath(shots);
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("70"), QStringLiteral("-png"), file,
-                                         QDir(shots).filePath(QStringLiteral("report-%1").arg(name))});
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("70"), QStringLiteral("-png"), file,
+             QDir(shots).filePath(QStringLiteral("report-%1").arg(name))});
     QVERIFY(p.waitForFinished(120000));
     QCOMPARE(p.exitCode(), 0);
 }

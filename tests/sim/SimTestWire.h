@@ -6,8 +6,8 @@
 
 #include <QByteArray>
 
-inline QByteArray RequestText(quint8 address, quint8 cid2, const QByteArray &info = {},
-                              quint8 version = 0x21, quint8 cid1 = 0x46)
+inline QByteArray RequestText(quint8 address, quint8 cid2, const QByteArray &info = {}, quint8 version = 0x21,
+                              quint8 cid1 = 0x46)
 {
     TDevOper op;
     op.BeginFrame(address, cid1, cid2);

@@ -75,7 +75,10 @@ void TestSimAlarms::flags_data()
     const auto cells = [](int mv) { return PackSetup([mv](TSimPack &p) { p.CellMv.fill(quint16(mv)); }); };
     const auto current = [](double a) { return PackSetup([a](TSimPack &p) { p.CurrentA = a; }); };
     const auto sensor = [](double c, double a) {
-        return PackSetup([c, a](TSimPack &p) { p.TemperatureC[1] = c; p.CurrentA = a; });
+        return PackSetup([c, a](TSimPack &p) {
+            p.TemperatureC[1] = c;
+            p.CurrentA = a;
+        });
     };
 
     QTest::newRow("quiet pack: no cell alarm") << PackSetup() << 0 << 0 << false;
@@ -117,20 +120,24 @@ void TestSimAlarms::flags_data()
         << PackSetup([](TSimPack &p) { p.AmbientC = 70; }) << 3 << 4 << true;
     QTest::newRow("ambient -15 °C: AmbientLowTempAlarm")
         << PackSetup([](TSimPack &p) { p.AmbientC = -15; }) << 2 << 5 << true;
-    QTest::newRow("switch at 85 °C: MosHighTempAlarm")
-        << PackSetup([](TSimPack &p) { p.FetC = 85; }) << 2 << 6 << true;
+    QTest::newRow("switch at 85 °C: MosHighTempAlarm") << PackSetup([](TSimPack &p) { p.FetC = 85; }) << 2 << 6 << true;
     QTest::newRow("switch at 95 °C: MosHighTempProtect")
         << PackSetup([](TSimPack &p) { p.FetC = 95; }) << 3 << 6 << true;
     QTest::newRow("SOC 5 %: SocLowAlarm")
         << PackSetup([](TSimPack &p) { p.RemainAh = p.FullAh * 0.05; }) << 4 << 1 << true;
-    QTest::newRow("SOC 100 %: FullyCharged")
-        << PackSetup([](TSimPack &p) { p.RemainAh = p.FullAh; }) << 5 << 4 << true;
-    QTest::newRow("alarm switch 200 off: no CellOverVoltageAlarm")
-        << PackSetup([](TSimPack &p) { p.Params.SetSwitch(200, false); p.CellMv[2] = 3600; }) << 0 << 0 << false;
-    QTest::newRow("protection switch 230 off: no CellOverVoltageProtect")
-        << PackSetup([](TSimPack &p) { p.Params.SetSwitch(230, false); p.CellMv[2] = 3700; }) << 1 << 0 << false;
-    QTest::newRow("lower limit parameter 30 raises the alarm")
-        << PackSetup([](TSimPack &p) { p.Params.SetRaw(30, 3250); p.Params.SetRaw(31, 3200); }) << 0 << 0 << true;
+    QTest::newRow("SOC 100 %: FullyCharged") << PackSetup([](TSimPack &p) { p.RemainAh = p.FullAh; }) << 5 << 4 << true;
+    QTest::newRow("alarm switch 200 off: no CellOverVoltageAlarm") << PackSetup([](TSimPack &p) {
+        p.Params.SetSwitch(200, false);
+        p.CellMv[2] = 3600;
+    }) << 0 << 0 << false;
+    QTest::newRow("protection switch 230 off: no CellOverVoltageProtect") << PackSetup([](TSimPack &p) {
+        p.Params.SetSwitch(230, false);
+        p.CellMv[2] = 3700;
+    }) << 1 << 0 << false;
+    QTest::newRow("lower limit parameter 30 raises the alarm") << PackSetup([](TSimPack &p) {
+        p.Params.SetRaw(30, 3250);
+        p.Params.SetRaw(31, 3200);
+    }) << 0 << 0 << true;
     QTest::newRow("control flags without CFET: charge switch open")
         << PackSetup([](TSimPack &p) { p.ControlFlags &= quint8(~SimControl::Cfet); }) << 5 << 1 << false;
     QTest::newRow("control flags with charge limit: ChargeLimitEnabled")
@@ -141,8 +148,10 @@ void TestSimAlarms::flags_data()
         << PackSetup([](TSimPack &p) { p.ForceOn[4] = 0x01; }) << 4 << 0 << true;
     QTest::newRow("forced ReverseChargeProtect: charge switch open")
         << PackSetup([](TSimPack &p) { p.ForceOn[4] = 0x01; }) << 5 << 1 << false;
-    QTest::newRow("forced off CellOverVoltageAlarm")
-        << PackSetup([](TSimPack &p) { p.ForceOff[0] = 0x01; p.CellMv[2] = 3600; }) << 0 << 0 << false;
+    QTest::newRow("forced off CellOverVoltageAlarm") << PackSetup([](TSimPack &p) {
+        p.ForceOff[0] = 0x01;
+        p.CellMv[2] = 3600;
+    }) << 0 << 0 << false;
 }
 
 void TestSimAlarms::flags()
@@ -196,7 +205,7 @@ void TestSimAlarms::flagsKeepTheirStateUntilTheRecoveryValue()
     engine.Modify(1, quiet);
     QVERIFY(!setCell(3500)); // below the alarm value 3550
     QVERIFY(setCell(3560));
-    QVERIFY(setCell(3500));  // above the recovery value 3450
+    QVERIFY(setCell(3500)); // above the recovery value 3450
     QVERIFY(!setCell(3440));
 }
 
@@ -207,7 +216,7 @@ void TestSimAlarms::alarmRecordsWhenFlagsRise()
     QCOMPARE(alarmCodes(engine), std::vector<quint8>{});
     engine.Modify(1, [](TSimPack &p) { p.CellMv[2] = 3700; });
     QCOMPARE(alarmCodes(engine), (std::vector<quint8>{1, 7})); // alarm and protection
-    engine.Advance(5000); // still high: nothing new
+    engine.Advance(5000);                                      // still high: nothing new
     QCOMPARE(alarmCodes(engine).size(), std::size_t(2));
     engine.Modify(1, [](TSimPack &p) { p.CellMv[2] = 3300; });
     engine.Modify(1, [](TSimPack &p) { p.ForceOn[4] = 0x01; });
@@ -223,6 +232,7 @@ void TestSimAlarms::alarmRecordsWhenFlagsRise()
 // Stored alarm records carry the numbers the tool's alarm texts use.
 void TestSimAlarms::alarmCodesMatchTheToolsAlarmTexts()
 {
+    // clang-format off
     const QList<QPair<StatusFlag, quint8>> rows = {
         {Flag::CellOverVoltageAlarm, AlarmNo::CellOverVoltageAlarm},
         {Flag::DischargeOverCurrentAlarm1, AlarmNo::DischargeOverCurrentAlarm1},
@@ -233,6 +243,7 @@ void TestSimAlarms::alarmCodesMatchTheToolsAlarmTexts()
         {Flag::ReverseChargeProtect, AlarmNo::ReverseChargeProtect},
         {Flag::CellLowTempAlarm, AlarmNo::CellLowTempAlarm},
     };
+    // clang-format on
     for (const auto &[flag, number] : rows)
         QCOMPARE(SimAlarms::AlarmCode(flag.Byte, flag.Bit), number);
     QCOMPARE(SimAlarms::AlarmCode(4, 6), quint8(0)); // charging is a state, not an alarm

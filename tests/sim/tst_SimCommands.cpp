@@ -30,8 +30,15 @@ int waitOf(quint8 cid2)
     switch (cid2) {
     case 0x42: return 2000;
     case 0x44: return 1200;
-    case 0x4D: case 0x51: case 0xE5: case 0xE9: case 0xEB: return 500;
-    case 0x49: case 0xE6: case 0xEA: case 0xEC: return 1500;
+    case 0x4D:
+    case 0x51:
+    case 0xE5:
+    case 0xE9:
+    case 0xEB: return 500;
+    case 0x49:
+    case 0xE6:
+    case 0xEA:
+    case 0xEC: return 1500;
     default: return 1000;
     }
 }
@@ -75,17 +82,14 @@ void TestSimCommands::initTestCase()
     QVERIFY2(Bus->Open(&error), qPrintable(error));
 }
 
-void TestSimCommands::cleanupTestCase()
-{
-    Bus.reset();
-}
+void TestSimCommands::cleanupTestCase() { Bus.reset(); }
 
 TestSimCommands::RResult TestSimCommands::Run(quint8 address, quint8 cid2, const QByteArray &info)
 {
     TDevOper &op = Bus->Dev();
     const auto lock = op.LockCommand();
-    const auto bytes = std::span<const quint8>(reinterpret_cast<const quint8 *>(info.constData()),
-                                               std::size_t(info.size()));
+    const auto bytes =
+        std::span<const quint8>(reinterpret_cast<const quint8 *>(info.constData()), std::size_t(info.size()));
     const quint8 code = op.RunCommand(address, cid2, bytes, waitOf(cid2));
     return {code, code == 0 ? InfoOf(op) : QByteArray()};
 }
@@ -116,7 +120,8 @@ void TestSimCommands::answerLayouts_data()
     QTest::newRow("E1 record time") << 1 << 0xE1 << Bytes({1, 0, 0, 23, 59, 0, 60}) << 0 << QByteArray();
     QTest::newRow("E2 enable flags") << 1 << 0xE2 << Bytes({1, 0x7B}) << 2 << Bytes({1, 0x7B});
     QTest::newRow("E5 capacities") << 1 << 0xE5 << Bytes({1}) << 7 << Bytes({1, 0x27, 0x10, 0x26, 0x48});
-    QTest::newRow("E6 write capacities") << 1 << 0xE6 << Bytes({1, 0x27, 0x10, 0x26, 0x48, 0x10, 0x00}) << 0 << QByteArray();
+    QTest::newRow("E6 write capacities") << 1 << 0xE6 << Bytes({1, 0x27, 0x10, 0x26, 0x48, 0x10, 0x00}) << 0
+                                         << QByteArray();
     QTest::newRow("E7 cycle count") << 1 << 0xE7 << Bytes({1, 0, 12}) << 0 << QByteArray();
     QTest::newRow("E8 pack quantity") << 1 << 0xE8 << Bytes({2}) << 0 << QByteArray();
     QTest::newRow("E9 device code") << 1 << 0xE9 << Bytes({1}) << 31 << Bytes({1, ' '});
@@ -185,8 +190,8 @@ void TestSimCommands::analogFields()
     QCOMPARE(in.Word(), quint16(0));  // -40 °C
     QCOMPARE(in.Word(), quint16(65)); // 25 °C
     QCOMPARE(in.Word(), quint16(40));
-    QCOMPARE(in.Word(), quint16(71)); // 31.4 °C rounds to 31
-    QCOMPARE(in.SignedWord(), qint16(-100)); // -10.0 A
+    QCOMPARE(in.Word(), quint16(71));               // 31.4 °C rounds to 31
+    QCOMPARE(in.SignedWord(), qint16(-100));        // -10.0 A
     QCOMPARE(in.Word(), quint16((sum + 50) / 100)); // the sum of the cells, 0.1 V
     QCOMPARE(in.Word(), quint16(5000));
     QCOMPARE(in.Byte(), quint8(layout));
@@ -267,8 +272,8 @@ void TestSimCommands::recordFields()
     const RResult r = Run(2, 0x4C, Bytes({0, 2}));
     QCOMPARE(r.Code, quint8(0));
     TInfoReader in(Bus->Dev());
-    const QByteArray head = Bytes({0, 0, 2, 22, 11, 10, 8, 5, 9, 2, 0xFF, 0x38, 0x02, 0x14, 77, 9, 6,
-                                   0, 65, 70, 71, 62, 75, 16});
+    const QByteArray head =
+        Bytes({0, 0, 2, 22, 11, 10, 8, 5, 9, 2, 0xFF, 0x38, 0x02, 0x14, 77, 9, 6, 0, 65, 70, 71, 62, 75, 16});
     for (char expected : head)
         QCOMPARE(in.Byte(), quint8(expected));
     for (int i = 0; i < 16; ++i)

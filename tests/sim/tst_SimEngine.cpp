@@ -56,7 +56,9 @@ void TestSimEngine::answerCodes_data()
 
     const QByteArray analog = RequestText(1, 0x42, Bytes({1}));
     QTest::newRow("sound request") << analog << true << 0x00;
-    QTest::newRow("noise before the start character") << QByteArray("x\x01" "5") + analog << true << 0x00;
+    QTest::newRow("noise before the start character") << QByteArray("x\x01"
+                                                                    "5")
+            + analog << true << 0x00;
     QByteArray badSum = analog;
     badSum[badSum.size() - 2] = badSum[badSum.size() - 2] == '0' ? '1' : '0';
     QTest::newRow("wrong CHKSUM") << badSum << true << 0x02;
@@ -83,9 +85,11 @@ void TestSimEngine::answerCodes_data()
     QTest::newRow("month 13") << RequestText(1, 0x4E, Bytes({0x07, 0xE8, 13, 1, 0, 0, 0})) << true << 0x06;
     QTest::newRow("29 February 2023") << RequestText(1, 0x4E, Bytes({0x07, 0xE7, 2, 29, 0, 0, 0})) << true << 0x06;
     QTest::newRow("record window hour 24") << RequestText(1, 0xE1, Bytes({1, 24, 0, 1, 0, 0, 60})) << true << 0x06;
-    QTest::newRow("remaining above full capacity") << RequestText(1, 0xE6, Bytes({1, 0x27, 0x10, 0x03, 0xE8, 0x03, 0xE9})) << true << 0x06;
+    QTest::newRow("remaining above full capacity")
+        << RequestText(1, 0xE6, Bytes({1, 0x27, 0x10, 0x03, 0xE8, 0x03, 0xE9})) << true << 0x06;
     QTest::newRow("pack quantity 0") << RequestText(1, 0xE8, Bytes({0})) << true << 0x06;
-    QTest::newRow("negative discharge total") << RequestText(1, 0xEC, Bytes({1, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1})) << true << 0x06;
+    QTest::newRow("negative discharge total")
+        << RequestText(1, 0xEC, Bytes({1, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1})) << true << 0x06;
     QTest::newRow("address of no pack") << RequestText(3, 0x42, Bytes({3})) << false << 0;
     QTest::newRow("text without start character") << QByteArray("21014642E00201FD34\r") << false << 0;
     QTest::newRow("unreadable address") << QByteArray("~21G14642E00201FD34\r") << false << 0;
@@ -174,7 +178,7 @@ void TestSimEngine::aRackWithOneSilentPackAndOneInAlarm()
     for (quint8 a = 1; a <= 16; ++a)
         c.Packs.push_back(TSimPackConfig{a});
     c.Packs[8].FaultRates[std::size_t(TSimFault::NoAnswer)] = 1.0; // pack 9
-    c.Packs[11].ForceOn[1] = 0x01;                                  // pack 12: cell over-voltage protection
+    c.Packs[11].ForceOn[1] = 0x01;                                 // pack 12: cell over-voltage protection
     c.Hold = true;
     TSimEngine engine(c);
     for (quint8 a = 1; a <= 16; ++a) {

@@ -45,10 +45,7 @@ void TestSimFaults::initTestCase()
     QVERIFY2(Bus->Open(&error), qPrintable(error));
 }
 
-void TestSimFaults::cleanupTestCase()
-{
-    Bus.reset();
-}
+void TestSimFaults::cleanupTestCase() { Bus.reset(); }
 
 void TestSimFaults::resultCodes_data()
 {
@@ -90,8 +87,8 @@ void TestSimFaults::resultCodes()
     engine.QueueFaults(set);
     TDevOper &op = Bus->Dev();
     const auto lock = op.LockCommand();
-    const auto bytes = std::span<const quint8>(reinterpret_cast<const quint8 *>(info.constData()),
-                                               std::size_t(info.size()));
+    const auto bytes =
+        std::span<const quint8>(reinterpret_cast<const quint8 *>(info.constData()), std::size_t(info.size()));
     QCOMPARE(int(op.RunCommand(1, quint8(cid2), bytes, 500)), code);
     if (code == 0 && cid2 == 0x4D)
         QCOMPARE(op.InfoLength(), 7);

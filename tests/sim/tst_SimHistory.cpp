@@ -17,10 +17,7 @@ RSimRecord numbered(int n)
     return r;
 }
 
-QDateTime startTime()
-{
-    return QDateTime(QDate(2024, 5, 6), QTime(10, 0, 0));
-}
+QDateTime startTime() { return QDateTime(QDate(2024, 5, 6), QTime(10, 0, 0)); }
 
 } // namespace
 

@@ -28,36 +28,36 @@ void TestSimOptions::accepted_data()
     using O = const RSimOptions &;
     QTest::newRow("defaults") << QStringList{} << OptionsCheck([](O o) {
         return o.Engine.Packs.size() == 2 && o.Engine.Packs[0].Address == 1 && o.Engine.Packs[1].Address == 2
-            && o.Engine.Packs[0].Cells == 16 && o.Server.Pacing && o.Server.TurnaroundMs == 5
-            && o.Server.Baud == 9600 && !o.Engine.Hold && o.Server.LinkPath.isEmpty();
+            && o.Engine.Packs[0].Cells == 16 && o.Server.Pacing && o.Server.TurnaroundMs == 5 && o.Server.Baud == 9600
+            && !o.Engine.Hold && o.Server.LinkPath.isEmpty();
     });
-    QTest::newRow("one pack at address 2") << QStringList{"--packs", "2"} << OptionsCheck([](O o) {
-        return o.Engine.Packs.size() == 1 && o.Engine.Packs[0].Address == 2;
-    });
-    QTest::newRow("one cell count for all") << QStringList{"--cells", "255"} << OptionsCheck([](O o) {
-        return o.Engine.Packs[0].Cells == 255 && o.Engine.Packs[1].Cells == 255;
-    });
+    QTest::newRow("one pack at address 2")
+        << QStringList{"--packs", "2"}
+        << OptionsCheck([](O o) { return o.Engine.Packs.size() == 1 && o.Engine.Packs[0].Address == 2; });
+    QTest::newRow("one cell count for all")
+        << QStringList{"--cells", "255"}
+        << OptionsCheck([](O o) { return o.Engine.Packs[0].Cells == 255 && o.Engine.Packs[1].Cells == 255; });
     QTest::newRow("values per pack") << QStringList{"--cells", "8,24", "--temps", "0,48", "--layout", "5,2"}
-        << OptionsCheck([](O o) {
-        const auto &p = o.Engine.Packs;
-        return p[0].Cells == 8 && p[1].Cells == 24 && p[0].Temperatures == 0 && p[1].Temperatures == 48
-            && p[0].Layout == 5 && p[1].Layout == 2;
-    });
-    QTest::newRow("frame version in hex") << QStringList{"--frame-version", "0x20"} << OptionsCheck([](O o) {
-        return o.Engine.Packs[0].Version == 0x20 && o.Engine.Packs[1].Version == 0x20;
-    });
+                                     << OptionsCheck([](O o) {
+                                            const auto &p = o.Engine.Packs;
+                                            return p[0].Cells == 8 && p[1].Cells == 24 && p[0].Temperatures == 0
+                                                && p[1].Temperatures == 48 && p[0].Layout == 5 && p[1].Layout == 2;
+                                        });
+    QTest::newRow("frame version in hex")
+        << QStringList{"--frame-version", "0x20"}
+        << OptionsCheck([](O o) { return o.Engine.Packs[0].Version == 0x20 && o.Engine.Packs[1].Version == 0x20; });
     QTest::newRow("fast, turnaround, link")
         << QStringList{"--fast", "--turnaround", "0", "--link", "/tmp/x"} << OptionsCheck([](O o) {
-        return !o.Server.Pacing && o.Server.TurnaroundMs == 0 && o.Server.LinkPath == "/tmp/x";
-    });
+               return !o.Server.Pacing && o.Server.TurnaroundMs == 0 && o.Server.LinkPath == "/tmp/x";
+           });
     QTest::newRow("faults always and at a rate")
         << QStringList{"--fault", "echo", "--fault", "noise-before=0.25", "--error-rtn", "0x06", "--slow-ms", "900"}
         << OptionsCheck([](O o) {
-        const auto &f = o.Engine.Faults;
-        return f.Rates[std::size_t(TSimFault::Echo)] == 1.0
-            && f.Rates[std::size_t(TSimFault::NoiseBefore)] == 0.25
-            && f.Rates[std::size_t(TSimFault::NoAnswer)] == 0.0 && f.ErrorRtn == 0x06 && f.SlowMs == 900;
-    });
+               const auto &f = o.Engine.Faults;
+               return f.Rates[std::size_t(TSimFault::Echo)] == 1.0
+                   && f.Rates[std::size_t(TSimFault::NoiseBefore)] == 0.25
+                   && f.Rates[std::size_t(TSimFault::NoAnswer)] == 0.0 && f.ErrorRtn == 0x06 && f.SlowMs == 900;
+           });
     QTest::newRow("a rack of sixteen") << QStringList{"--packs", "1-16"} << OptionsCheck([](O o) {
         const auto &p = o.Engine.Packs;
         bool inOrder = p.size() == 16;
@@ -74,40 +74,49 @@ void TestSimOptions::accepted_data()
     QTest::newRow("values for single packs win")
         << QStringList{"--packs", "1-16", "--cells", "16,5:24", "--temps", "16:8,4", "--soc", "3:15"}
         << OptionsCheck([](O o) {
-        const auto &p = o.Engine.Packs;
-        return p[4].Cells == 24 && p[3].Cells == 16 && p[5].Cells == 16 && p[15].Temperatures == 8
-            && p[0].Temperatures == 4 && p[2].InitialSoc == 15 && p[0].InitialSoc == 60;
-    });
+               const auto &p = o.Engine.Packs;
+               return p[4].Cells == 24 && p[3].Cells == 16 && p[5].Cells == 16 && p[15].Temperatures == 8
+                   && p[0].Temperatures == 4 && p[2].InitialSoc == 15 && p[0].InitialSoc == 60;
+           });
     QTest::newRow("a fault on one pack only")
         << QStringList{"--packs", "1-16", "--fault", "no-answer@9", "--fault", "bad-checksum=0.5@3,4"}
         << OptionsCheck([](O o) {
-        const auto &p = o.Engine.Packs;
-        const auto noAnswer = std::size_t(TSimFault::NoAnswer), checksum = std::size_t(TSimFault::BadChecksum);
-        return p[8].FaultRates[noAnswer] == 1.0 && p[7].FaultRates[noAnswer] == 0.0
-            && p[2].FaultRates[checksum] == 0.5 && p[3].FaultRates[checksum] == 0.5
-            && o.Engine.Faults.Rates[noAnswer] == 0.0 && o.Engine.Faults.Rates[checksum] == 0.0;
-    });
+               const auto &p = o.Engine.Packs;
+               const auto noAnswer = std::size_t(TSimFault::NoAnswer), checksum = std::size_t(TSimFault::BadChecksum);
+               return p[8].FaultRates[noAnswer] == 1.0 && p[7].FaultRates[noAnswer] == 0.0
+                   && p[2].FaultRates[checksum] == 0.5 && p[3].FaultRates[checksum] == 0.5
+                   && o.Engine.Faults.Rates[noAnswer] == 0.0 && o.Engine.Faults.Rates[checksum] == 0.0;
+           });
     QTest::newRow("one pack silent for its first requests")
         << QStringList{"--packs", "1,2", "--silent-first", "1:3"} << OptionsCheck([](O o) {
-        const auto &p = o.Engine.Packs;
-        return p[0].SilentFirst == 3 && p[1].SilentFirst == 0;
-    });
+               const auto &p = o.Engine.Packs;
+               return p[0].SilentFirst == 3 && p[1].SilentFirst == 0;
+           });
     QTest::newRow("flags held on at one pack")
         << QStringList{"--packs", "1-16", "--alarm", "12", "--alarm", "12:7", "--alarm", "3:31"}
         << OptionsCheck([](O o) {
-        const auto &p = o.Engine.Packs;
-        // 1: cell over-voltage alarm, 7: cell over-voltage protection, 31: reverse charge protection.
-        return p[11].ForceOn[0] == 0x01 && p[11].ForceOn[1] == 0x01 && p[2].ForceOn[4] == 0x01
-            && p[0].ForceOn == std::array<quint8, Sim::StatusBytes>{};
-    });
+               const auto &p = o.Engine.Packs;
+               // 1: cell over-voltage alarm, 7: cell over-voltage protection, 31: reverse charge protection.
+               return p[11].ForceOn[0] == 0x01 && p[11].ForceOn[1] == 0x01 && p[2].ForceOn[4] == 0x01
+                   && p[0].ForceOn == std::array<quint8, Sim::StatusBytes>{};
+           });
     QTest::newRow("records, hold, seed, clock")
-        << QStringList{"--prefill-data", "300", "--prefill-alarms", "40", "--record-interval", "0", "--hold",
-                       "--seed", "9", "--start-time", "2022-11-10 08:05:09"}
+        << QStringList{"--prefill-data",
+                       "300",
+                       "--prefill-alarms",
+                       "40",
+                       "--record-interval",
+                       "0",
+                       "--hold",
+                       "--seed",
+                       "9",
+                       "--start-time",
+                       "2022-11-10 08:05:09"}
         << OptionsCheck([](O o) {
-        const TSimConfig &e = o.Engine;
-        return e.PrefillData == 300 && e.PrefillAlarms == 40 && e.RecordIntervalS == 0 && e.Hold && e.Seed == 9
-            && e.StartTime == QDateTime(QDate(2022, 11, 10), QTime(8, 5, 9));
-    });
+               const TSimConfig &e = o.Engine;
+               return e.PrefillData == 300 && e.PrefillAlarms == 40 && e.RecordIntervalS == 0 && e.Hold && e.Seed == 9
+                   && e.StartTime == QDateTime(QDate(2022, 11, 10), QTime(8, 5, 9));
+           });
 }
 
 void TestSimOptions::accepted()

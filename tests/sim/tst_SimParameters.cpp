@@ -42,10 +42,7 @@ void TestSimParameters::init()
     Bus->Engine().Modify(2, [](TSimPack &p) { p.CellMv.fill(3300); });
 }
 
-void TestSimParameters::cleanup()
-{
-    Bus.reset();
-}
+void TestSimParameters::cleanup() { Bus.reset(); }
 
 QByteArray TestSimParameters::ReadBlock()
 {
@@ -61,10 +58,9 @@ quint8 TestSimParameters::WriteBlock(const QByteArray &block, bool restore)
     const QByteArray info = block + Bytes({restore ? 1 : 0});
     TDevOper &op = Bus->Dev();
     const auto lock = op.LockCommand();
-    return op.RunCommand(2, 0x49,
-                         std::span<const quint8>(reinterpret_cast<const quint8 *>(info.constData()),
-                                                 std::size_t(info.size())),
-                         1500);
+    return op.RunCommand(
+        2, 0x49, std::span<const quint8>(reinterpret_cast<const quint8 *>(info.constData()), std::size_t(info.size())),
+        1500);
 }
 
 quint8 TestSimParameters::Status0()
@@ -111,8 +107,7 @@ void TestSimParameters::defaultsAtTheirPositions()
     QFETCH(int, value);
     const QByteArray block = ReadBlock();
     QCOMPARE(block.size(), 106);
-    const int raw = width == 1 ? quint8(block[position])
-                               : quint8(block[position]) << 8 | quint8(block[position + 1]);
+    const int raw = width == 1 ? quint8(block[position]) : quint8(block[position]) << 8 | quint8(block[position + 1]);
     QCOMPARE(raw, value);
 }
 

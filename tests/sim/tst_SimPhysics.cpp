@@ -31,7 +31,10 @@ void TestSimPhysics::valuesMovePlausibly()
     int balancingSamples = 0;
     quint16 firstCycles = 0, lastCycles = 0;
     double firstTotal = 0, lastTotal = 0;
-    engine.Inspect(1, [&](const TSimPack &p) { firstCycles = p.Cycles; firstTotal = p.DischargedAh; });
+    engine.Inspect(1, [&](const TSimPack &p) {
+        firstCycles = p.Cycles;
+        firstTotal = p.DischargedAh;
+    });
     // Two hours of real time: sixty simulated hours.
     for (int i = 0; i < 720; ++i) {
         engine.Advance(10'000);
@@ -79,7 +82,10 @@ void TestSimPhysics::heldValuesStayStill()
     engine.Modify(1, [](TSimPack &p) { p.CurrentA = -12.5; });
     engine.Inspect(1, [&](const TSimPack &p) { before = p.CellMv; });
     engine.Advance(600'000);
-    engine.Inspect(1, [&](const TSimPack &p) { current = p.CurrentA; QVERIFY(p.CellMv == before); });
+    engine.Inspect(1, [&](const TSimPack &p) {
+        current = p.CurrentA;
+        QVERIFY(p.CellMv == before);
+    });
     QCOMPARE(current, -12.5);
 }
 

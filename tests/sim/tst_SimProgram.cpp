@@ -34,8 +34,7 @@ void TestSimProgram::initTestCase()
     QVERIFY2(QFileInfo(SimLauncher::ProgramPath()).isExecutable(), qPrintable(SimLauncher::ProgramPath()));
 }
 
-quint8 TestSimProgram::Exchange(const QString &device, quint8 address, quint8 cid2,
-                                std::initializer_list<quint8> info)
+quint8 TestSimProgram::Exchange(const QString &device, quint8 address, quint8 cid2, std::initializer_list<quint8> info)
 {
     TDevOper op;
     const quint8 port = COM_AddDevice(device);

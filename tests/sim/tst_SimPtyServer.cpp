@@ -57,7 +57,10 @@ public:
     }
     bool IsOpen() const { return Fd >= 0; }
     int Handle() const { return Fd; }
-    void Write(const QByteArray &bytes) { QCOMPARE(::write(Fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size())); }
+    void Write(const QByteArray &bytes)
+    {
+        QCOMPARE(::write(Fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    }
 
     // Reads until `crs` carriage returns have arrived or timeoutMs passed.
     QByteArray ReadFrames(int crs, int timeoutMs)
@@ -120,10 +123,11 @@ void TestSimPtyServer::exclusiveFlagIsClearedForTheNextClient()
         QCOMPARE(::ioctl(client.Handle(), TIOCEXCL), 0);
     }
     QTRY_VERIFY_WITH_TIMEOUT(([&] {
-        RawClient next(server.DevicePath());
-        int excl = 1;
-        return next.IsOpen() && ::ioctl(next.Handle(), TIOCGEXCL, &excl) == 0 && excl == 0;
-    }()), 5000);
+                                 RawClient next(server.DevicePath());
+                                 int excl = 1;
+                                 return next.IsOpen() && ::ioctl(next.Handle(), TIOCGEXCL, &excl) == 0 && excl == 0;
+                             }()),
+                             5000);
     // And the next client is served.
     RawClient next(server.DevicePath());
     next.Write(RequestText(1, 0x4D));
@@ -141,7 +145,9 @@ void TestSimPtyServer::idleServerDoesNotSpin()
         return (processCpuUs() - before) / 1000;
     };
     const qint64 noClient = idleCpuMs();
-    { RawClient client(server.DevicePath()); } // a client comes and goes
+    {
+        RawClient client(server.DevicePath());
+    } // a client comes and goes
     const qint64 afterClient = idleCpuMs();
     QVERIFY2(noClient < 150 && afterClient < 150,
              qPrintable(QStringLiteral("%1 ms, %2 ms of CPU in one idle second").arg(noClient).arg(afterClient)));

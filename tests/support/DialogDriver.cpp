@@ -21,15 +21,9 @@ void DialogDriver::ChooseFile(const QString &file)
     Answers.push_back([this, file](QWidget *w) { AnswerFileDialog(w, file); });
 }
 
-void DialogDriver::AnswerEveryBox(QMessageBox::StandardButton button)
-{
-    EveryBox = button;
-}
+void DialogDriver::AnswerEveryBox(QMessageBox::StandardButton button) { EveryBox = button; }
 
-void DialogDriver::AnswerEveryFileDialog(const QString &file)
-{
-    EveryFile = file;
-}
+void DialogDriver::AnswerEveryFileDialog(const QString &file) { EveryFile = file; }
 
 void DialogDriver::AnswerEveryDialog(const QString &file)
 {
@@ -82,8 +76,7 @@ void DialogDriver::AnswerBox(QWidget *w, QMessageBox::StandardButton button)
     for (QAbstractButton *b : box->buttons())
         labels << b->text();
     Boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                     box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton,
-                     labels});
+                     box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton, labels});
     box->button(button)->click();
 }
 
@@ -92,8 +85,8 @@ void DialogDriver::AnswerFileDialog(QWidget *w, const QString &file)
     auto *dialog = qobject_cast<QFileDialog *>(w);
     if (!dialog)
         return Unexpected(w);
-    FileDialogs.push_back({dialog->directory().absolutePath(), dialog->nameFilters(), dialog->defaultSuffix(),
-                           dialog->acceptMode()});
+    FileDialogs.push_back(
+        {dialog->directory().absolutePath(), dialog->nameFilters(), dialog->defaultSuffix(), dialog->acceptMode()});
     if (file.isEmpty())
         return dialog->reject();
     // Typed into the name field, as a user does: selectFile() leaves the field

@@ -2,10 +2,7 @@
 
 namespace FrameText {
 
-QByteArray hex(const QByteArray &bytes)
-{
-    return bytes.toHex().toUpper();
-}
+QByteArray hex(const QByteArray &bytes) { return bytes.toHex().toUpper(); }
 
 quint16 lengthWord(quint16 lenid)
 {

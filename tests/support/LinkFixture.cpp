@@ -42,10 +42,7 @@ void LinkFixture::answerText(const QByteArray &text)
     responder.setHandler([text](const QByteArray &) { return text; });
 }
 
-QByteArray LinkFixture::lastRequest() const
-{
-    return responder.lastRequest();
-}
+QByteArray LinkFixture::lastRequest() const { return responder.lastRequest(); }
 
 QByteArray LinkFixture::requestText(quint8 address, quint8 cid2, const QByteArray &info)
 {

@@ -94,7 +94,7 @@ private:
     class MemoryPort : public TLinkPort
     {
     public:
-        explicit MemoryPort(LiveBus &bus) : Bus(bus) {}
+        explicit MemoryPort(LiveBus &bus) : Bus(bus) { }
         void Init(quint8 port) override { SerialLinkPort().Init(port); }
         // Once unplugged the device stays gone, even should the system hand
         // its pseudo-terminal number to someone else.

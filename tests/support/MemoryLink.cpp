@@ -28,7 +28,7 @@ QByteArray MemoryLink::lastRequest() const
     return Last;
 }
 
-void MemoryLink::Init(quint8) {}
+void MemoryLink::Init(quint8) { }
 
 bool MemoryLink::Open(quint8 port)
 {

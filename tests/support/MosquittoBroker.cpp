@@ -29,10 +29,7 @@ QString MosquittoBroker::ProgramPath()
     return fromEnv.isEmpty() ? QStringLiteral("/usr/sbin/mosquitto") : fromEnv;
 }
 
-MosquittoBroker::~MosquittoBroker()
-{
-    Stop();
-}
+MosquittoBroker::~MosquittoBroker() { Stop(); }
 
 quint16 MosquittoBroker::FreePort()
 {

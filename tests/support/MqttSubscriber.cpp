@@ -71,5 +71,6 @@ void MqttSubscriber::onMessage(mosquitto *, void *self, const struct mosquitto_m
 {
     auto *s = static_cast<MqttSubscriber *>(self);
     std::lock_guard lock(s->Mutex);
-    s->Received.push_back({QByteArray(m->topic), QByteArray(static_cast<const char *>(m->payload), m->payloadlen), m->retain});
+    s->Received.push_back(
+        {QByteArray(m->topic), QByteArray(static_cast<const char *>(m->payload), m->payloadlen), m->retain});
 }

@@ -65,10 +65,7 @@ void PtyResponder::close()
     masterFd = -1;
 }
 
-void PtyResponder::sendRaw(const QByteArray &bytes)
-{
-    writeAll(bytes);
-}
+void PtyResponder::sendRaw(const QByteArray &bytes) { writeAll(bytes); }
 
 void PtyResponder::writeAll(const QByteArray &bytes)
 {

@@ -28,7 +28,11 @@ public:
     void setHandler(Handler h);
     void setDelayMs(int ms) { delayMs = ms; }
     // Sends the answer in pieces of this many bytes with pauseMs between them (0 = whole).
-    void setChunks(int bytes, int pauseMs) { chunkBytes = bytes; chunkPauseMs = pauseMs; }
+    void setChunks(int bytes, int pauseMs)
+    {
+        chunkBytes = bytes;
+        chunkPauseMs = pauseMs;
+    }
     // Echo the request back before answering, as many RS-485 adapters do.
     void setEcho(bool on) { echo = on; }
     // Writes bytes now, without a request (stale data on the line).

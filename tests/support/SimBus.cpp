@@ -15,16 +15,11 @@ RSimServerOptions SimBus::FastOptions()
 }
 
 SimBus::SimBus(const TSimConfig &config, const RSimServerOptions &options)
-    : EnginePtr(std::make_unique<TSimEngine>(config)),
-      ServerPtr(std::make_unique<TSimPtyServer>(*EnginePtr, options)),
+    : EnginePtr(std::make_unique<TSimEngine>(config)), ServerPtr(std::make_unique<TSimPtyServer>(*EnginePtr, options)),
       DevPtr(std::make_unique<TDevOper>())
-{
-}
+{ }
 
-SimBus::~SimBus()
-{
-    Close();
-}
+SimBus::~SimBus() { Close(); }
 
 bool SimBus::Open(QString *error)
 {

@@ -26,9 +26,7 @@
 
 #include <functional>
 
-namespace {
-
-} // namespace
+namespace { } // namespace
 
 class tst_FileDialogs : public QObject
 {
@@ -97,9 +95,9 @@ void tst_FileDialogs::exportParameters()
     QCOMPARE(dialog.Directory, QDir(dir.path()).absolutePath());
     QCOMPARE(dialog.Suffix, QStringLiteral("prt"));
     QCOMPARE(dialog.Filters, QStringList{texts.GetText(TextId::ParameterFileFilter)});
-    checkInformation(driver.Boxes.at(0), texts.GetText(TextId::OperationSucceeded)
-                                             + QStringLiteral("*****")
-                                             + QDir::toNativeSeparators(file));
+    checkInformation(driver.Boxes.at(0),
+                     texts.GetText(TextId::OperationSucceeded) + QStringLiteral("*****")
+                         + QDir::toNativeSeparators(file));
 
     const QString expected = dir.filePath(QStringLiteral("expected.prt"));
     QCOMPARE(WriteParameterFile(set, expected, 1), QString());
@@ -194,9 +192,9 @@ void tst_FileDialogs::exportGrid()
     QCOMPARE(dialog.Directory, QDir(dir.filePath(QStringLiteral("Excel"))).absolutePath());
     QCOMPARE(dialog.Suffix, QStringLiteral("csv"));
     QCOMPARE(dialog.Filters, QStringList{texts.GetText(TextId::GridFileFilter)});
-    checkInformation(driver.Boxes.at(1), texts.GetText(TextId::OperationSucceeded)
-                                             + QStringLiteral("*****")
-                                             + QDir::toNativeSeparators(file));
+    checkInformation(driver.Boxes.at(1),
+                     texts.GetText(TextId::OperationSucceeded) + QStringLiteral("*****")
+                         + QDir::toNativeSeparators(file));
     QCOMPARE(TestFiles::ReadBytes(file), QByteArray("\xEF\xBB\xBFNo.,Text\r\n1,\"a,b\"\r\n"));
 }
 

@@ -42,8 +42,14 @@ RTraceEntry entry(quint8 address, quint8 cid2, quint8 code)
 void fill(TLinkTrace &trace)
 {
     const std::array<std::tuple<quint8, quint8, quint8>, 8> rows{{
-        {1, 0x42, 0}, {1, 0x44, 0}, {2, 0x42, 0xAF}, {2, 0x44, 0xAF},
-        {3, 0x42, 0}, {3, 0x44, 0x02}, {1, 0x42, 0}, {1, 0x44, 0},
+        {1, 0x42, 0},
+        {1, 0x44, 0},
+        {2, 0x42, 0xAF},
+        {2, 0x44, 0xAF},
+        {3, 0x42, 0},
+        {3, 0x44, 0x02},
+        {1, 0x42, 0},
+        {1, 0x44, 0},
     }};
     for (const auto &[address, cid2, code] : rows)
         trace.Record(entry(address, cid2, code));
@@ -75,10 +81,7 @@ private slots:
     void textsFollowTheLanguage();
 };
 
-void tst_TraceView::initTestCase()
-{
-    TTextOper().SetLanguage(Language::English);
-}
+void tst_TraceView::initTestCase() { TTextOper().SetLanguage(Language::English); }
 
 void tst_TraceView::filtersChooseTheRows_data()
 {
@@ -198,7 +201,9 @@ void tst_TraceView::cellsShowTheWire()
     QCOMPARE(cell(0, TTraceTableModel::ColumnCommand).toString(), QStringLiteral("42H"));
     QCOMPARE(cell(0, TTraceTableModel::ColumnRoundTrip).toString(), QStringLiteral("40.0"));
     QCOMPARE(cell(0, TTraceTableModel::ColumnSource).toString(), QStringLiteral("Polling"));
-    QVERIFY(cell(0, TTraceTableModel::ColumnReceived, Qt::ToolTipRole).toString().contains(QStringLiteral("~21024600<CR>")));
+    QVERIFY(cell(0, TTraceTableModel::ColumnReceived, Qt::ToolTipRole)
+                .toString()
+                .contains(QStringLiteral("~21024600<CR>")));
     QVERIFY(!cell(0, TTraceTableModel::ColumnResult, Qt::ForegroundRole).isValid());
     QVERIFY(cell(1, TTraceTableModel::ColumnResult).toString().startsWith(QStringLiteral("175--")));
     QVERIFY(cell(1, TTraceTableModel::ColumnResult, Qt::ForegroundRole).isValid());

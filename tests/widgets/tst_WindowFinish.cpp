@@ -154,7 +154,8 @@ void tst_WindowFinish::closedPortMessage()
     const QString notOpen = TTextOper().GetText(TextId::PortNotOpen);
     TTextOper().SetLanguage(0);
     QVERIFY(!lost.isEmpty());
-    QVERIFY2(message.startsWith(lost.section(QStringLiteral("%1"), 0, 0) + QStringLiteral("COM16")), qPrintable(message));
+    QVERIFY2(message.startsWith(lost.section(QStringLiteral("%1"), 0, 0) + QStringLiteral("COM16")),
+             qPrintable(message));
     QVERIFY2(message.contains(lost.section(QStringLiteral("%1"), 1, 1)), qPrintable(message));
     QVERIFY(!message.contains(notOpen));
 }
