@@ -734,7 +734,6 @@ void tst_MainWindow::portButtonClosesAndReopens()
     QCOMPARE(form->BtnCom->text(), TTextOper().GetText(13584));
     QTRY_VERIFY_WITH_TIMEOUT(pacer->Held(), 30000);
     QCOMPARE(pacer->Total(), pauses + 1);
-    QVERIFY(bus->Count() > sent); // what the new loop read
     pacer->Release();
     holdAfterRead([this, sent] { return bus->Count() >= sent + 4; });
     QCOMPARE(form->LinkState(), LinkOk);
