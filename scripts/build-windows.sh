@@ -57,9 +57,11 @@ mosquitto_root=
 
 if [[ ! -f $build/build.ninja ]]; then
   "$sdk/bin/qt-cmake" -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DVELMORA_MOSQUITTO_ROOT="$mosquitto_root"
+    -DVELMORA_MOSQUITTO_ROOT="$mosquitto_root" -DVELMORA_WERROR=ON
 else
-  cmake -S "$repo" -B "$build" -DVELMORA_MOSQUITTO_ROOT="$mosquitto_root" >/dev/null
+  # Warnings are errors here as in the test build: the compiler is the
+  # pinned MinGW-w64 of Debian 12, so its warnings are the same everywhere.
+  cmake -S "$repo" -B "$build" -DVELMORA_MOSQUITTO_ROOT="$mosquitto_root" -DVELMORA_WERROR=ON >/dev/null
 fi
 if ((tests)); then
   cmake --build "$build" --parallel "$jobs"
