@@ -26,7 +26,7 @@ void tst_ThreadCall::runsOnTheQueuesThreadInOrder()
     std::thread caller([&] {
         for (int i = 0; i < 3; ++i)
             QVERIFY(handle.Call([&, i] {
-                QCOMPARE(QThread::currentThread(), qApp->thread());
+                QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
                 order.append(i);
             }));
         done = true;
