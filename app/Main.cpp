@@ -18,7 +18,7 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "platform/SerialPorts.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "platform/TcpEndpoint.h"
 #include "pages/PackAlarmDataInfo.h"
 #include "pages/PackConfig.h"
@@ -54,12 +54,12 @@ constexpr int FirstSinglePackPage = TabIndex(FirstOnDemandPage);
 const QColor PasswordMatch(0x00, 0x80, 0x00);
 const QColor PasswordOther(0xFF, 0xFF, 0xFF);
 
-QString text(quint16 id) { return TextOper->GetText(id); }
+QString text(quint16 id) { return TTextOper().GetText(id); }
 
 } // namespace
 
-TMainForm::TMainForm(QWidget *parent, TPollPacer pacer, int language)
-    : QMainWindow(parent), Polling(*this, *this, std::move(pacer)), AskedLanguage(language)
+TMainForm::TMainForm(TSession &session, QWidget *parent, TPollPacer pacer, int language)
+    : QMainWindow(parent), Session(session), Polling(*this, *this, std::move(pacer)), AskedLanguage(language)
 {
     BuildWindow();
     ConnectHandlers();
@@ -74,8 +74,8 @@ TMainForm::~TMainForm()
     Polling.Stop();
     Polling.WaitForEnd();
     WaitForPageCommands();
-    if (!ShutDown && DevInfo)
-        DevInfo->CloseSerial(Port);
+    if (!ShutDown && Session.DevInfo)
+        Session.DevInfo->CloseSerial(Session.Port);
 }
 
 // ---- start-up ---------------------------------------------------------------
@@ -83,23 +83,25 @@ TMainForm::~TMainForm()
 void TMainForm::FormCreate()
 {
     resize(1200, 700);
-    InitGlobals();
+    Session.Start();
     // The on-demand pages read texts and the model as they are built, so they
-    // come after the process-wide objects exist.
+    // come after the session has its folders, settings and model.
+    FrameCellOverview1->SetSettingsFile(Session.SettingsFile());
     FrameCellOverview1->LoadSpreadLimit();
-    FrameTrends1 = new TFrameTrends(DataPath, Pages[TabIndex(TFrameTrends::Tab)]);
-    ReportButton1->SetFolder(AppPath);
+    FrameTrends1 = new TFrameTrends(Session.DataPath, Pages[TabIndex(TFrameTrends::Tab)]);
+    FrameTrends1->SetSettingsFile(Session.SettingsFile());
+    ReportButton1->SetFolder(Session.AppPath);
     ReportButton1->SetEventSource([this] { return FrameTrends1->EventModel->All(); });
     HostPage(TabIndex(TFrameTrends::Tab), FrameTrends1);
-    FramePackParameter1 = HostPage<TFramePackParameter>(TabIndex(TFramePackParameter::Tab));
-    FramePackConfig1 = HostPage<TFramePackConfig>(TabIndex(TFramePackConfig::Tab));
-    FramePackWorkDataInfo1 = HostPage<TFramePackWorkDataInfo>(TabIndex(TFramePackWorkDataInfo::Tab));
-    FramePackAlarmDataInfo1 = HostPage<TFramePackAlarmDataInfo>(TabIndex(TFramePackAlarmDataInfo::Tab));
+    FramePackParameter1 = HostPage<TFramePackParameter>(TabIndex(TFramePackParameter::Tab), Session);
+    FramePackConfig1 = HostPage<TFramePackConfig>(TabIndex(TFramePackConfig::Tab), Session);
+    FramePackWorkDataInfo1 = HostPage<TFramePackWorkDataInfo>(TabIndex(TFramePackWorkDataInfo::Tab), Session);
+    FramePackAlarmDataInfo1 = HostPage<TFramePackAlarmDataInfo>(TabIndex(TFramePackAlarmDataInfo::Tab), Session);
     // The program starts in simplified Chinese, whatever else BMS.ini says,
     // unless the command line asks for a language or BMS.ini holds
     // traditional Chinese, which has no button (its radio button stays
     // hidden; choosing it checks that one, so neither visible one is).
-    const int language = LanguageOption::StartKind(AskedLanguage, TextKind);
+    const int language = LanguageOption::StartKind(AskedLanguage, Session.TextKind);
     RadioButton3->hide();
     const std::array buttons{RadioButton1, RadioButton2, RadioButton3};
     buttons[size_t(language)]->setChecked(true);
@@ -108,7 +110,7 @@ void TMainForm::FormCreate()
     // single-instance lock before it creates this window.
     SetCaption();
     ClearStatusPanels();
-    Edit2->setText(QString::number(PackCount));
+    Edit2->setText(QString::number(Session.PackCount));
     SetLinkState(LinkFault);
     FillPortList();
     FillPackList();
@@ -120,13 +122,13 @@ void TMainForm::FormCreate()
         const QSignalBlocker blocker(PageControl1);
         PageControl1->setCurrentIndex(0);
     }
-    ActivePage = EMainTab::LiveMonitor;
+    Session.ActivePage = EMainTab::LiveMonitor;
     Edit2->setAlignment(Qt::AlignCenter);
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     // What went wrong while starting (a damaged password store, a settings
     // folder that cannot be used) is told once, in the window's language.
-    for (const QString &notice : TakeStartNotices())
+    for (const QString &notice : Session.TakeStartNotices())
         ShowWarning(this, notice);
     StartingUp = true;
     BtnComClick();
@@ -135,7 +137,7 @@ void TMainForm::FormCreate()
 
 void TMainForm::SetCaption()
 {
-    setWindowTitle(SoftInfo.Title + QStringLiteral("  ( ") + SoftInfo.Version + QStringLiteral(" )"));
+    setWindowTitle(Session.SoftInfo.Title + QStringLiteral("  ( ") + Session.SoftInfo.Version + QStringLiteral(" )"));
 }
 
 void TMainForm::ClearStatusPanels()
@@ -146,11 +148,11 @@ void TMainForm::ClearStatusPanels()
 
 void TMainForm::FillPortList()
 {
-    FillSerialList(PortList, Port);
-    const bool saved = QSettings(SettingsFile(), QSettings::IniFormat).contains(QStringLiteral("BMS/Port"));
-    const quint8 start = ChooseStartPort(PortList, Port, saved);
-    if (start != Port) {
-        Port = start;
+    FillSerialList(PortList, Session.Port);
+    const bool saved = QSettings(Session.SettingsFile(), QSettings::IniFormat).contains(QStringLiteral("BMS/Port"));
+    const quint8 start = ChooseStartPort(PortList, Session.Port, saved);
+    if (start != Session.Port) {
+        Session.Port = start;
         PortList.ItemIndex = int(PortList.Values->indexOf(QString::number(start)));
     }
     ShowComboBox(*ComboBoxExt1, PortList);
@@ -158,7 +160,7 @@ void TMainForm::FillPortList()
 
 void TMainForm::FillPackList()
 {
-    DevInfo->FillPackCombo(PackList, PackCount, true, PackRead);
+    Session.DevInfo->FillPackCombo(PackList, Session.PackCount, true, Session.PackRead);
     ShowComboBox(*ComboBoxExt2, PackList);
 }
 
@@ -166,27 +168,27 @@ void TMainForm::FillPackList()
 
 void TMainForm::BtnComClick()
 {
-    if (!DevInfo->IsSerialOpen(Port) && !TakeTypedPort())
+    if (!Session.DevInfo->IsSerialOpen(Session.Port) && !TakeTypedPort())
         return;
     if (PortList.Count() == 0) {
         ShowWarning(this, text(TextId::NoSerialDevice));
         return;
     }
-    if (DevInfo->IsSerialOpen(Port)) {
+    if (Session.DevInfo->IsSerialOpen(Session.Port)) {
         ClosePort();
         return;
     }
     TakeComboIndex(PortList, *ComboBoxExt1);
-    Port = quint8(PortList.Value().toInt());
-    DevInfo->CloseSerial(Port);
-    DevInfo->InitSerial(Port);
-    DevInfo->OpenSerial(Port);
-    if (DevInfo->IsSerialOpen(Port)) {
-        WritePort();
+    Session.Port = quint8(PortList.Value().toInt());
+    Session.DevInfo->CloseSerial(Session.Port);
+    Session.DevInfo->InitSerial(Session.Port);
+    Session.DevInfo->OpenSerial(Session.Port);
+    if (Session.DevInfo->IsSerialOpen(Session.Port)) {
+        Session.WritePort();
         ComboBoxExt1->setEnabled(false);
         BtnCom->setText(text(TextId::ButtonClosePort));
-        PortKeptOpen = true;
-        Polling.Start(*DevInfo);
+        Session.PortKeptOpen = true;
+        Polling.Start(Session);
     } else {
         // Say why the port did not open (no device, not a serial port, no
         // permission with the dialout hint, in use), so the engineer can act.
@@ -194,9 +196,9 @@ void TMainForm::BtnComClick()
         // adapter that is unplugged is the everyday case.
         ComboBoxExt1->setEnabled(true);
         BtnCom->setText(text(TextId::ButtonOpenPort));
-        PortKeptOpen = false;
+        Session.PortKeptOpen = false;
         Polling.Stop();
-        const int failure = COM_OpenFailure(Port);
+        const int failure = COM_OpenFailure(Session.Port);
         if (!StartingUp || failure == ComOpenFailure::Permission)
             ShowError(this, PortNotOpenMessage(ComboBoxExt1->currentText(), failure));
     }
@@ -244,14 +246,14 @@ void TMainForm::ClosePort()
     Polling.WaitForEnd();
     // So does a page's command under way.
     WaitForPageCommands();
-    PortKeptOpen = false;
-    DevInfo->CloseSerial(Port);
+    Session.PortKeptOpen = false;
+    Session.DevInfo->CloseSerial(Session.Port);
     ComboBoxExt1->setEnabled(true);
     BtnCom->setText(text(TextId::ButtonOpenPort));
-    DevInfo->PolledPack = 0;
-    DevInfo->PolledAddress = 0;
-    DevInfo->SetDeviceCode(QString());
-    DevInfo->SoftwareVersion = 0;
+    Session.DevInfo->PolledPack = 0;
+    Session.DevInfo->PolledAddress = 0;
+    Session.DevInfo->SetDeviceCode(QString());
+    Session.DevInfo->SoftwareVersion = 0;
     Identities.fill({});
     ClearStatusPanels();
 }
@@ -268,63 +270,63 @@ void TMainForm::ComboBoxExt2Change()
     TakeComboIndex(PackList, *ComboBoxExt2);
     if (PackList.ItemIndex < 0)
         return;
-    SelectedAddress = quint8(PackList.Value().toInt());
-    SelectedPack = DevInfo->PackOfAddress(SelectedAddress);
-    PackRead = SelectedAddress.load();
-    if (SelectedPack != 0)
-        DevInfo->SelectPack(SelectedPack);
+    Session.SelectedAddress = quint8(PackList.Value().toInt());
+    Session.SelectedPack = Session.DevInfo->PackOfAddress(Session.SelectedAddress);
+    Session.PackRead = Session.SelectedAddress.load();
+    if (Session.SelectedPack != 0)
+        Session.DevInfo->SelectPack(Session.SelectedPack);
     else
-        DevInfo->SelectAllPacks();
+        Session.DevInfo->SelectAllPacks();
     ResetPanels();
     ShowIdentityOfShownPack();
     // The trends follow the pack picked; with "Auto" they keep theirs.
-    if (SelectedPack != 0)
-        FrameTrends1->ShowPack(SelectedPack);
+    if (Session.SelectedPack != 0)
+        FrameTrends1->ShowPack(Session.SelectedPack);
     ShowAnalog();
     ShowAlarm();
     FramePackInfo1->ApplyTexts();
     FramePackCellVoltage1->ApplyTexts();
     FramePackAlarm1->ApplyTexts();
-    const bool single = !DevInfo->IsMultiSelect();
+    const bool single = !Session.DevInfo->IsMultiSelect();
     for (int i = FirstSinglePackPage; i < PageCount; ++i)
         PageControl1->setTabVisible(i, single);
-    WritePackRead();
+    Session.WritePackRead();
 }
 
 void TMainForm::ResetPanels()
 {
-    FramePackHead1->ShowPackNo(SelectedPack);
+    FramePackHead1->ShowPackNo(Session.SelectedPack);
     FramePackInfo1->ResetGrid();
     FramePackTemperature1->ResetGrid();
     FramePackCellVoltage1->ResetGrid();
     FrameCellOverview1->ResetView();
-    FrameTrends1->SetPackCount(PackCount);
+    FrameTrends1->SetPackCount(Session.PackCount);
     ResetMonitorGrid();
     RebuildLogPages();
     Label6->clear();
-    if (SelectedAddress <= PackCount)
-        Label6->setText(QString::number(SelectedAddress - 1));
+    if (Session.SelectedAddress <= Session.PackCount)
+        Label6->setText(QString::number(Session.SelectedAddress - 1));
 }
 
 void TMainForm::Edit2Change(const QString &value)
 {
     const int typed = value.isEmpty() ? 1 : value.toInt();
     if (typed > MaxPacks) {
-        PackCount = quint8(MaxPacks);
+        Session.PackCount = quint8(MaxPacks);
         const QSignalBlocker blocker(Edit2);
         Edit2->setText(QString::number(MaxPacks));
     } else {
-        PackCount = quint8(typed == 0 ? 1 : typed); // "0" counts as 1 and stays in the field
+        Session.PackCount = quint8(typed == 0 ? 1 : typed); // "0" counts as 1 and stays in the field
     }
-    WritePackCount();
+    Session.WritePackCount();
     // The selection itself keeps until the user picks a pack item.
     FillPackList();
 }
 
 void TMainForm::Edit1Change(const QString &value)
 {
-    const bool match = value == Password;
-    Unlocked = match;
+    const bool match = value == Session.Password;
+    Session.Unlocked = match;
     QPalette palette = Edit1->palette();
     palette.setColor(QPalette::Base, match ? PasswordMatch : PasswordOther);
     Edit1->setPalette(palette);
@@ -336,7 +338,7 @@ void TMainForm::BtnChangeClick()
     if (newPassword.isEmpty())
         return;
     SavePassword(newPassword);
-    Password = TTextOper::TrimText(ReadPassword());
+    Session.Password = TTextOper::TrimText(ReadPassword());
     ShowInfo(this, text(TextId::PasswordChanged));
 }
 
@@ -344,28 +346,28 @@ void TMainForm::BtnChangeClick()
 
 void TMainForm::SwitchLanguage(int kind)
 {
-    TextKind = quint8(kind);
-    TextOper->SetLanguage(kind);
+    Session.TextKind = quint8(kind);
+    TTextOper().SetLanguage(kind);
     QtTranslations::Apply(kind);
-    MakeSoftInfo();
+    Session.MakeSoftInfo();
     ApplyTexts();
     for (TFrameRealTimeData *view : std::as_const(Logs))
         view->ShowFileProblem();
-    WriteTextKind();
+    Session.WriteTextKind();
 }
 
 // ---- polling thread -------------------------------------------------------------
 
 bool TMainForm::PollingRunning() const { return Polling.Running(); }
 
-bool TMainForm::AcceptsUpdates() const { return !Closing && !ShutDown && DevInfo && TextOper; }
+bool TMainForm::AcceptsUpdates() const { return !Closing && !ShutDown && Session.DevInfo; }
 
 void TMainForm::ShowPolledPack()
 {
     if (!AcceptsUpdates())
         return;
-    FramePackHead1->ShowPackNo(SelectedPack);
-    Label6->setText(QString::number(int(SelectedAddress) - 1));
+    FramePackHead1->ShowPackNo(Session.SelectedPack);
+    Label6->setText(QString::number(int(Session.SelectedAddress) - 1));
 }
 
 void TMainForm::ShowStatusTime()
@@ -374,24 +376,24 @@ void TMainForm::ShowStatusTime()
         return;
     StatusPanel[0]->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     StatusPanel[3]->clear();
-    const quint8 result = DevInfo->LastResult;
+    const quint8 result = Session.DevInfo->LastResult;
     if (result != 0)
-        StatusPanel[3]->setText(TextOper->GetErrorText(result));
+        StatusPanel[3]->setText(TTextOper().GetErrorText(result));
 }
 
 void TMainForm::ShowDeviceInfo()
 {
     if (!AcceptsUpdates())
         return;
-    const quint8 polled = DevInfo->PolledPack;
+    const quint8 polled = Session.DevInfo->PolledPack;
     if (polled >= 1 && polled <= MaxPacks)
-        Identities[polled - 1] = {DevInfo->SoftwareVersion, DevInfo->DeviceCode()};
+        Identities[polled - 1] = {Session.DevInfo->SoftwareVersion, Session.DevInfo->DeviceCode()};
     ShowIdentityOfShownPack();
 }
 
 void TMainForm::ShowIdentityOfShownPack()
 {
-    const quint8 pack = SelectedPack;
+    const quint8 pack = Session.SelectedPack;
     const RShownIdentity identity = pack >= 1 && pack <= MaxPacks ? Identities[pack - 1] : RShownIdentity{};
     StatusPanel[1]->setText(identity.Version != 0 ? QString::number(identity.Version) : QString());
     StatusPanel[2]->setText(identity.Code);
@@ -405,7 +407,7 @@ void TMainForm::SetLinkState(TLinkState state)
     // A failed command, a lost port or the end of polling: what is on
     // screen now is older than the last attempt.
     if (state == LinkFault)
-        SetStale(PackStale(SelectedPack));
+        SetStale(PackStale(Session.SelectedPack));
     Shape1->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #404040; border-radius: 10px;")
                               .arg(LinkColour(state).name()));
 }
@@ -414,7 +416,7 @@ bool TMainForm::PackStale(quint8 pack) const
 {
     if (pack < 1 || pack > MaxPacks)
         return false;
-    const RPackLink link = DevInfo->GetLink(pack);
+    const RPackLink link = Session.DevInfo->GetLink(pack);
     return link.Polled && (link.Silent() || CurrentLink == LinkFault);
 }
 
@@ -422,25 +424,25 @@ void TMainForm::ShowAnalog()
 {
     if (!AcceptsUpdates())
         return;
-    const quint8 pack = SelectedPack;
-    const RPackAnalog analog = DevInfo->GetAnalog(pack);
+    const quint8 pack = Session.SelectedPack;
+    const RPackAnalog analog = Session.DevInfo->GetAnalog(pack);
     AppendToLog(analog);
     // The trends take their copy whatever tab is shown; they redraw only when visible.
     FrameTrends1->AddAnalog(analog);
     // Values of a good read are live; after a failed read the panels keep the
     // pack's last good ones (the model keeps them), greyed.
     SetStale(PackStale(pack));
-    const RPackAnalog lastGood = DevInfo->GetLastGoodAnalog(pack);
+    const RPackAnalog lastGood = Session.DevInfo->GetLastGoodAnalog(pack);
     const bool keepLast = ShowsStaleValues() && lastGood.PackNo == pack;
     const RPackAnalog shown = keepLast ? lastGood : analog;
     const RPackAlarm alarm = ShownAlarm(pack);
-    if (ActivePage == EMainTab::LiveMonitor) {
+    if (Session.ActivePage == EMainTab::LiveMonitor) {
         FramePackInfo1->ShowValues(shown, alarm);
         FramePackTemperature1->ShowValues(shown, alarm);
         FramePackCellVoltage1->ShowValues(shown, alarm);
-        FrameCellOverview1->ShowLevels(CellLevelsOf(DevInfo->GetParameters(pack)));
+        FrameCellOverview1->ShowLevels(CellLevelsOf(Session.DevInfo->GetParameters(pack)));
         FrameCellOverview1->ShowValues(shown, alarm);
-    } else if (ActivePage == EMainTab::ParallelMonitor) {
+    } else if (Session.ActivePage == EMainTab::ParallelMonitor) {
         ShowMonitor();
     }
 }
@@ -450,25 +452,26 @@ void TMainForm::ShowAnalog()
 RPackAlarm TMainForm::ShownAlarm(quint8 pack) const
 {
     if (ShowsStaleValues()) {
-        const RPackAlarm lastGood = DevInfo->GetLastGoodAlarm(pack);
+        const RPackAlarm lastGood = Session.DevInfo->GetLastGoodAlarm(pack);
         if (lastGood.PackNo == pack && pack != 0)
             return lastGood;
     }
-    return DevInfo->GetAlarm(pack);
+    return Session.DevInfo->GetAlarm(pack);
 }
 
 void TMainForm::ShowAlarm()
 {
     if (!AcceptsUpdates())
         return;
-    const RPackAlarm alarm = DevInfo->GetAlarm(SelectedPack);
-    FramePackAlarm1->ShowFlags(ShownAlarm(SelectedPack));
+    const RPackAlarm alarm = Session.DevInfo->GetAlarm(Session.SelectedPack);
+    FramePackAlarm1->ShowFlags(ShownAlarm(Session.SelectedPack));
     // Events come from states the pack sent, not from the cleared state of a failed read.
-    if (DevInfo->LastResult == 0 && alarm.PackNo == DevInfo->PolledPack)
+    if (Session.DevInfo->LastResult == 0 && alarm.PackNo == Session.DevInfo->PolledPack)
         FrameTrends1->AddAlarm(alarm, QDateTime::currentDateTime());
     // The summary's alarm and protection counts follow each alarm read.
-    if (ActivePage == EMainTab::ParallelMonitor && SelectedPack >= 1 && SelectedPack <= PackCount)
-        ShowMonitorPack(SelectedPack);
+    if (Session.ActivePage == EMainTab::ParallelMonitor && Session.SelectedPack >= 1
+        && Session.SelectedPack <= Session.PackCount)
+        ShowMonitorPack(Session.SelectedPack);
 }
 
 void TMainForm::SetStale(bool stale)
@@ -485,10 +488,10 @@ void TMainForm::SetStale(bool stale)
 void TMainForm::ShowState()
 {
     QString state;
-    if (ActivePage >= FirstOnDemandPage) {
+    if (Session.ActivePage >= FirstOnDemandPage) {
         state = text(TextId::PollingPaused);
     } else if (Stale) {
-        const QDateTime last = DevInfo->GetLink(SelectedPack).LastGood;
+        const QDateTime last = Session.DevInfo->GetLink(Session.SelectedPack).LastGood;
         state = text(TextId::StaleValues)
                     .arg(last.isValid() ? last.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QStringLiteral("--"));
     }
@@ -535,9 +538,9 @@ void TMainForm::ShutDownNow()
     Polling.WaitForEnd(500);
     // A page's command under way ends before the model goes.
     WaitForPageCommands();
-    DevInfo->CloseSerial(Port);
+    Session.DevInfo->CloseSerial(Session.Port);
     SaveLogs();
-    FreeGlobals();
+    Session.Finish();
     ShutDown = true;
     QCoreApplication::quit();
 }
@@ -560,7 +563,7 @@ void TMainForm::keyPressEvent(QKeyEvent *event)
             return;
         }
         const bool portField = focus && (focus == ComboBoxExt1 || ComboBoxExt1->isAncestorOf(focus));
-        if (!TakesEnterKey(focus) || (portField && !DevInfo->IsSerialOpen(Port))) {
+        if (!TakesEnterKey(focus) || (portField && !Session.DevInfo->IsSerialOpen(Session.Port))) {
             BtnCom->click();
             event->accept();
             return;
@@ -574,6 +577,6 @@ QString TMainForm::RunPasswordDialog()
     // The new password, or an empty text when the user cancelled.
     if (PasswordDialog)
         return PasswordDialog(this);
-    TPwdModifyForm dialog(this);
+    TPwdModifyForm dialog(Session, this);
     return dialog.Execute();
 }

@@ -49,6 +49,7 @@ class TFrameRealTimeData;
 class TTraceWindow;
 class TFrameTrends;
 class TServiceReportButton;
+class TSession;
 
 class TMainForm : public QMainWindow, public TPollWindow
 {
@@ -58,12 +59,15 @@ public:
     static constexpr int StatusPanels = 4;
 
     // Builds the window and runs the start-up sequence (FormCreate), which
-    // ends with the port opened and polling started. pacer: the pauses of the
+    // starts the session (folders, settings, model) and ends with the port
+    // opened and polling started. session: the run's state, which the window
+    // hands to the polling thread and the pages; it must outlive the window.
+    // pacer: the pauses of the
     // polling thread (TPollPacer); the program gives none, tests step the
     // loop with it. language: the language to start in (0 simplified
     // Chinese, 1 English, 2 traditional Chinese; the `--lang` option), -1
     // for the usual start (LanguageOption::StartKind).
-    explicit TMainForm(QWidget *parent = nullptr, TPollPacer pacer = {}, int language = -1);
+    explicit TMainForm(TSession &session, QWidget *parent = nullptr, TPollPacer pacer = {}, int language = -1);
     ~TMainForm() override;
 
     // ---- handlers ----
@@ -209,10 +213,10 @@ private:
     // Every tab page is hosted this way: `content` fills tab `index`.
     void HostPage(int index, QWidget *content);
     // Creates a frame of type Frame on tab `index`, filling it.
-    template <typename Frame>
-    Frame *HostPage(int index)
+    template <typename Frame, typename... Args>
+    Frame *HostPage(int index, Args &...args)
     {
-        auto *frame = new Frame(Pages[index]);
+        auto *frame = new Frame(args..., Pages[index]);
         HostPage(index, frame);
         return frame;
     }
@@ -224,6 +228,7 @@ private:
     void PrepareAlarmDataPage();
     QString RunPasswordDialog();
 
+    TSession &Session;
     TPollingControl Polling;
     QList<TFrameRealTimeData *> Logs;
     TLinkState CurrentLink = LinkFault;

@@ -15,7 +15,7 @@
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "model/WidestValues.h"
 #include "pages/ServiceReportButton.h"
 #include "pages/TrendsPage.h"
@@ -71,7 +71,7 @@ void setTextColour(QWidget &widget, const QColor &colour)
     widget.setPalette(palette);
 }
 
-QString text(quint16 id) { return TextOper->GetText(id); }
+QString text(quint16 id) { return TTextOper().GetText(id); }
 
 QGroupBox *groupWith(const QString &caption, QWidget *content)
 {
@@ -289,7 +289,7 @@ void TMainForm::BuildStatusBar()
     // The service report of the pack shown, with its progress line; the
     // password bar has no room left for it in the window's narrowest size.
     // It keeps the bar's height: the window's size stays what it was.
-    ReportButton1 = new TServiceReportButton;
+    ReportButton1 = new TServiceReportButton(Session);
     ReportButton1->setFixedHeight(StatusPanel[0]->sizeHint().height());
     statusBar()->addPermanentWidget(ReportButton1);
 }
@@ -343,11 +343,12 @@ void TMainForm::ApplyTexts()
     FrameCellOverview1->ApplyTexts();
     FrameTrends1->ApplyTexts();
     FramePackDataMonitor1->ApplyTexts();
-    BtnCom->setText(text(DevInfo->IsSerialOpen(Port) ? TextId::ButtonClosePort : TextId::ButtonOpenPort));
+    BtnCom->setText(
+        text(Session.DevInfo->IsSerialOpen(Session.Port) ? TextId::ButtonClosePort : TextId::ButtonOpenPort));
     BtnPack->setText(text(ComboBoxExt2->isEnabled() ? TextId::ButtonLock : TextId::ButtonUnlock));
     // The error text shown follows the language too.
-    if (!StatusPanel[3]->text().isEmpty() && DevInfo->LastResult != 0)
-        StatusPanel[3]->setText(TextOper->GetErrorText(DevInfo->LastResult));
+    if (!StatusPanel[3]->text().isEmpty() && Session.DevInfo->LastResult != 0)
+        StatusPanel[3]->setText(TTextOper().GetErrorText(Session.DevInfo->LastResult));
     ShowState();
 }
 

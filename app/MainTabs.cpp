@@ -6,7 +6,7 @@
 #include "pages/PackDataMonitor.h"
 #include "pages/RealTimeData.h"
 #include "model/DevInfo.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "pages/PackAlarmDataInfo.h"
 #include "pages/PackConfig.h"
 #include "pages/PackParameter.h"
@@ -21,7 +21,7 @@ void TMainForm::PageControl1Change(int index)
 {
     if (index < 0 || ShutDown)
         return;
-    ActivePage = EMainTab(index);
+    Session.ActivePage = EMainTab(index);
     ShowState();
     switch (EMainTab(index)) {
     case EMainTab::ParallelMonitor:
@@ -30,8 +30,8 @@ void TMainForm::PageControl1Change(int index)
         break;
     case EMainTab::RealTimeData:
         ApplyLogTexts();
-        if (Logs.size() != PackCount && SelectedPack >= 1)
-            PageControl2->setCurrentIndex(SelectedPack - 1);
+        if (Logs.size() != Session.PackCount && Session.SelectedPack >= 1)
+            PageControl2->setCurrentIndex(Session.SelectedPack - 1);
         break;
     case TFrameTrends::Tab: FrameTrends1->PreparePage(); break;
     case TFramePackParameter::Tab: ShowParameterPage(); break;
@@ -60,7 +60,7 @@ void TMainForm::HostPage(int index, QWidget *content)
 void TMainForm::RebuildLogPages()
 {
     ApplyLogTexts();
-    if (Logs.size() == PackCount)
+    if (Logs.size() == Session.PackCount)
         return;
     SaveLogs();
     while (PageControl2->count() > 0) {
@@ -69,7 +69,7 @@ void TMainForm::RebuildLogPages()
         delete page;
     }
     Logs.clear();
-    for (int pack = 1; pack <= PackCount; ++pack) {
+    for (int pack = 1; pack <= Session.PackCount; ++pack) {
         TFrameRealTimeData *view = CreateLogView(pack);
         PageControl2->addTab(view, QStringLiteral("PackNo.%1").arg(pack, 2, 10, QLatin1Char('0')));
         Logs.append(view);
@@ -78,7 +78,7 @@ void TMainForm::RebuildLogPages()
 
 TFrameRealTimeData *TMainForm::CreateLogView(int pack)
 {
-    auto *view = new TFrameRealTimeData(quint8(pack));
+    auto *view = new TFrameRealTimeData(Session, quint8(pack));
     view->ResetGrid();
     connect(view, &TFrameRealTimeData::FileProblem, this, &TMainForm::ShowLogFileProblem);
     return view;
@@ -118,17 +118,18 @@ void TMainForm::SaveLogs()
         view->SaveLog();
 }
 
-void TMainForm::ResetMonitorGrid() { FramePackDataMonitor1->ResetGrid(); }
+void TMainForm::ResetMonitorGrid() { FramePackDataMonitor1->ResetGrid(Session.PackCount); }
 
 void TMainForm::ShowMonitor()
 {
-    for (int pack = 1; pack <= PackCount; ++pack)
+    for (int pack = 1; pack <= Session.PackCount; ++pack)
         ShowMonitorPack(quint8(pack));
 }
 
 void TMainForm::ShowMonitorPack(quint8 pack)
 {
-    FramePackDataMonitor1->ShowPack(DevInfo->GetAnalog(pack), DevInfo->GetAlarm(pack), DevInfo->GetLink(pack));
+    FramePackDataMonitor1->ShowPack(Session.DevInfo->GetAnalog(pack), Session.DevInfo->GetAlarm(pack),
+                                    Session.DevInfo->GetLink(pack));
 }
 
 void TMainForm::ShowPackOnLiveTab(quint8 pack)
@@ -136,7 +137,7 @@ void TMainForm::ShowPackOnLiveTab(quint8 pack)
     // A locked pack list keeps its choice.
     if (!ComboBoxExt2->isEnabled())
         return;
-    const int item = int(PackList.Values->indexOf(QString::number(DevInfo->AddressOfPack(pack))));
+    const int item = int(PackList.Values->indexOf(QString::number(Session.DevInfo->AddressOfPack(pack))));
     if (item < 0)
         return;
     // The live tab first, so the pack selection shows the pack's last values there at once.
@@ -148,7 +149,7 @@ void TMainForm::ShowPackOnLiveTab(quint8 pack)
 void TMainForm::ShowParameterPage()
 {
     FramePackParameter1->ResetPage();
-    FramePackParameter1->ShowParameters(DevInfo->GetParameters(SelectedPack));
+    FramePackParameter1->ShowParameters(Session.DevInfo->GetParameters(Session.SelectedPack));
     FramePackParameter1->ApplyTexts();
 }
 

@@ -1,6 +1,6 @@
 #include "app/PollingControl.h"
 
-#include "model/UPSPublic.h"
+#include "model/Delay.h"
 
 TPollingControl::TPollingControl(QObject &window, TPollWindow &view, TPollPacer pacer)
     : Window(window), View(view), Pacer(std::move(pacer))
@@ -12,10 +12,10 @@ TPollingControl::~TPollingControl()
     WaitForEnd();
 }
 
-void TPollingControl::Start(TDevInfo &model)
+void TPollingControl::Start(TSession &session)
 {
     Stop();
-    Thread = new TThreadPack(model, &Window, View, Pacer);
+    Thread = new TThreadPack(session, &Window, View, Pacer);
 }
 
 void TPollingControl::Stop()

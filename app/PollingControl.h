@@ -13,7 +13,7 @@
 #include <QList>
 #include <QPointer>
 
-class TDevInfo;
+class TSession;
 
 class TPollingControl
 {
@@ -27,7 +27,7 @@ public:
     TPollingControl(const TPollingControl &) = delete;
     TPollingControl &operator=(const TPollingControl &) = delete;
 
-    void Start(TDevInfo &model);
+    void Start(TSession &session);
     void Stop();
     bool Running() const;
     // Waits at least minimumMs, and until every thread started here has ended.

@@ -1,12 +1,13 @@
-// The program's entry: reads the command line, takes the single-instance
-// lock, creates the main window (whose creation does all start-up work) and
-// runs the event loop until the window ends the application.
+// The program's entry: reads the command line, creates the session, takes
+// the single-instance lock, creates the main window (whose creation does all
+// start-up work) and runs the event loop until the window ends the
+// application.
 
 #include "app/LanguageOption.h"
 #include "app/Main.h"
 #include "app/SingleInstance.h"
 #include "app/StartOptions.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "platform/TermSignals.h"
 #include "widgets/MessageBox.h"
 
@@ -37,14 +38,17 @@ int main(int argc, char *argv[])
 
     // The lock is named after the program title. A second copy says so and
     // ends before it reads settings or opens a port.
-    MakeSoftInfo();
-    TSingleInstance instance(SoftInfo.Title);
+    // The run's state, handed down to the window, its pages and the polling
+    // thread; it outlives them all.
+    TSession session;
+    session.MakeSoftInfo();
+    TSingleInstance instance(session.SoftInfo.Title);
     if (!instance.TryLock()) {
         ShowInfo(nullptr, QStringLiteral("Information prompt"), QStringLiteral("This Application has been run！"));
         return 0;
     }
 
-    TMainForm form(nullptr, {}, language.Kind);
+    TMainForm form(session, nullptr, {}, language.Kind);
     if (form.IsShutDown())
         return 0;
     // Logout, a service stop or Ctrl+C end the program as a confirmed close does.

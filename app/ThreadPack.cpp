@@ -3,7 +3,7 @@
 #include "link/DevOper.h"
 #include "link/LinkTrace.h"
 #include "model/DevInfo.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 
 #include <algorithm>
 
@@ -28,8 +28,9 @@ int TThreadPack::UsualMs(TPollPause pause)
     return StepWaitMs;
 }
 
-TThreadPack::TThreadPack(TDevInfo &model, QObject *window, TPollWindow &view, TPollPacer pacer)
-    : Model(model), Window(window), View(view), Pacer(std::move(pacer)), Calls(std::make_unique<TThreadCallQueue>())
+TThreadPack::TThreadPack(TSession &session, QObject *window, TPollWindow &view, TPollPacer pacer)
+    : Session(session), Model(*session.DevInfo), Window(window), View(view), Pacer(std::move(pacer)),
+      Calls(std::make_unique<TThreadCallQueue>())
 {
     setObjectName(QStringLiteral("poll"));
     connect(this, &QThread::finished, this, &QObject::deleteLater);
@@ -88,19 +89,19 @@ void TThreadPack::Execute()
 {
     while (!Stopping()) {
         // The on-demand pages send their own commands: stay off the link meanwhile.
-        if (ActivePage >= FirstOnDemandPage) {
+        if (Session.ActivePage >= FirstOnDemandPage) {
             Pause(TPollPause::Idle);
             continue;
         }
-        const int count = std::clamp<int>(PackCount, 0, MaxPacks);
+        const int count = std::clamp<int>(Session.PackCount, 0, MaxPacks);
         bool polled = false;
         for (int i = 0; i < count && !Stopping(); ++i) {
             const RPackSlot slot = Model.GetPackSlot(i);
             if (!slot.Selected)
                 continue;
             polled = true;
-            SelectedPack = slot.Number;
-            SelectedAddress = slot.Address;
+            Session.SelectedPack = slot.Number;
+            Session.SelectedAddress = slot.Address;
             // The banner changes with the values of this pack (ReadAnalog).
             PollPack(slot.Number, slot.Address);
         }
@@ -113,12 +114,12 @@ void TThreadPack::Execute()
 void TThreadPack::PollPack(quint8 pack, quint8 address)
 {
     Update([](TPollWindow &w) { w.ShowStatusTime(); });
-    if (!Model.IsSerialOpen(Port)) {
+    if (!Model.IsSerialOpen(Session.Port)) {
         Update([](TPollWindow &w) { w.SetLinkState(LinkFault); });
         ReopenPort();
         Update([](TPollWindow &w) { w.ShowStatusTime(); });
         // A port that cannot be opened is retried once a second, not at full speed.
-        if (!Model.IsSerialOpen(Port))
+        if (!Model.IsSerialOpen(Session.Port))
             Pause(TPollPause::Recovery);
         return;
     }
@@ -127,7 +128,7 @@ void TThreadPack::PollPack(quint8 pack, quint8 address)
     Model.PolledAddress = address;
     // Each pack's identity is read once (and again after a lost answer), so
     // the status bar can name the pack whose values are shown.
-    if (NeedDeviceInfo)
+    if (Session.NeedDeviceInfo)
         for (RIdentity &identity : Identities)
             identity = RIdentity{{}, 0, true};
     if (Known(pack).Needed && !ReadDeviceInfo(pack, address))
@@ -156,7 +157,7 @@ bool TThreadPack::ReadDeviceInfo(quint8 pack, quint8 address)
     Model.LastResult = Model.ReadDevInfo(address, name, version, manufacturer);
     identity.Version = Model.LastResult == ResultCode::Success ? version : 0;
     identity.Needed = false;
-    NeedDeviceInfo = false;
+    Session.NeedDeviceInfo = false;
     return true;
 }
 
@@ -172,7 +173,7 @@ TThreadPack::RIdentity &TThreadPack::Known(quint8 pack)
 
 void TThreadPack::RecoverFromNoResponse()
 {
-    NeedDeviceInfo = true;
+    Session.NeedDeviceInfo = true;
     for (RIdentity &identity : Identities)
         identity = RIdentity{{}, 0, true};
     Model.SetDeviceCode(QString());
@@ -191,7 +192,7 @@ void TThreadPack::ReopenPort()
     // Once asked to stop, the port belongs to the window again.
     if (Stopping())
         return;
-    const quint8 port = Port;
+    const quint8 port = Session.Port;
     Model.CloseSerial(port);
     Model.InitSerial(port);
     Model.OpenSerial(port);

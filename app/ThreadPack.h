@@ -24,6 +24,7 @@
 #include <mutex>
 
 class TDevInfo;
+class TSession;
 
 // States of the link indicator.
 enum TLinkState { LinkFault, LinkOk, LinkBusy };
@@ -74,10 +75,11 @@ public:
     // Usual length of a pause.
     static int UsualMs(TPollPause pause);
 
-    // window: the object that carries out the updates, living on the window
+    // session: the selection, pack count, port and device model the loop
+    // follows (its DevInfo must exist); window: the object that carries out the updates, living on the window
     // thread; view: its update operations; pacer: see TPollPacer. The thread
     // starts at once.
-    TThreadPack(TDevInfo &model, QObject *window, TPollWindow &view, TPollPacer pacer = {});
+    TThreadPack(TSession &session, QObject *window, TPollWindow &view, TPollPacer pacer = {});
     ~TThreadPack() override;
 
     // Sets the stop flag; the loop ends at its next check.
@@ -112,6 +114,7 @@ private:
     };
     RIdentity &Known(quint8 pack);
 
+    TSession &Session;
     TDevInfo &Model;
     // Per pack, read on the thread only.
     std::array<RIdentity, MaxPacks> Identities{};

@@ -3,7 +3,7 @@
 // into view, as each timer tick does), formatting a whole row, and the memory
 // a record takes. Run with QT_QPA_PLATFORM=offscreen.
 
-#include "model/UPSPublic.h"
+#include "TestSession.h"
 #include "pages/HistoryTable.h"
 #include "pages/PackWorkDataInfo.h"
 #include "widgets/FrozenColumnView.h"
@@ -42,10 +42,7 @@ void report(const char *what, qint64 ns, int count)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QTemporaryDir home, config;
-    qputenv("VELMORA_HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    InitGlobals();
+    TTestSession test;
     constexpr int Records = 10000;
     QElapsedTimer timer;
 
@@ -62,7 +59,7 @@ int main(int argc, char **argv)
             sink = sink + table.data(table.index(row, c)).toString().size();
     report("format one whole row (316 cells)", timer.nsecsElapsed(), 1000);
 
-    TFramePackWorkDataInfo page;
+    TFramePackWorkDataInfo page(test.Session);
     page.ResetPage();
     page.resize(1200, 640);
     page.show();
@@ -80,6 +77,5 @@ int main(int argc, char **argv)
 
     std::printf("%-52s %10zu bytes\n", "memory of one record", sizeof(RHistoryRecord));
     std::printf("%-52s %10.1f MB\n", "records of 10000 rows", double(sizeof(RHistoryRecord)) * Records / 1e6);
-    FreeGlobals();
     return 0;
 }

@@ -21,7 +21,7 @@
 #include "app/ThreadPack.h"
 #include "link/LinkTrace.h"
 #include "model/DevInfo.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "platform/SerialReceive.h"
 
 #include <QCoreApplication>
@@ -84,6 +84,7 @@ void measure(int cells, int temps, int cycles)
         return;
     TDevInfo model;
     model.Init(Catalogue);
+    model.DevOper->SetPortNumber(bus.PortNumber());
     pollCycle(model); // one cycle before measuring, so first-use costs do not count
 
     std::vector<double> times;
@@ -120,10 +121,11 @@ public:
     std::vector<double> SweepStartsMs;
     int Answered = 0; // analog reads answered
     TDevInfo *Model = nullptr;
+    const TSession *Session = nullptr;
 
     void ShowPolledPack() override
     {
-        if (SelectedPack == 1)
+        if (Session->SelectedPack == 1)
             SweepStartsMs.push_back(double(Clock.nsecsElapsed()) / 1e6);
     }
     void ShowStatusTime() override { }
@@ -143,13 +145,18 @@ void measureRack(int packs, int sweeps)
     SimBus bus(config, RSimServerOptions{});
     if (!openBus(bus))
         return;
-    TDevInfo model;
+    // The polling thread's session, with its model on the bus's port.
+    TSession session;
+    session.DevInfo = std::make_unique<TDevInfo>();
+    TDevInfo &model = *session.DevInfo;
     model.Init(Catalogue);
+    session.Port = bus.PortNumber();
+    model.DevOper->UsePortNumber(session.Port);
     // Characters of one pack's cycle; every pack of the rack has the same build.
     const int chars = pollCycle(model).Chars;
-    PackCount = quint8(packs);
-    ActivePage = EMainTab::LiveMonitor;
-    NeedDeviceInfo = false;
+    session.PackCount = quint8(packs);
+    session.ActivePage = EMainTab::LiveMonitor;
+    session.NeedDeviceInfo = false;
     model.SelectAllPacks();
 
     // For reference: the same sweep made directly on this thread, without the
@@ -168,9 +175,10 @@ void measureRack(int packs, int sweeps)
     }
     TSweepClock window;
     window.Model = &model;
+    window.Session = &session;
     window.Clock.start();
     // The thread deletes itself when its loop has ended.
-    QPointer<TThreadPack> thread = new TThreadPack(model, &window, window);
+    QPointer<TThreadPack> thread = new TThreadPack(session, &window, window);
     // The first sweep start is not timed; then `sweeps` whole sweeps.
     while (int(window.SweepStartsMs.size()) < sweeps + 2)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -210,6 +218,7 @@ void measureAfterTimeout(int cells, int temps)
         return;
     TDevInfo model;
     model.Init(Catalogue);
+    model.DevOper->SetPortNumber(bus.PortNumber());
     const RCycle before = pollCycle(model);
     bus.Engine().QueueFault(TSimFault::NoAnswer); // the next analog read
     const RCycle timedOut = pollCycle(model);

@@ -7,7 +7,7 @@
 #include "AnalogSample.h"
 #include "pages/RealTimeData.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
+#include "TestSession.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,16 +53,12 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    QTemporaryDir config;
-    qputenv("VELMORA_HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
-    InitGlobals();
-    TextOper->SetLanguage(0);
+    TTestSession test;
+    const TSession &session = test.Session;
 
-    auto first = std::make_unique<TFrameRealTimeData>(1);
-    auto second = std::make_unique<TFrameRealTimeData>(2);
+    auto first = std::make_unique<TFrameRealTimeData>(session, 1);
+    auto second = std::make_unique<TFrameRealTimeData>(session, 2);
     for (TFrameRealTimeData *page : {first.get(), second.get()}) {
         page->resize(1180, 560);
         page->show();
@@ -83,7 +79,7 @@ int main(int argc, char **argv)
     // The rest of a rack's logs, one per pack 3..16, filled without repaint.
     std::vector<std::unique_ptr<TFrameRealTimeData>> rack;
     for (int pack = 3; pack <= MaxPacks; ++pack) {
-        rack.push_back(std::make_unique<TFrameRealTimeData>(quint8(pack)));
+        rack.push_back(std::make_unique<TFrameRealTimeData>(session, quint8(pack)));
         rack.back()->resize(1180, 560);
         fill(*rack.back(), quint8(pack), false);
     }
@@ -97,13 +93,12 @@ int main(int argc, char **argv)
     timer.start();
     const bool saved = first->SaveLog();
     const double saveMs = double(timer.nsecsElapsed()) / 1e6;
-    const QStringList files = QDir(DataPath).entryList({QStringLiteral("*.csv")}, QDir::Files);
-    const qint64 size = files.isEmpty() ? 0 : QFileInfo(QDir(DataPath).filePath(files.first())).size();
+    const QStringList files = QDir(session.DataPath).entryList({QStringLiteral("*.csv")}, QDir::Files);
+    const qint64 size = files.isEmpty() ? 0 : QFileInfo(QDir(session.DataPath).filePath(files.first())).size();
     std::printf("save of a full log                        %10.1f ms (%s, %.1f MB file)\n", saveMs,
                 saved ? "written" : "FAILED", double(size) / 1e6);
 
     first.reset();
     second.reset();
-    FreeGlobals();
     return saved ? 0 : 1;
 }

@@ -8,7 +8,6 @@
 #include "core/ParameterInfo.h"
 #include "model/ServiceReport.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
 #include "report/ServiceReportPdf.h"
 
 #include <QElapsedTimer>
@@ -85,7 +84,6 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
 
     for (const int language : {Language::Simplified, Language::English}) {
-        TextKind = quint8(language);
         TTextOper().SetLanguage(language);
         std::vector<double> ms;
         int pages = 0;

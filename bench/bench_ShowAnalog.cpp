@@ -13,7 +13,8 @@
 
 #include "app/Main.h"
 #include "model/DevInfo.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
+#include "model/Delay.h"
 #include "sim/SimEngine.h"
 #include "sim/SimPtyServer.h"
 #include "widgets/MessageBox.h"
@@ -114,7 +115,8 @@ int main(int argc, char *argv[])
         ini.setValue(QStringLiteral("BMS/PackRead"), 255);
     }
 
-    TMainForm form;
+    TSession session;
+    TMainForm form(session);
     form.show();
     QElapsedTimer running;
     running.start();
@@ -126,9 +128,9 @@ int main(int argc, char *argv[])
     form.BtnComClick(); // close the port: the polling thread ends
     while (form.PollingRunning())
         Delay(20);
-    DevInfo->StoreAnalog(fullPack());
-    SelectedPack = 1;
-    ActivePage = EMainTab::LiveMonitor;
+    session.DevInfo->StoreAnalog(fullPack());
+    session.SelectedPack = 1;
+    session.ActivePage = EMainTab::LiveMonitor;
     QCoreApplication::processEvents();
 
     constexpr int Rounds = 300;

@@ -106,6 +106,8 @@ int main(int argc, char *argv[])
         std::printf("cannot open the simulated bus: %s\n", qPrintable(error));
         return 1;
     }
+    TSession &session = globals.Session;
+    session.Port = bus->PortNumber();
     bus->Engine().Prefill(1, records, 0);
     std::printf("controller at 9600 baud; 255 cells, 48 sensors; %d ms before each parameter answer\n", pauseMs);
 
@@ -116,10 +118,10 @@ int main(int argc, char *argv[])
     const double idleSeconds = watch.Run([&idle] { return idle.elapsed() >= 3000; });
     watch.Print("nothing to do (machine load)", idleSeconds);
 
-    TFramePackWorkDataInfo page;
+    TFramePackWorkDataInfo page(session);
     page.resize(1000, 600);
     page.show();
-    ActivePage = TFramePackWorkDataInfo::Tab;
+    session.ActivePage = TFramePackWorkDataInfo::Tab;
     page.findChild<QPushButton *>(QStringLiteral("BtnRead"))->click();
     const double download = watch.Run([&page] { return !page.Reading(); });
     const QByteArray what =
@@ -135,14 +137,15 @@ int main(int argc, char *argv[])
         std::printf("cannot open the simulated bus: %s\n", qPrintable(error));
         return 1;
     }
+    session.Port = bus->PortNumber();
 
-    TFramePackParameter parameters;
+    TFramePackParameter parameters(session);
     parameters.resize(1200, 650);
     parameters.ResetPage();
-    parameters.ShowParameters(DevInfo->GetParameters(1));
+    parameters.ShowParameters(session.DevInfo->GetParameters(1));
     parameters.ApplyTexts();
     parameters.show();
-    ActivePage = TFramePackParameter::Tab;
+    session.ActivePage = TFramePackParameter::Tab;
     messages.Clear();
     parameters.findChild<QPushButton *>(QStringLiteral("BtnReadParameter"))->click();
     const double read = watch.Run([&parameters] { return !parameters.CommandRunning(); });

@@ -4,7 +4,6 @@
 
 #include "FrameText.h"
 #include "PtyResponder.h"
-#include "core/PortNumber.h"
 #include "link/DevOper.h"
 #include "core/UPSDef.h"
 #include "platform/SerialPorts.h"
@@ -32,7 +31,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot open %s\n", qPrintable(responder.devicePath()));
         return 1;
     }
-    Port = port;
+    op.SetPortNumber(port);
 
     std::printf("%-10s %-8s %-12s %-12s %s\n", "delay_ms", "runs", "median_ms", "max_ms", "ratio(median/delay)");
     for (int delay : {20, 50, 100, 200}) {

@@ -2,7 +2,7 @@
 
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
+#include "model/DeviceTimeText.h"
 
 namespace CliConfig {
 

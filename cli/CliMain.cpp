@@ -16,7 +16,6 @@
 #include "cli/CliTrace.h"
 #include "link/LinkTrace.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
 #include "platform/ProgramVersion.h"
 
 #include <QCoreApplication>
@@ -71,7 +70,6 @@ int main(int argc, char **argv)
     }
 
     const RCliOptions &o = parsed.Options;
-    TextKind = o.Language;
     TTextOper().SetLanguage(o.Language);
     CliInterrupt::Install();
     if (o.Command == TCliCommand::Ports)

@@ -1,4 +1,3 @@
-#include "core/PortNumber.h"
 #include "cli/CliSession.h"
 
 #include "model/PortFailureText.h"
@@ -24,7 +23,7 @@ bool TCliSession::Open(const TCliOutput &out)
             return false;
         }
     }
-    Port = PortNo;
+    Model.DevOper->SetPortNumber(PortNo);
     Reopen();
     if (Model.IsSerialOpen(PortNo))
         return true;

@@ -4,7 +4,6 @@
 
 #include "link/DevOper.h"
 
-#include "core/PortNumber.h"
 #include "platform/SerialPorts.h"
 
 #include <QDateTime>
@@ -109,7 +108,7 @@ void TDevOper::Exchange(int wait)
         return;
     RxText.fill(0);
     RxTextLen = 0;
-    const quint8 port = Port.load();
+    const quint8 port = PortNumber();
     const std::span request(TxText.data(), std::size_t(TxTextLen));
     const std::span reply(RxText.data(), RxText.size());
     int received = 0;

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <mutex>
@@ -59,6 +60,13 @@ public:
     // set here before the first command.
     void SetTrace(TLinkTrace &trace) { Trace = &trace; }
     TLinkTrace &LinkTrace() const { return *Trace; }
+    // The port every exchange uses (1..16 a serial port, 17..32 a device
+    // server), read afresh by each exchange: this object's own number, set
+    // here, or the owner's, which another thread may change between
+    // exchanges (the window's session). `source` must outlive this object.
+    void SetPortNumber(quint8 port) { OwnPort = port; }
+    void UsePortNumber(const std::atomic<quint8> &source) { PortSource = &source; }
+    quint8 PortNumber() const { return PortSource->load(); }
     void InitSerial(quint8 port);
     bool OpenSerial(quint8 port);
     int CloseSerial(quint8 port);
@@ -181,6 +189,8 @@ private:
     int LockDepth = 0; // under CommandMutex
     TLinkPort *Link = &DefaultLinkPort();
     TLinkTrace *Trace = &::LinkTrace();
+    std::atomic<quint8> OwnPort{1};
+    const std::atomic<quint8> *PortSource = &OwnPort;
     // The record of the last exchange until its command ends (under CommandMutex).
     RTraceEntry Pending;
     bool PendingOpen = false;

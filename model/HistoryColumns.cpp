@@ -3,7 +3,7 @@
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
+#include "model/DeviceTimeText.h"
 
 #include <array>
 

@@ -4,7 +4,6 @@
 #include "core/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
 #include "model/ValueRange.h"
 #include "platform/RegularFile.h"
 
@@ -91,7 +90,7 @@ LineResult readLine(const QString &line, int lineNo, RParameter &set, QString &e
     if (const auto range = ValueRange::Allowed(kind, false); range && !range->Contains(*value)) {
         error = lineError(lineNo,
                           fields[1].trimmed() + QStringLiteral(": ")
-                              + ValueRange::FaultMessage(kind, *range, TextKind % LanguageCount));
+                              + ValueRange::FaultMessage(kind, *range, TTextOper().Language() % LanguageCount));
         return LineResult::OutOfRange;
     }
     TParameterInfo::SetValue(quint8(number), set, *value);

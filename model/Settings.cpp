@@ -1,6 +1,5 @@
 #include "model/Settings.h"
 
-#include "core/PortNumber.h"
 #include "core/UPSDef.h"
 #include "platform/RegularFile.h"
 #include "platform/SerialPorts.h"

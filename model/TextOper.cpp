@@ -34,6 +34,8 @@ void TTextOper::SetLanguage(int kind) const
     }
 }
 
+int TTextOper::Language() const { return VCI_GetLanguageKind(); }
+
 QString TTextOper::GetText(quint16 number) const { return lookUp<TextBufferSize>(VCI_GetLanguageText, number); }
 
 QString TTextOper::GetTextOr(quint16 number, const QString &sourceText) const

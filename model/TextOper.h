@@ -14,6 +14,8 @@ public:
     // 0 simplified Chinese, 1 English, 2 traditional Chinese; any other kind
     // changes nothing.
     void SetLanguage(int kind) const;
+    // The language later lookups answer in (0, 1, 2).
+    int Language() const;
 
     // The language text of number, without leading and trailing blanks and
     // control characters; empty when there is none.

@@ -4,7 +4,6 @@
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
 
 #include <algorithm>
 #include <array>
@@ -53,9 +52,9 @@ QString label(int item)
 
 QString languageText(int item)
 {
-    if (!isFixed(item) || Fixed[size_t(item)].TextId == 0 || !TextOper)
+    if (!isFixed(item) || Fixed[size_t(item)].TextId == 0)
         return {};
-    return TextOper->GetText(Fixed[size_t(item)].TextId);
+    return TTextOper().GetText(Fixed[size_t(item)].TextId);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/FrozenColumnView.h"
 #include "widgets/MessageBox.h"
@@ -33,8 +33,8 @@ QPushButton *makeButton(const char *name, const QString &caption, QWidget *paren
 
 } // namespace
 
-TFrameHistory::TFrameHistory(THistoryKind kind, EMainTab tab, TFetchCommand fetch, QWidget *parent)
-    : QWidget(parent), PageTab(tab), Model(new THistoryTableModel(kind, this)),
+TFrameHistory::TFrameHistory(TSession &session, THistoryKind kind, EMainTab tab, TFetchCommand fetch, QWidget *parent)
+    : QWidget(parent), Session(session), PageTab(tab), Model(new THistoryTableModel(kind, this)),
       StringGrid1(new TFrozenColumnView(this)), BtnRead(makeButton("BtnRead", QStringLiteral("读数"), this)),
       BtnStop(makeButton("BtnStop", QStringLiteral("停止"), this)),
       BtnDelete(makeButton("BtnDelete", QStringLiteral("删除"), this)),
@@ -95,7 +95,7 @@ QString TFrameHistory::WidestText(THistoryField field) const
         const QFontMetrics metrics(StringGrid1->font());
         QString widest;
         for (int alarm = 0; alarm <= 255; ++alarm) {
-            const QString text = TextOper->GetAlarmText(quint8(alarm));
+            const QString text = TTextOper().GetAlarmText(quint8(alarm));
             if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest))
                 widest = text;
         }
@@ -134,16 +134,16 @@ void TFrameHistory::ResetPage()
 
 void TFrameHistory::ApplyTexts()
 {
-    BtnRead->setText(TextOper->GetTextOr(TextId::ButtonReadRecords, QStringLiteral("读数")));
-    BtnStop->setText(TextOper->GetTextOr(TextId::ButtonStop, QStringLiteral("停止")));
-    BtnDelete->setText(TextOper->GetTextOr(TextId::ButtonDelete, QStringLiteral("删除")));
-    BtnExp->setText(TextOper->GetTextOr(TextId::ButtonExport, QStringLiteral("导出")));
+    BtnRead->setText(TTextOper().GetTextOr(TextId::ButtonReadRecords, QStringLiteral("读数")));
+    BtnStop->setText(TTextOper().GetTextOr(TextId::ButtonStop, QStringLiteral("停止")));
+    BtnDelete->setText(TTextOper().GetTextOr(TextId::ButtonDelete, QStringLiteral("删除")));
+    BtnExp->setText(TTextOper().GetTextOr(TextId::ButtonExport, QStringLiteral("导出")));
     Model->ApplyTexts();
     // Widths depend on the language (the alarm texts); laid out again only
     // when it changed, so starting a download costs the window no time.
-    if (LaidOutLanguage != TextKind) {
+    if (LaidOutLanguage != Session.TextKind) {
         LayOutGrid();
-        LaidOutLanguage = TextKind;
+        LaidOutLanguage = Session.TextKind;
     }
     FitHeaders();
     // The count of the last download follows the language too.
@@ -186,7 +186,7 @@ QString TFrameHistory::ProgressText() const
 {
     const int records =
         Model->rowCount() == 1 && Model->index(0, 0).data().toString().isEmpty() ? 0 : Model->rowCount();
-    const QString count = TextOper->GetCountText(TextId::RecordsProgressOne, TextId::RecordsProgress, records);
+    const QString count = TTextOper().GetCountText(TextId::RecordsProgressOne, TextId::RecordsProgress, records);
     return CodeNote.isEmpty() ? count : count + QStringLiteral("   ") + CodeNote;
 }
 
@@ -197,13 +197,13 @@ void TFrameHistory::WaitForCommand() { Command->WaitForEnd(); }
 void TFrameHistory::StartFetch(quint8 step, std::function<void(const RFetch &)> taken)
 {
     auto fetch = std::make_shared<RFetch>();
-    fetch->Address = SelectedAddress;
-    fetch->Pack = SelectedPack;
+    fetch->Address = Session.SelectedAddress;
+    fetch->Pack = Session.SelectedPack;
     fetch->Step = step;
     fetch->End = Fetcher.EndFlag;
     fetch->Status = Fetcher.Status;
     fetch->Record = EmptyRecord();
-    TDevInfo *model = DevInfo.get();
+    TDevInfo *model = Session.DevInfo.get();
     const TFetchCommand command = FetchCommand;
     Command->Run(
         QString(),
@@ -217,7 +217,7 @@ void TFrameHistory::StartFetch(quint8 step, std::function<void(const RFetch &)> 
 
 void TFrameHistory::BtnReadClick()
 {
-    if (!OnDemand::PortReady(this))
+    if (!OnDemand::PortReady(Session, this))
         return;
     if (!OnDemand::Confirm(this, TextId::AskReadRecords, QStringLiteral("你确定要读取数据吗?")))
         return;
@@ -235,9 +235,9 @@ void TFrameHistory::BtnReadClick()
         quint8 Result = 0;
     };
     auto code = std::make_shared<RCode>();
-    TDevInfo *model = DevInfo.get();
-    const quint8 address = SelectedAddress;
-    const quint8 pack = SelectedPack;
+    TDevInfo *model = Session.DevInfo.get();
+    const quint8 address = Session.SelectedAddress;
+    const quint8 pack = Session.SelectedPack;
     Command->Run(
         QString(),
         [code, model, address, pack] { return code->Result = model->ReadBarCode(address, pack, code->Text); },
@@ -255,9 +255,9 @@ void TFrameHistory::StartReading(const QString &deviceCode, quint8 codeResult)
 {
     ResetPage();
     if (codeResult != ResultCode::Success)
-        CodeNote =
-            TextOper->GetTextOr(TextId::DeviceCodeNotRead, QStringLiteral("无法读取设备编码（%1）：设备编码列为空。"))
-                .arg(TextOper->GetErrorText(codeResult));
+        CodeNote = TTextOper()
+                       .GetTextOr(TextId::DeviceCodeNotRead, QStringLiteral("无法读取设备编码（%1）：设备编码列为空。"))
+                       .arg(TTextOper().GetErrorText(codeResult));
     Model->SetDeviceCode(deviceCode);
     IsReading = true;
     StopPending = false;
@@ -279,19 +279,19 @@ void TFrameHistory::FinishReading()
     if (ended.Failed()) {
         // The rows read so far stay in the table for export.
         ShowError(this,
-                  TextOper->GetErrorText(ended.LastResult()) + QLatin1Char('\n')
-                      + TextOper->GetTextOr(TextId::RecordsRead, QStringLiteral("已读取记录数：")) + QLatin1Char(' ')
+                  TTextOper().GetErrorText(ended.LastResult()) + QLatin1Char('\n')
+                      + TTextOper().GetTextOr(TextId::RecordsRead, QStringLiteral("已读取记录数：")) + QLatin1Char(' ')
                       + QString::number(Model->RecordCount()));
         return;
     }
-    ShowInfo(this, TextOper->GetTextOr(TextId::ReadingFinished, QStringLiteral("读取完成！")));
+    ShowInfo(this, TTextOper().GetTextOr(TextId::ReadingFinished, QStringLiteral("读取完成！")));
 }
 
 void TFrameHistory::Timer1Timer()
 {
     // Leaving the tab pauses the fetch; the same step goes out on return.
     // One record per tick: no tick sends while the last fetch is under way.
-    if (!IsReading || Command->Busy() || ActivePage != PageTab)
+    if (!IsReading || Command->Busy() || Session.ActivePage != PageTab)
         return;
     if (Fetcher.Done()) {
         FinishReading();
@@ -320,7 +320,7 @@ void TFrameHistory::TakeFetch(const RFetch &fetch)
 
 void TFrameHistory::BtnStopClick()
 {
-    if (!AskOkCancel(this, TextOper->GetTextOr(TextId::AskStopReading, QStringLiteral("你确定要停止读取数据吗?"))))
+    if (!AskOkCancel(this, TTextOper().GetTextOr(TextId::AskStopReading, QStringLiteral("你确定要停止读取数据吗?"))))
         return;
     if (!IsReading)
         return;
@@ -344,4 +344,4 @@ void TFrameHistory::SendStop()
 
 void TFrameHistory::BtnDeleteClick() { Model->Clear(); }
 
-void TFrameHistory::BtnExpClick() { ExportGrid(this, *Model, AppPath); }
+void TFrameHistory::BtnExpClick() { ExportGrid(this, *Model, Session.AppPath); }

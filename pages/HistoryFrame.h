@@ -2,7 +2,7 @@
 // TFrameHistory: what the stored data record page and the stored alarm
 // record page share. A fetch reads the device code once, then one record per
 // timer tick (500 ms) into the table, only while the page's tab is shown
-// (the process-wide ActivePage is the page's tab).
+// (the session's ActivePage is the page's tab).
 //
 // The steps of the fetch commands and when a fetch ends follow THistoryFetch:
 // it ends complete when the controller reports no record left ("读取完成！"),
@@ -32,6 +32,7 @@
 class QLabel;
 class QPushButton;
 class TDevInfo;
+class TSession;
 class QTimer;
 class TFrozenColumnView;
 class TOnDemandCommand;
@@ -81,7 +82,9 @@ protected:
     // The page's fetch command of the device model (ReadWorkData or ReadAlarmData).
     using TFetchCommand = quint8 (TDevInfo::*)(quint8 address, quint8 pack, quint8 step, quint8 &endFlag,
                                                quint8 &status, RHistoryRecord &record);
-    TFrameHistory(THistoryKind kind, EMainTab tab, TFetchCommand fetch, QWidget *parent);
+    TFrameHistory(TSession &session, THistoryKind kind, EMainTab tab, TFetchCommand fetch, QWidget *parent);
+
+    TSession &Session;
 
     // An empty record of the current pack to fetch into.
     virtual RHistoryRecord EmptyRecord() const = 0;

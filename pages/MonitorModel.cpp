@@ -3,7 +3,6 @@
 #include "pages/AnalogItems.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
 
 #include <QColor>
 
@@ -17,7 +16,7 @@ const QColor SilentColumn(0xE0, 0xE0, 0xE0);
 
 QString languageText(quint16 id, const char *fallback)
 {
-    const QString text = TextOper ? TextOper->GetText(id) : QString();
+    const QString text = TTextOper().GetText(id);
     return text.isEmpty() ? QString::fromUtf8(fallback) : text;
 }
 

@@ -1,12 +1,12 @@
 #include "pages/PackAlarmDataInfo.h"
 
 #include "model/DevInfo.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 
-TFramePackAlarmDataInfo::TFramePackAlarmDataInfo(QWidget *parent)
-    : TFrameHistory(THistoryKind::Alarm, Tab, &TDevInfo::ReadAlarmData, parent)
+TFramePackAlarmDataInfo::TFramePackAlarmDataInfo(TSession &session, QWidget *parent)
+    : TFrameHistory(session, THistoryKind::Alarm, Tab, &TDevInfo::ReadAlarmData, parent)
 {
     setObjectName(QStringLiteral("FramePackAlarmDataInfo1"));
 }
 
-RHistoryRecord TFramePackAlarmDataInfo::EmptyRecord() const { return TDevInfo::ClearAlarmRecord(SelectedPack); }
+RHistoryRecord TFramePackAlarmDataInfo::EmptyRecord() const { return TDevInfo::ClearAlarmRecord(Session.SelectedPack); }

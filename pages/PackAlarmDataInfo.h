@@ -14,7 +14,7 @@ class TFramePackAlarmDataInfo : public TFrameHistory
 public:
     static constexpr EMainTab Tab = EMainTab::AlarmRecords;
 
-    explicit TFramePackAlarmDataInfo(QWidget *parent = nullptr);
+    explicit TFramePackAlarmDataInfo(TSession &session, QWidget *parent = nullptr);
 
 protected:
     RHistoryRecord EmptyRecord() const override;

@@ -5,7 +5,7 @@
 #include "model/RealTimeColumns.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "widgets/KeyFilter.h"
 #include "widgets/MessageBox.h"
 #include "widgets/OnDemand.h"
@@ -83,7 +83,7 @@ void layOutGroup(QGroupBox *group, std::initializer_list<RFormRow> rows, std::in
 
 } // namespace
 
-TFramePackConfig::TFramePackConfig(QWidget *parent) : QWidget(parent)
+TFramePackConfig::TFramePackConfig(TSession &session, QWidget *parent) : QWidget(parent), Session(session)
 {
     setObjectName(QStringLiteral("FramePackConfig1"));
     BuildClockGroup();
@@ -275,7 +275,7 @@ void TFramePackConfig::ResetPage()
         box->clear();
     // The pack's cycle count when a live record of it is known, so a write
     // of the box as it stands never resets the count.
-    const RPackAnalog live = DevInfo ? DevInfo->GetAnalog(SelectedPack) : RPackAnalog{};
+    const RPackAnalog live = Session.DevInfo ? Session.DevInfo->GetAnalog(Session.SelectedPack) : RPackAnalog{};
     Edit5->setText(RealTimeColumns::IsLogged(live) ? QString::number(live.CycleCount) : QStringLiteral("0"));
     // The controller's own pack quantity, 1 or 2 (see PackQuantityToSend).
     Label18->setText(QStringLiteral("1-2"));
@@ -285,7 +285,7 @@ void TFramePackConfig::ResetPage()
     GroupPackQuantity->setVisible(false);
     GroupManufacturer->setVisible(false);
     BtnReadRecordTime->setVisible(false);
-    const bool unlocked = Unlocked;
+    const bool unlocked = Session.Unlocked;
     GroupStorage->setVisible(unlocked);
     GroupCycles->setVisible(unlocked);
     for (QPushButton *button :
@@ -297,7 +297,7 @@ void TFramePackConfig::ResetPage()
 
 void TFramePackConfig::ApplyTexts()
 {
-    const auto text = [](quint16 id) { return TextOper->GetText(id); };
+    const auto text = [](quint16 id) { return TTextOper().GetText(id); };
     GroupDateTime->setTitle(text(TextId::GroupDateTime));
     GroupStorage->setTitle(text(TextId::GroupStorage));
     GroupCapacity->setTitle(text(TextId::GroupCapacity));
@@ -346,7 +346,7 @@ quint8 TFramePackConfig::PackQuantityToSend(quint32 typed)
 // ---- shared steps of the handlers ---------------------------------------------------
 
 // A second command is refused while one runs (its buttons are disabled too).
-bool TFramePackConfig::PortReady() { return !Command->Busy() && OnDemand::PortReady(this); }
+bool TFramePackConfig::PortReady() { return !Command->Busy() && OnDemand::PortReady(Session, this); }
 
 void TFramePackConfig::WaitForCommand() { Command->WaitForEnd(); }
 
@@ -379,7 +379,7 @@ std::optional<quint32> TFramePackConfig::WholeNumber(QLineEdit *box, const RValu
     bool ok = false;
     const qulonglong value = text.toULongLong(&ok, 10);
     if (!ok) {
-        RefuseNumber(box, TextOper->GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!")));
+        RefuseNumber(box, TTextOper().GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!")));
         return std::nullopt;
     }
     if (value > quint64(range.Maximum.Trunc()) || !range.Contains(Decimal4::FromInt(qint64(value)))) {
@@ -396,7 +396,7 @@ std::optional<Decimal4> TFramePackConfig::DecimalNumber(QLineEdit *box, const RV
         return Decimal4();
     const std::optional<Decimal4> value = Decimal4::Parse(text);
     if (!value) {
-        RefuseNumber(box, TextOper->GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!")));
+        RefuseNumber(box, TTextOper().GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!")));
         return std::nullopt;
     }
     if (!range.Contains(*value)) {

@@ -3,7 +3,7 @@
 // sets the controller's clock, its recording window and interval, its three
 // capacities, cycle count, device code and accumulated discharge totals, and
 // erases the controller's stored data and alarm records. Each button runs one
-// command for the current pack (SelectedAddress, SelectedPack) and reports
+// command for the current pack (the session's SelectedAddress, SelectedPack) and reports
 // the outcome in a message box; writes and deletes ask first. The command
 // runs off the window thread, one at a time, with a progress line at the top
 // (widgets/OnDemand.h).
@@ -30,6 +30,7 @@
 #include <functional>
 #include <optional>
 
+class TSession;
 class QCheckBox;
 class TDevInfo;
 class TOnDemandCommand;
@@ -58,7 +59,10 @@ public:
     static RValueRange AccumulatedCapacityRange() { return ValueRange::PositiveLongTimes(10); }
     static RValueRange AccumulatedEnergyRange() { return ValueRange::PositiveLongTimes(100); }
 
-    explicit TFramePackConfig(QWidget *parent = nullptr);
+    explicit TFramePackConfig(TSession &session, QWidget *parent = nullptr);
+
+    // The run's session: selection, unlock state, folders, device model.
+    TSession &Session;
 
     void ResetPage();
     void ApplyTexts();

@@ -8,7 +8,8 @@
 #include "model/DeviceText.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
+#include "model/DeviceTimeText.h"
 #include "widgets/MessageBox.h"
 #include "widgets/OnDemand.h"
 
@@ -34,9 +35,9 @@ QTime timeOf(const RDeviceTime &t) { return QTime(t.Hour, t.Minute, t.Second); }
 void TFramePackConfig::Send(quint16 progressId, std::function<quint8(TDevInfo &)> command,
                             std::function<void(quint8)> shown)
 {
-    TDevInfo *model = DevInfo.get();
+    TDevInfo *model = Session.DevInfo.get();
     Command->Run(
-        TextOper->GetText(progressId), [model, command = std::move(command)] { return command(*model); },
+        TTextOper().GetText(progressId), [model, command = std::move(command)] { return command(*model); },
         [this, shown = std::move(shown)](quint8 code) {
             if (shown)
                 shown(code);
@@ -50,7 +51,7 @@ void TFramePackConfig::BtnReadDateTimeClick()
     if (!PortReady())
         return;
     auto time = std::make_shared<RDeviceTime>();
-    const quint8 address = SelectedAddress;
+    const quint8 address = Session.SelectedAddress;
     Send(
         TextId::CommandReading, [address, time](TDevInfo &model) { return model.ReadDateTime(address, *time); },
         [this, time](quint8 code) {
@@ -61,7 +62,7 @@ void TFramePackConfig::BtnReadDateTimeClick()
                 const QDate date(time->Year, time->Month, time->Day);
                 if (!date.isValid() || !timeOf(*time).isValid()) {
                     ShowWarning(this,
-                                TextOper->GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!"))
+                                TTextOper().GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!"))
                                     + QStringLiteral("--") + DeviceTimeText(*time));
                     return;
                 }
@@ -96,7 +97,7 @@ void TFramePackConfig::BtnWriteDateTimeClick()
     record.Hour = quint8(time.hour());
     record.Minute = quint8(time.minute());
     record.Second = quint8(time.second());
-    const quint8 address = SelectedAddress;
+    const quint8 address = Session.SelectedAddress;
     Send(TextId::CommandWriting, [address, record](TDevInfo &model) { return model.WriteDateTime(address, record); });
 }
 
@@ -113,8 +114,8 @@ void TFramePackConfig::BtnWriteRecordTimeClick()
                      Sending(LabelEnd, end.toString(QStringLiteral("HH:mm"))),
                      Sending(LabelInterval, QStringLiteral("%1 (Sec)").arg(*interval))}))
         return;
-    const quint8 address = SelectedAddress;
-    const quint8 pack = SelectedPack;
+    const quint8 address = Session.SelectedAddress;
+    const quint8 pack = Session.SelectedPack;
     const quint16 seconds = quint16(*interval);
     Send(TextId::CommandWriting, [=](TDevInfo &model) {
         return model.WriteRecordTime(address, pack, quint8(start.hour()), quint8(start.minute()), quint8(end.hour()),
@@ -126,8 +127,8 @@ void TFramePackConfig::BtnDeleteDataClick()
 {
     if (!PortReady() || !Confirm(TextId::AskDeleteData, "你确定要删除数据吗?"))
         return;
-    const quint8 address = SelectedAddress;
-    const quint8 pack = SelectedPack;
+    const quint8 address = Session.SelectedAddress;
+    const quint8 pack = Session.SelectedPack;
     Send(TextId::CommandDeleting, [address, pack](TDevInfo &model) { return model.DeleteWorkData(address, pack); });
 }
 
@@ -135,8 +136,8 @@ void TFramePackConfig::BtnDeleteAlarmClick()
 {
     if (!PortReady() || !Confirm(TextId::AskDeleteAlarms, "你确定要删除报警数据吗?"))
         return;
-    const quint8 address = SelectedAddress;
-    const quint8 pack = SelectedPack;
+    const quint8 address = Session.SelectedAddress;
+    const quint8 pack = Session.SelectedPack;
     Send(TextId::CommandDeleting, [address, pack](TDevInfo &model) { return model.DeleteAlarmData(address, pack); });
 }
 
@@ -145,8 +146,8 @@ void TFramePackConfig::BtnReadCapacityClick()
     if (!PortReady())
         return;
     auto values = std::make_shared<std::array<qint32, 3>>();
-    const quint8 address = SelectedAddress;
-    const quint8 pack = SelectedPack;
+    const quint8 address = Session.SelectedAddress;
+    const quint8 pack = Session.SelectedPack;
     Send(
         TextId::CommandReading,
         [address, pack, values](TDevInfo &model) {
@@ -175,8 +176,8 @@ void TFramePackConfig::BtnWriteCapacityClick()
                  {Sending(LabelDesign, held(*design)), Sending(LabelFull, held(*full)),
                   Sending(LabelRemain, held(*remain))}))
         return;
-    const quint8 address = SelectedAddress;
-    const quint8 pack = SelectedPack;
+    const quint8 address = Session.SelectedAddress;
+    const quint8 pack = Session.SelectedPack;
     Send(TextId::CommandWriting, [address, pack, d = *design, f = *full, r = *remain](TDevInfo &model) {
         return model.WriteCapacity(address, pack, d, f, r);
     });
@@ -191,8 +192,8 @@ void TFramePackConfig::BtnWriteCycleTimeClick()
         || !Confirm(TextId::AskWriteCycleCount, "你确定要修改循环次数吗?",
                     {Sending(LabelCycles, QString::number(*cycles))}))
         return;
-    const quint8 address = SelectedAddress;
-    const quint8 pack = SelectedPack;
+    const quint8 address = Session.SelectedAddress;
+    const quint8 pack = Session.SelectedPack;
     Send(TextId::CommandWriting, [address, pack, count = quint16(*cycles)](TDevInfo &model) {
         return model.WriteCycleCount(address, pack, count);
     });
@@ -203,7 +204,7 @@ void TFramePackConfig::BtnReadPackQuantityClick()
     if (!PortReady())
         return;
     auto quantity = std::make_shared<quint8>(0);
-    const quint8 address = SelectedAddress;
+    const quint8 address = Session.SelectedAddress;
     Send(
         TextId::CommandReading,
         [address, quantity](TDevInfo &model) { return model.ReadPackQuantity(address, *quantity); },
@@ -222,7 +223,7 @@ void TFramePackConfig::BtnWritePackQuantityClick()
         || !Confirm(TextId::AskWritePackQuantity, "你确定要修改Pack数量吗?",
                     {Sending(LabelQuantity, QString::number(PackQuantityToSend(*typed)))}))
         return;
-    const quint8 address = SelectedAddress;
+    const quint8 address = Session.SelectedAddress;
     Send(TextId::CommandWriting, [address, quantity = PackQuantityToSend(*typed)](TDevInfo &model) {
         return model.WritePackQuantity(address, quantity);
     });
@@ -233,8 +234,8 @@ void TFramePackConfig::BtnReadBarCodeClick()
     if (!PortReady())
         return;
     auto code = std::make_shared<QString>();
-    const quint8 address = SelectedAddress;
-    const quint8 pack = SelectedPack;
+    const quint8 address = Session.SelectedAddress;
+    const quint8 pack = Session.SelectedPack;
     Send(
         TextId::CommandReading,
         [address, pack, code](TDevInfo &model) { return model.ReadBarCode(address, pack, *code); },
@@ -250,7 +251,7 @@ void TFramePackConfig::BtnWriteBarCodeClick()
         return;
     const QString code = Edit10->text().trimmed();
     if (code.isEmpty()) {
-        ShowWarning(this, TextOper->GetTextOr(TextId::EnterDeviceCode, QStringLiteral("请输入设备编码！")));
+        ShowWarning(this, TTextOper().GetTextOr(TextId::EnterDeviceCode, QStringLiteral("请输入设备编码！")));
         return;
     }
     if (const QString refused = DeviceText::Refused(code); !refused.isEmpty()) {
@@ -259,8 +260,8 @@ void TFramePackConfig::BtnWriteBarCodeClick()
     }
     if (!Confirm(TextId::AskWriteDeviceCode, "你确定要修改设备编码吗?", {Sending(LabelCode, code.left(30))}))
         return;
-    const quint8 address = SelectedAddress;
-    const quint8 pack = SelectedPack;
+    const quint8 address = Session.SelectedAddress;
+    const quint8 pack = Session.SelectedPack;
     Send(TextId::CommandWriting,
          [address, pack, code](TDevInfo &model) { return model.WriteBarCode(address, pack, code); });
 }
@@ -275,7 +276,7 @@ void TFramePackConfig::BtnReadDevClick()
         quint16 Version = 0;
     };
     auto device = std::make_shared<RDevice>();
-    const quint8 address = SelectedAddress;
+    const quint8 address = Session.SelectedAddress;
     Send(
         TextId::CommandReading,
         [address, device](TDevInfo &model) {
@@ -295,8 +296,8 @@ void TFramePackConfig::BtnReadDischargeAccumulatingClick()
     if (!PortReady())
         return;
     auto totals = std::make_shared<std::array<Decimal4, 2>>();
-    const quint8 address = SelectedAddress;
-    const quint8 pack = SelectedPack;
+    const quint8 address = Session.SelectedAddress;
+    const quint8 pack = Session.SelectedPack;
     Send(
         TextId::CommandReading,
         [address, pack, totals](TDevInfo &model) {
@@ -326,8 +327,8 @@ void TFramePackConfig::BtnWriteDischargeAccumulatingClick()
                  {Sending(LabelAccCapacity, held(*capacity, 10, 1) + QStringLiteral(" (Ah)")),
                   Sending(LabelAccEnergy, held(*energy, 100, 2) + QStringLiteral(" (kWh)"))}))
         return;
-    const quint8 address = SelectedAddress;
-    const quint8 pack = SelectedPack;
+    const quint8 address = Session.SelectedAddress;
+    const quint8 pack = Session.SelectedPack;
     Send(TextId::CommandWriting, [address, pack, c = *capacity, e = *energy](TDevInfo &model) {
         return model.WriteDischargeAccumulating(address, pack, c, e);
     });

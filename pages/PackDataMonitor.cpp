@@ -4,7 +4,6 @@
 #include "pages/RackSummaryModel.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -89,10 +88,10 @@ QWidget *TFramePackDataMonitor::BuildSummary()
     return GroupRack;
 }
 
-void TFramePackDataMonitor::ResetGrid()
+void TFramePackDataMonitor::ResetGrid(int packCount)
 {
-    GridModel->Reset(PackCount);
-    RackModel->Reset(PackCount);
+    GridModel->Reset(packCount);
+    RackModel->Reset(packCount);
     LabelTotals->setText(RackModel->TotalsText());
     SetColumnWidths();
     SetSummaryWidths();
@@ -111,7 +110,7 @@ void TFramePackDataMonitor::ApplyTexts()
 {
     GridModel->ApplyTexts();
     RackModel->ApplyTexts();
-    GroupRack->setTitle(TextOper ? TextOper->GetText(TextId::RackSummary) : QStringLiteral("机架概览"));
+    GroupRack->setTitle(TTextOper().GetText(TextId::RackSummary));
     LabelTotals->setText(RackModel->TotalsText());
     SetColumnWidths();
     SetSummaryWidths();
@@ -164,8 +163,7 @@ void TFramePackDataMonitor::SetSummaryWidths()
         case TRackSummaryModel::Lowest: return QStringLiteral("0000>000");
         case TRackSummaryModel::Hottest: return QStringLiteral("-00.0 (T48)");
         case TRackSummaryModel::LastAnswer: return QStringLiteral("00:00:00");
-        case TRackSummaryModel::Link:
-            return TextOper ? TextOper->GetErrorText(0xAF) : QStringLiteral("175--No response");
+        case TRackSummaryModel::Link: return TTextOper().GetErrorText(0xAF);
         default: return {};
         }
     };

@@ -8,10 +8,10 @@
 // for that pack to be shown on the live tab (PackChosen).
 //
 // The main window calls:
-//   ResetGrid()   on a pack selection and when the tab is activated: fresh
-//                 layout for the current PackCount, pack columns empty.
+//   ResetGrid(n)  on a pack selection and when the tab is activated: fresh
+//                 layout for n packs, pack columns empty.
 //   ShowPack(r, alarm, link)
-//                 once per pack 1..PackCount after each analog read while
+//                 once per pack 1..n after each analog read while
 //                 the tab is shown, and right after ResetGrid on activation
 //                 (with the records copied from the model).
 //   ApplyTexts()  after a language switch, when the tab stays shown.
@@ -34,8 +34,8 @@ class TFramePackDataMonitor : public QWidget
 public:
     explicit TFramePackDataMonitor(QWidget *parent = nullptr);
 
-    // Layout, title row and the fixed columns 0 to 2; PackCount + 3 columns.
-    void ResetGrid();
+    // Layout, title row and the fixed columns 0 to 2; packCount + 3 columns.
+    void ResetGrid(int packCount);
     // Captions of the title row and of the quantity column in the current language.
     void ApplyTexts();
     // Fills the column of record.PackNo; a record without cell voltages (a

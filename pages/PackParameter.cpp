@@ -5,7 +5,7 @@
 #include "core/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "model/ValueRange.h"
 #include "widgets/ComboBoxView.h"
 #include "widgets/FileDialogs.h"
@@ -82,9 +82,9 @@ const QString ChangedStyle = QStringLiteral("color: #B04000; font-weight: bold;"
 
 } // namespace
 
-TFramePackParameter::TFramePackParameter(QWidget *parent)
-    : QWidget(parent), GridModel(new TParameterTableModel(PageSet, this)), StringGrid1(new QTableView(this)),
-      Edit1(new QLineEdit(StringGrid1->viewport()))
+TFramePackParameter::TFramePackParameter(TSession &session, QWidget *parent)
+    : QWidget(parent), Session(session), GridModel(new TParameterTableModel(PageSet, this)),
+      StringGrid1(new QTableView(this)), Edit1(new QLineEdit(StringGrid1->viewport()))
 {
     setObjectName(QStringLiteral("FramePackParameter1"));
     BuildGrid();
@@ -202,7 +202,7 @@ void TFramePackParameter::FillLists()
 {
     BalanceList.Clear();
     for (int value = 0; value < 4; ++value)
-        BalanceList.AddItem(TextOper->GetText(quint16(TextId::BalanceMode0 + value)), QString::number(value));
+        BalanceList.AddItem(TTextOper().GetText(quint16(TextId::BalanceMode0 + value)), QString::number(value));
     BalanceList.ItemIndex = 0;
     ShortCircuitList.Clear();
     for (int value = 0; value < 4; ++value)
@@ -216,8 +216,8 @@ void TFramePackParameter::ResetPage()
 {
     ResetGrid();
     FillLists();
-    BtnWriteParameter->setEnabled(Unlocked);
-    LabelUnlockHint->setVisible(!Unlocked);
+    BtnWriteParameter->setEnabled(Session.Unlocked);
+    LabelUnlockHint->setVisible(!Session.Unlocked);
 }
 
 void TFramePackParameter::ShowParameters(const RParameter &set)
@@ -225,7 +225,7 @@ void TFramePackParameter::ShowParameters(const RParameter &set)
     PageSet = set;
     HideEditor();
     ClearMarks();
-    GridModel->Show(TextKind.load() % LanguageCount);
+    GridModel->Show(Session.TextKind.load() % LanguageCount);
     SetCombo(ComboBoxExt1, BalanceList, BalanceModeParameter);
     SetCombo(ComboBoxExt2, ShortCircuitList, ShortCircuitParameter);
     for (std::size_t i = 0; i < SwitchPlaces.size(); ++i)
@@ -243,7 +243,7 @@ void TFramePackParameter::SetCombo(QComboBox *view, TComboBoxExt &list, quint8 n
 
 void TFramePackParameter::ApplyTexts()
 {
-    const auto text = [](quint16 id) { return TextOper->GetText(id); };
+    const auto text = [](quint16 id) { return TTextOper().GetText(id); };
     BtnReadParameter->setText(text(TextId::ButtonReadParameters));
     BtnWriteParameter->setText(text(TextId::ButtonWriteParameters));
     BtnImpParameter->setText(text(TextId::ButtonImportParameters));
@@ -256,9 +256,9 @@ void TFramePackParameter::ApplyTexts()
     Label3->setText(text(TextId::LabelShortCircuit));
     CheckBoxRestore->setText(text(TextId::RestoreDefaults));
     LabelUnlockHint->setText(text(TextId::UnlockHint));
-    const std::size_t language = TextKind.load() % LanguageCount;
+    const std::size_t language = Session.TextKind.load() % LanguageCount;
     for (std::size_t i = 0; i < SwitchPlaces.size(); ++i)
-        SwitchBoxes[i]->setText(ParameterInfo->Catalogue()[SwitchPlaces[i].Number].Names[language]);
+        SwitchBoxes[i]->setText(Session.ParameterInfo->Catalogue()[SwitchPlaces[i].Number].Names[language]);
     FitCaptions();
 }
 
@@ -315,8 +315,9 @@ bool TFramePackParameter::CheckLimits(bool withLimits)
     if (!fault)
         return true;
     OpenValueEditor(fault->Number);
-    ShowWarning(this,
-                ValueRange::FaultMessage(PageSet.Items[fault->Number], fault->Range, TextKind.load() % LanguageCount));
+    ShowWarning(
+        this,
+        ValueRange::FaultMessage(PageSet.Items[fault->Number], fault->Range, Session.TextKind.load() % LanguageCount));
     return false;
 }
 
@@ -348,25 +349,25 @@ bool TFramePackParameter::IsMarked(quint8 number) const { return Marked.contains
 void TFramePackParameter::RememberRead(const RParameter &set)
 {
     LastRead = set;
-    DevInfo->StoreParameters(set);
+    Session.DevInfo->StoreParameters(set);
 }
 
 // ---- buttons ----------------------------------------------------------------------------
 
 // A second command is refused while one runs (its buttons are disabled too).
-bool TFramePackParameter::PortReady() { return !Command->Busy() && OnDemand::PortReady(this); }
+bool TFramePackParameter::PortReady() { return !Command->Busy() && OnDemand::PortReady(Session, this); }
 
 void TFramePackParameter::BtnReadParameterClick()
 {
     if (!PortReady())
         return;
     auto set = std::make_shared<RParameter>();
-    ParameterInfo->InitParameter(SelectedPack, *set);
-    TDevInfo *model = DevInfo.get();
-    const quint8 address = SelectedAddress;
-    const quint8 pack = SelectedPack;
+    Session.ParameterInfo->InitParameter(Session.SelectedPack, *set);
+    TDevInfo *model = Session.DevInfo.get();
+    const quint8 address = Session.SelectedAddress;
+    const quint8 pack = Session.SelectedPack;
     Command->Run(
-        TextOper->GetText(TextId::ReadingParameters),
+        TTextOper().GetText(TextId::ReadingParameters),
         [model, address, pack, set] { return model->ReadParameter(address, pack, *set); },
         [this, set](quint8 code) {
             if (code == ResultCode::Success) {
@@ -403,12 +404,12 @@ void TFramePackParameter::BtnWriteParameterClick()
     };
     auto write = std::make_shared<RWrite>();
     write->Written = PageSet;
-    ParameterInfo->InitParameter(SelectedPack, write->ReadBack);
-    TDevInfo *model = DevInfo.get();
-    const quint8 address = SelectedAddress;
-    const quint8 pack = SelectedPack;
+    Session.ParameterInfo->InitParameter(Session.SelectedPack, write->ReadBack);
+    TDevInfo *model = Session.DevInfo.get();
+    const quint8 address = Session.SelectedAddress;
+    const quint8 pack = Session.SelectedPack;
     const bool started = Command->Run(
-        TextOper->GetText(TextId::WritingParameters),
+        TTextOper().GetText(TextId::WritingParameters),
         [model, address, pack, restore, write] {
             const quint8 code = model->WriteParameter(address, write->Written, restore);
             if (code == ResultCode::Success)
@@ -439,13 +440,13 @@ void TFramePackParameter::BtnImpParameterClick()
     // read they start from a fresh set. A cancelled dialog or a file that
     // could not be read completely leaves the page as it was, so a
     // half-loaded set is never shown and written.
-    const bool haveRead = LastRead && LastRead->PackNo == SelectedPack;
+    const bool haveRead = LastRead && LastRead->PackNo == Session.SelectedPack;
     RParameter set;
     if (haveRead)
         set = *LastRead;
     else
-        ParameterInfo->InitParameter(SelectedPack, set);
-    if (!ImportParameters(this, set, ParameterPath))
+        Session.ParameterInfo->InitParameter(Session.SelectedPack, set);
+    if (!ImportParameters(this, set, Session.ParameterPath))
         return;
     ShowParameters(set);
     if (haveRead)
@@ -456,5 +457,5 @@ void TFramePackParameter::BtnExpParameterClick()
 {
     CollectParameters();
     if (CheckLimits())
-        ExportParameters(this, PageSet, ParameterPath, TextKind);
+        ExportParameters(this, PageSet, Session.ParameterPath, Session.TextKind);
 }

@@ -31,6 +31,7 @@
 #include <array>
 #include <optional>
 
+class TSession;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -73,7 +74,10 @@ public:
     };
     static const std::array<RSwitchPlace, 8 + 14 + 15> SwitchPlaces;
 
-    explicit TFramePackParameter(QWidget *parent = nullptr);
+    explicit TFramePackParameter(TSession &session, QWidget *parent = nullptr);
+
+    // The run's session: selection, unlock state, folders, device model.
+    TSession &Session;
 
     // Grid back to its header and one empty row, lists refilled with their
     // first entry chosen, editor emptied and hidden, write button enabled

@@ -6,7 +6,6 @@
 
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
 #include "widgets/KeyFilter.h"
 #include "widgets/MessageBox.h"
 
@@ -233,7 +232,7 @@ void TFramePackParameter::Edit1Exit()
     if (Decimal4::Parse(text.trimmed())) {
         GridModel->setData(GridModel->index(EditorTag - 1, ValueColumn), text);
     } else {
-        ShowWarning(this, TextOper->GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!")));
+        ShowWarning(this, TTextOper().GetTextOr(TextId::InvalidNumber, QStringLiteral("无效数字,请重新输入!")));
     }
     InEditorExit = false;
 }

@@ -1,12 +1,12 @@
 #include "pages/PackWorkDataInfo.h"
 
 #include "model/DevInfo.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 
-TFramePackWorkDataInfo::TFramePackWorkDataInfo(QWidget *parent)
-    : TFrameHistory(THistoryKind::Data, Tab, &TDevInfo::ReadWorkData, parent)
+TFramePackWorkDataInfo::TFramePackWorkDataInfo(TSession &session, QWidget *parent)
+    : TFrameHistory(session, THistoryKind::Data, Tab, &TDevInfo::ReadWorkData, parent)
 {
     setObjectName(QStringLiteral("FramePackWorkDataInfo1"));
 }
 
-RHistoryRecord TFramePackWorkDataInfo::EmptyRecord() const { return TDevInfo::ClearDataRecord(SelectedPack); }
+RHistoryRecord TFramePackWorkDataInfo::EmptyRecord() const { return TDevInfo::ClearDataRecord(Session.SelectedPack); }

@@ -13,7 +13,7 @@ class TFramePackWorkDataInfo : public TFrameHistory
 public:
     static constexpr EMainTab Tab = EMainTab::DataRecords;
 
-    explicit TFramePackWorkDataInfo(QWidget *parent = nullptr);
+    explicit TFramePackWorkDataInfo(TSession &session, QWidget *parent = nullptr);
 
 protected:
     RHistoryRecord EmptyRecord() const override;

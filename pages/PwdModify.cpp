@@ -2,7 +2,7 @@
 
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "widgets/MessageBox.h"
 
 #include <QFormLayout>
@@ -16,14 +16,14 @@ namespace {
 
 QString languageText(quint16 id, const char *fallback)
 {
-    const QString text = TextOper ? TextOper->GetText(id) : QString();
+    const QString text = TTextOper().GetText(id);
     return text.isEmpty() ? QString::fromUtf8(fallback) : text;
 }
 
 } // namespace
 
-TPwdModifyForm::TPwdModifyForm(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+TPwdModifyForm::TPwdModifyForm(const TSession &session, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Session(session),
       Edit1(MakeField(QStringLiteral("Edit1"))), Edit2(MakeField(QStringLiteral("Edit2"))),
       Edit3(MakeField(QStringLiteral("Edit3"))), BtnOk(new QPushButton(this)), BtnCancel(new QPushButton(this))
 {
@@ -79,7 +79,7 @@ QString TPwdModifyForm::Execute()
 
 QString TPwdModifyForm::Check()
 {
-    if (TTextOper::TrimText(Edit1->text()) != Password) {
+    if (TTextOper::TrimText(Edit1->text()) != Session.Password) {
         Edit1->clear();
         return languageText(TextId::WrongPassword, "密码错误！");
     }

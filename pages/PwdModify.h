@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 
+class TSession;
 class QLineEdit;
 class QPushButton;
 
@@ -20,7 +21,9 @@ public:
     static constexpr int MaxPasswordLength = 20;
     static constexpr int MinPasswordLength = 6;
 
-    explicit TPwdModifyForm(QWidget *parent = nullptr);
+    explicit TPwdModifyForm(const TSession &session, QWidget *parent = nullptr);
+
+    const TSession &Session;
 
     // Shows the dialog modally; the validated new password (trimmed), or
     // empty when the dialog was closed any other way than by a successful OK.

@@ -3,7 +3,6 @@
 #include "pages/AnalogItems.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
 
 #include <QColor>
 
@@ -19,7 +18,7 @@ const QColor ProtectText(0xFF, 0x00, 0x00); // as set protection flags are drawn
 
 QString languageText(quint16 id, const char *fallback)
 {
-    const QString text = TextOper ? TextOper->GetText(id) : QString();
+    const QString text = TTextOper().GetText(id);
     return text.isEmpty() ? QString::fromUtf8(fallback) : text;
 }
 
@@ -98,7 +97,7 @@ QString TRackSummaryModel::CellText(const RRackRow &row, int column) const
     if (column == Link)
         return row.Link == TRackLink::NotPolled ? NotPolledText
             : row.Link == TRackLink::Ok         ? OkText
-                                        : (TextOper ? TextOper->GetErrorText(row.Result) : QString::number(row.Result));
+                                                : (TTextOper().GetErrorText(row.Result));
     if (column == LastAnswer)
         return row.LastGood.isValid() ? row.LastGood.toString(QStringLiteral("hh:mm:ss")) : QString();
     if (!row.HasValues)

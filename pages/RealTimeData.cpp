@@ -3,7 +3,7 @@
 #include "model/CsvFile.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "widgets/FileDialogs.h"
 
 #include <QAction>
@@ -53,9 +53,9 @@ QString widestValue(int column)
 
 } // namespace
 
-TFrameRealTimeData::TFrameRealTimeData(quint8 pack, QWidget *parent)
-    : QWidget(parent), Pack(pack), GridModel(new TRealTimeModel(this)), StringGrid1(new QTableView(this)),
-      N1(new QAction(QStringLiteral("导出"), this))
+TFrameRealTimeData::TFrameRealTimeData(const TSession &session, quint8 pack, QWidget *parent)
+    : QWidget(parent), Session(session), Pack(pack), GridModel(new TRealTimeModel(this)),
+      StringGrid1(new QTableView(this)), N1(new QAction(QStringLiteral("导出"), this))
 {
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setModel(GridModel);
@@ -103,9 +103,7 @@ void TFrameRealTimeData::ResetGrid()
 
 void TFrameRealTimeData::ApplyTexts()
 {
-    if (!TextOper)
-        return;
-    N1->setText(TextOper->GetText(TextId::ButtonExport));
+    N1->setText(TTextOper().GetText(TextId::ButtonExport));
     GridModel->ApplyTexts();
     ShowFileProblem();
     FitTitledColumns();
@@ -169,9 +167,9 @@ bool TFrameRealTimeData::WriteHeldRows()
 
 bool TFrameRealTimeData::OpenFile()
 {
-    const QString name = LogFileName(DataPath, LastPackNo, QDateTime::currentDateTime());
-    if (!QDir().mkpath(DataPath)) {
-        SetProblem(QStringLiteral("Cannot create folder \"%1\".").arg(QDir::toNativeSeparators(DataPath)));
+    const QString name = LogFileName(Session.DataPath, LastPackNo, QDateTime::currentDateTime());
+    if (!QDir().mkpath(Session.DataPath)) {
+        SetProblem(QStringLiteral("Cannot create folder \"%1\".").arg(QDir::toNativeSeparators(Session.DataPath)));
         return false;
     }
     if (!Appender.Open(name)) {
@@ -216,13 +214,11 @@ void TFrameRealTimeData::ShowFileProblem()
 {
     QString text;
     if (!ProblemError.isEmpty()) {
-        text = TextOper ? TextOper->GetText(TextId::LogFileNotWritten)
-                        : QStringLiteral("实时数据日志无法写入文件，记录暂存在内存中，可写入时补写：");
+        text = TTextOper().GetText(TextId::LogFileNotWritten);
         text += QLatin1Char(' ') + ProblemError;
     }
     if (Lost > 0) {
-        const QString lost = TextOper ? TextOper->GetText(TextId::LogRowsLost)
-                                      : QStringLiteral("%1 条实时数据记录已丢失（日志已满时文件仍无法写入）。");
+        const QString lost = TTextOper().GetText(TextId::LogRowsLost);
         text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + lost.arg(Lost);
     }
     if (text == ProblemText)
@@ -261,11 +257,11 @@ bool TFrameRealTimeData::FinishFile(const QDateTime &now)
     Appender.Close();
     FileRows = 0;
     if (QFileInfo(written).fileName() != BaseLogName(LastPackNo, now))
-        QFile::rename(written, LogFileName(DataPath, LastPackNo, now));
+        QFile::rename(written, LogFileName(Session.DataPath, LastPackNo, now));
     return true;
 }
 
-void TFrameRealTimeData::N1Click() { ExportGrid(this, *GridModel, AppPath); }
+void TFrameRealTimeData::N1Click() { ExportGrid(this, *GridModel, Session.AppPath); }
 
 QString TFrameRealTimeData::BaseLogName(quint8 pack, const QDateTime &now)
 {

@@ -31,6 +31,7 @@
 #include <QDateTime>
 #include <QWidget>
 
+class TSession;
 class QAction;
 class QTableView;
 
@@ -40,7 +41,7 @@ class TFrameRealTimeData : public QWidget
 
 public:
     // pack: the pack whose records this page logs (1..MaxPacks); 0 takes any.
-    explicit TFrameRealTimeData(quint8 pack = 0, QWidget *parent = nullptr);
+    explicit TFrameRealTimeData(const TSession &session, quint8 pack = 0, QWidget *parent = nullptr);
     ~TFrameRealTimeData() override;
 
     // Empty log, pack number 0, column titles and widths; then ApplyTexts.
@@ -98,6 +99,7 @@ private:
     void FollowNewestRow();
     void FitTitledColumns();
 
+    const TSession &Session;
     quint8 Pack;
     quint8 LastPackNo = 0;
     TRealTimeModel *GridModel;

@@ -3,7 +3,6 @@
 #include "pages/AnalogItems.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
 
 #include <algorithm>
 #include <array>
@@ -38,9 +37,7 @@ void TRealTimeModel::Reset()
 
 void TRealTimeModel::ApplyTexts()
 {
-    if (!TextOper)
-        return;
-    Header[1] = TextOper->GetText(TextId::ColumnTime);
+    Header[1] = TTextOper().GetText(TextId::ColumnTime);
     for (int column = FixedColumns; column < TitledColumns; ++column)
         Header[column] = AnalogItems::LogHeader(item(column));
     emit headerDataChanged(Qt::Horizontal, 0, TitledColumns - 1);

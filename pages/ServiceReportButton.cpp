@@ -4,7 +4,7 @@
 #include "model/ServiceReport.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "report/ServiceReportPdf.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/MessageBox.h"
@@ -57,7 +57,7 @@ void takePolled(TDevInfo &dev, RServiceReport &report)
 
 } // namespace
 
-TServiceReportButton::TServiceReportButton(QWidget *parent) : QWidget(parent)
+TServiceReportButton::TServiceReportButton(TSession &session, QWidget *parent) : QWidget(parent), Session(session)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -71,7 +71,7 @@ TServiceReportButton::TServiceReportButton(QWidget *parent) : QWidget(parent)
     Command = new TOnDemandCommand(ProgressLine, this);
     Command->SetControls({Button, WithRecords});
     connect(Button, &QPushButton::clicked, this, &TServiceReportButton::ReportClick);
-    Folder = AppPath;
+    Folder = Session.AppPath;
 }
 
 void TServiceReportButton::ApplyTexts()
@@ -87,19 +87,20 @@ void TServiceReportButton::WaitForCommand() { Command->WaitForEnd(); }
 
 void TServiceReportButton::ReportClick()
 {
-    if (Command->Busy() || !OnDemand::PortReady(this))
+    if (Command->Busy() || !OnDemand::PortReady(Session, this))
         return;
     auto report = std::make_shared<RServiceReport>();
-    report->Pack = quint8(std::clamp<int>(SelectedPack, 1, MaxPacks));
-    report->Address = SelectedAddress == AutoAddress || SelectedAddress == 0 ? TDevInfo::AddressOfPack(report->Pack)
-                                                                             : quint8(SelectedAddress);
+    report->Pack = quint8(std::clamp<int>(Session.SelectedPack, 1, MaxPacks));
+    report->Address = Session.SelectedAddress == AutoAddress || Session.SelectedAddress == 0
+        ? TDevInfo::AddressOfPack(report->Pack)
+        : quint8(Session.SelectedAddress);
     report->WithRecords = WithRecords->isChecked();
     report->EventsKept = true;
     if (Events)
         report->Events = ServiceReport::EventsOfPack(Events(), report->Pack);
-    takePolled(*DevInfo, *report);
+    takePolled(*Session.DevInfo, *report);
 
-    TDevInfo *dev = DevInfo.get();
+    TDevInfo *dev = Session.DevInfo.get();
     const QPointer<QLabel> line = ProgressLine;
     const auto progress = [line](ServiceReport::Step step, int records) {
         const QString text = stepText(step, records);

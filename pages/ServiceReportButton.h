@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class TSession;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -27,7 +28,10 @@ class TServiceReportButton : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TServiceReportButton(QWidget *parent = nullptr);
+    explicit TServiceReportButton(TSession &session, QWidget *parent = nullptr);
+
+    // The run's session: selection, unlock state, folders, device model.
+    TSession &Session;
 
     void ApplyTexts();
     // Where the session's alarm events come from (any order, every pack).

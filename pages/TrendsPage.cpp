@@ -414,6 +414,8 @@ void TFrameTrends::Refresh()
     ShowOverview();
 }
 
+void TFrameTrends::SetSettingsFile(const QString &file) { Overview->SetSettingsFile(file); }
+
 void TFrameTrends::PreparePage()
 {
     Overview->LoadSpreadLimit();

@@ -52,6 +52,8 @@ public:
     void ApplyTexts();
     // Packs offered in the pack list while live: the rack's packs 1..count.
     void SetPackCount(int count);
+    // The settings file that keeps the overview's spread limit (BMS.ini).
+    void SetSettingsFile(const QString &file);
     // Shows the pack chosen elsewhere in the window (the pack list, a rack
     // summary row), when the pack list offers it.
     void ShowPack(quint8 pack);

@@ -29,6 +29,8 @@ qint32 VCI_InitTextEnglish() { return setLanguage(TTextsLibrary::English); }
 
 qint32 VCI_InitTextTraditional() { return setLanguage(TTextsLibrary::Traditional); }
 
+qint32 VCI_GetLanguageKind() { return TTextsLibrary::Instance().Language(); }
+
 qint32 VCI_GetLanguageText(quint16 number, char *buffer200)
 {
     return copyText(TTextsTable::Language, number, buffer200, TextBufferSize);

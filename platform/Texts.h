@@ -15,6 +15,8 @@
 qint32 VCI_InitTextSimplified();
 qint32 VCI_InitTextEnglish();
 qint32 VCI_InitTextTraditional();
+// Extension of the text layer: the language of later text calls (0, 1, 2).
+qint32 VCI_GetLanguageKind();
 // Language text by number into a 200-byte buffer (at most 199 bytes of text).
 qint32 VCI_GetLanguageText(quint16 number, char *buffer200);
 // Alarm text by the alarm number of a stored alarm record, 200-byte buffer;

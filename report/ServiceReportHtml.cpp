@@ -6,7 +6,7 @@
 #include "core/ParameterInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
+#include "model/DeviceTimeText.h"
 
 #include <QStringList>
 
@@ -289,7 +289,7 @@ QString parameters(const RServiceReport &r)
     const TTextOper texts;
     QStringList rows;
     for (const RParameterKind &kind : r.Parameters.Items) {
-        const QString name = kind.Names[size_t(std::clamp<int>(TextKind, 0, LanguageCount - 1))];
+        const QString name = kind.Names[size_t(std::clamp<int>(texts.Language(), 0, LanguageCount - 1))];
         if (!kind.Defined || name.isEmpty())
             continue;
         const bool differs = kind.Value != kind.Default;

@@ -4,7 +4,7 @@
 #include "widgets/LiveGrid.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
+#include "model/Settings.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -189,7 +189,7 @@ int TFrameCellOverview::SpreadLimit() const { return SpreadLimitBox->value(); }
 void TFrameCellOverview::LoadSpreadLimit()
 {
     const QSignalBlocker blocker(SpreadLimitBox);
-    SpreadLimitBox->setValue(ReadSpreadLimit());
+    SpreadLimitBox->setValue(SettingsFile.isEmpty() ? 0 : int(RSettings::Read(SettingsFile).SpreadLimit));
     ShowWarning();
 }
 
@@ -206,7 +206,11 @@ void TFrameCellOverview::SetSpreadLimit(int mv)
 
 void TFrameCellOverview::LimitChanged(int mv)
 {
-    WriteSpreadLimit(mv);
+    if (!SettingsFile.isEmpty()) {
+        RSettings settings;
+        settings.SpreadLimit = mv;
+        settings.Save(SettingsFile, RSettings::EKey::SpreadLimit);
+    }
     ShowWarning();
 }
 

@@ -33,7 +33,10 @@ public:
     void SetStale(bool stale);
     bool IsStale() const { return Stale; }
 
-    // Takes the limit from the settings (once they have been read).
+    // The settings file that keeps the limit (BMS.ini); without one the
+    // limit starts at 0 and a change is not kept.
+    void SetSettingsFile(const QString &file) { SettingsFile = file; }
+    // Takes the limit from the settings file.
     void LoadSpreadLimit();
     // The limit box is shown on the live tab only; elsewhere the warning follows it.
     void ShowLimitControl(bool shown);
@@ -62,4 +65,5 @@ private:
     QLabel *LimitCaption = nullptr;
     RCellSummary Shown;
     bool Stale = false;
+    QString SettingsFile;
 };

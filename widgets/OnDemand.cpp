@@ -6,7 +6,7 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "platform/SerialPorts.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "platform/BackgroundCall.h"
 #include "widgets/MessageBox.h"
 
@@ -16,21 +16,21 @@
 
 namespace OnDemand {
 
-bool PortReady(QWidget *parent)
+bool PortReady(const TSession &session, QWidget *parent)
 {
-    if (DevInfo && DevInfo->IsSerialOpen(Port))
+    if (session.DevInfo && session.DevInfo->IsSerialOpen(session.Port))
         return true;
-    ShowWarning(parent, PortClosedMessage());
+    ShowWarning(parent, PortClosedMessage(session));
     return false;
 }
 
-QString PortClosedMessage()
+QString PortClosedMessage(const TSession &session)
 {
     const TTextOper texts;
-    if (!PortKeptOpen)
+    if (!session.PortKeptOpen)
         return texts.GetTextOr(TextId::PortNotOpen, QStringLiteral("串口没有打开！"));
     // The link was lost and the polling thread is opening the port again.
-    const quint8 port = Port;
+    const quint8 port = session.Port;
     QString name = QStringLiteral("COM%1").arg(port);
     if (const QString device = COM_DeviceName(port); !device.isEmpty())
         name += QStringLiteral(" (%1)").arg(device);

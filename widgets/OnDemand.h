@@ -19,15 +19,16 @@
 #include <functional>
 
 class TBackgroundCall;
+class TSession;
 
 namespace OnDemand {
 
-// True when the port is open; otherwise tells the user so.
-bool PortReady(QWidget *parent);
+// True when the session's port is open; otherwise tells the user so.
+bool PortReady(const TSession &session, QWidget *parent);
 // Why a command cannot go out now: the port is not open, or (while the
 // user has it open) its connection was lost and the polling thread is
 // opening it again, with the system's reason when the last open failed.
-QString PortClosedMessage();
+QString PortClosedMessage(const TSession &session);
 // Asks the language text `textId` (the simplified-Chinese `design` when the
 // text is missing), with the lines of `sending` (what a write will send)
 // below the question; true only on OK.

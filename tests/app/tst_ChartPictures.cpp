@@ -9,7 +9,7 @@
 
 #include "LiveBus.h"
 #include "app/Main.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "pages/TrendsPage.h"
 #include "widgets/CellBarChart.h"
 #include "widgets/CellOverview.h"
@@ -46,6 +46,8 @@ private:
     QTemporaryDir home;
     QTemporaryDir config;
     std::unique_ptr<LiveBus> bus;
+    // The run's state, as the program creates it; every window of the test uses it.
+    TSession session;
     std::unique_ptr<TMainForm> form;
 };
 
@@ -73,7 +75,7 @@ void tst_ChartPictures::initTestCase()
     ini.setValue("BMS/PackRead", 255);
     ini.setValue("BMS/CellSpreadLimit", 20);
     ini.sync();
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<TMainForm>(session);
     form->show();
 }
 
@@ -131,7 +133,7 @@ void tst_ChartPictures::sessionWithEvents()
                  && seen.contains("AmbientHighTempAlarm:1"),
              qPrintable(seen.join(u' ')));
     // The events file of the day holds them too.
-    const QStringList files = QDir(DataPath).entryList({QStringLiteral("events_*.csv")});
+    const QStringList files = QDir(session.DataPath).entryList({QStringLiteral("events_*.csv")});
     QCOMPARE(files.size(), 1);
 }
 
@@ -178,9 +180,9 @@ void tst_ChartPictures::pictures()
     // thread, and the window keeps its size with the log's name, time and
     // the widest values under the cursor.
     const QSize size = form->size();
-    const QStringList logs = QDir(DataPath).entryList({QStringLiteral("1_*.csv")}, QDir::Files, QDir::Time);
-    QVERIFY2(!logs.isEmpty(), qPrintable(DataPath));
-    QVERIFY(trends->OpenLog(QDir(DataPath).filePath(logs.first())));
+    const QStringList logs = QDir(session.DataPath).entryList({QStringLiteral("1_*.csv")}, QDir::Files, QDir::Time);
+    QVERIFY2(!logs.isEmpty(), qPrintable(session.DataPath));
+    QVERIFY(trends->OpenLog(QDir(session.DataPath).filePath(logs.first())));
     QVERIFY(trends->ShowingLog());
     trends->SetLogPosition(trends->LogSlider->maximum() / 2);
     const auto logRange = trends->ShownRange();

@@ -12,7 +12,7 @@
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "pages/PackParameter.h"
 #include "pages/PackWorkDataInfo.h"
 #include "widgets/LiveGrid.h"
@@ -48,6 +48,8 @@ private:
     QTemporaryDir home;
     QTemporaryDir config;
     std::unique_ptr<LiveBus> bus;
+    // The run's state, as the program creates it; every window of the test uses it.
+    TSession session;
     std::unique_ptr<TMainForm> form;
 };
 
@@ -71,7 +73,7 @@ void tst_FinishScreens::initTestCase()
     ini.setValue("BMS/PackCount", 1);
     ini.setValue("BMS/PackRead", 1);
     ini.sync();
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<TMainForm>(session);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 }

@@ -22,7 +22,7 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "platform/SerialPorts.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "widgets/MessageBox.h"
 #include "widgets/CellBarChart.h"
 #include "widgets/CellOverview.h"
@@ -136,6 +136,8 @@ private:
     QTemporaryDir config;
     std::unique_ptr<LiveBus> bus;
     std::unique_ptr<LoopPacer> pacer;
+    // The run's state, as the program creates it; every window of the test uses it.
+    TSession session;
     std::unique_ptr<TMainForm> form;
     QList<Message> messages;
     int answer = QMessageBox::Ok;
@@ -190,7 +192,7 @@ QVariant tst_MainWindow::iniValue(const QString &key) const
 void tst_MainWindow::openWindow(const QMap<QString, QVariant> &keys)
 {
     writeIni(keys);
-    form = std::make_unique<TMainForm>(nullptr, pacer->Pacer());
+    form = std::make_unique<TMainForm>(session, nullptr, pacer->Pacer());
     form->show();
 }
 
@@ -217,7 +219,7 @@ void tst_MainWindow::startsInSimplifiedChinese()
     // Nothing has been polled yet: no "last good reading --".
     QCOMPARE(form->StatePanel->text(), QString());
     QVERIFY(!form->ShowsStaleValues());
-    QCOMPARE(TextKind.load(), quint8(0));
+    QCOMPARE(session.TextKind.load(), quint8(0));
     QCOMPARE(iniValue("TextKind").toInt(), 0);
     QCOMPARE(form->size(), QSize(1200, 700));
     QCOMPARE(form->windowTitle(), QString("VELMORA (256 x 48)   ( V3.81 2022-11-10 )"));
@@ -249,8 +251,8 @@ void tst_MainWindow::startsInSimplifiedChinese()
     // The port last used is opened and polling starts.
     QVERIFY(!form->ComboBoxExt1->isEnabled());
     QCOMPARE(form->BtnCom->text(), TTextOper().GetText(13584));
-    QCOMPARE(iniValue("Port").toInt(), int(Port));
-    QCOMPARE("/dev/" + COM_DeviceName(Port), bus->DevicePath());
+    QCOMPARE(iniValue("Port").toInt(), int(session.Port));
+    QCOMPARE("/dev/" + COM_DeviceName(session.Port), bus->DevicePath());
     holdAfterRead([this] { return bus->Count(1, A) >= 2; });
     QCOMPARE(form->LinkState(), LinkOk);
     pacer->Release();
@@ -275,8 +277,8 @@ void tst_MainWindow::startLanguage()
     QFETCH(int, asked);
     QFETCH(int, shown);
     writeIni({{"TextKind", saved}});
-    form = std::make_unique<TMainForm>(nullptr, pacer->Pacer(), asked);
-    QCOMPARE(int(TextKind), shown);
+    form = std::make_unique<TMainForm>(session, nullptr, pacer->Pacer(), asked);
+    QCOMPARE(int(session.TextKind), shown);
     QCOMPARE(iniValue("TextKind").toInt(), shown);
     // The two visible buttons as they are; traditional Chinese checks neither.
     QVERIFY(form->RadioButton3->isHidden());
@@ -293,7 +295,7 @@ void tst_MainWindow::startLanguage()
     TTextOper().SetLanguage(shown);
     // A click on a visible button leaves traditional Chinese.
     form->RadioButton1->click();
-    QCOMPARE(int(TextKind), 0);
+    QCOMPARE(int(session.TextKind), 0);
     QCOMPARE(iniValue("TextKind").toInt(), 0);
 }
 
@@ -314,7 +316,7 @@ void tst_MainWindow::startPort()
     if (saved != 0)
         keys["Port"] = saved;
     openWindow(keys);
-    QCOMPARE("/dev/" + COM_DeviceName(Port), bus->DevicePath());
+    QCOMPARE("/dev/" + COM_DeviceName(session.Port), bus->DevicePath());
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count(1, A) >= 1, 10000);
 }
 
@@ -349,11 +351,11 @@ void tst_MainWindow::packCountField()
     form->Edit2->clear();
     QTest::keyClicks(form->Edit2, typed);
     QCOMPARE(form->Edit2->text(), shown);
-    QCOMPARE(int(PackCount), count);
+    QCOMPARE(int(session.PackCount), count);
     QCOMPARE(iniValue("PackCount").toInt(), count);
     QCOMPARE(itemsOf(*form->ComboBoxExt2), packs);
     // The selection itself is kept until a pack is picked.
-    QCOMPARE(SelectedPack.load(), quint8(2));
+    QCOMPARE(session.SelectedPack.load(), quint8(2));
 }
 
 void tst_MainWindow::autoPollsBothPacks()
@@ -371,7 +373,7 @@ void tst_MainWindow::autoPollsBothPacks()
 
     // Picking "02": all tabs back, address label 1, and only pack 2 polled from the next sweep.
     pickPack(1);
-    QCOMPARE(SelectedAddress.load(), quint8(2));
+    QCOMPARE(session.SelectedAddress.load(), quint8(2));
     QCOMPARE(form->Label6->text(), QString("1"));
     QCOMPARE(iniValue("PackRead").toInt(), 2);
     for (int i = 0; i < TMainForm::PageCount; ++i)
@@ -467,7 +469,7 @@ void tst_MainWindow::valuesOfALostLinkLookStale()
     QVERIFY(!form->ShowsStaleValues());
     QCOMPARE(voltage.data(Qt::ForegroundRole).value<QColor>(), LiveGrid::TextColour);
     QCOMPARE(form->StatePanel->text(), QString());
-    const QDateTime lastGood = DevInfo->GetAnalog(1).UpdateTime;
+    const QDateTime lastGood = session.DevInfo->GetAnalog(1).UpdateTime;
     pacer->Release();
 
     bus->Sim().SetPresent(1, false);
@@ -475,7 +477,7 @@ void tst_MainWindow::valuesOfALostLinkLookStale()
     QCOMPARE(voltage.data(Qt::ForegroundRole).value<QColor>(), LiveGrid::StaleColour);
     // The model holds the cleared record of the failed read; the panel keeps
     // the last good reading, greyed, not zeros.
-    QCOMPARE(DevInfo->GetAnalog(1).Voltage, Decimal4());
+    QCOMPARE(session.DevInfo->GetAnalog(1).Voltage, Decimal4());
     const QString shownVoltage = voltage.data().toString();
     QVERIFY2(!shownVoltage.isEmpty() && shownVoltage != QStringLiteral("0.000"), qPrintable(shownVoltage));
     const QString state = form->StatePanel->text();
@@ -512,15 +514,15 @@ void tst_MainWindow::lastGoodReadingIsThePacksOwn()
     openWindow({{"PackCount", 2}, {"PackRead", 1}});
     holdAfterRead([this] { return bus->Count(1, L) >= 1; });
     QVERIFY(!form->ShowsStaleValues());
-    QCOMPARE(DevInfo->GetLastGoodAnalog(1).PackNo, quint8(1));
-    QVERIFY(DevInfo->GetLink(1).LastGood.isValid());
+    QCOMPARE(session.DevInfo->GetLastGoodAnalog(1).PackNo, quint8(1));
+    QVERIFY(session.DevInfo->GetLink(1).LastGood.isValid());
     pacer->Release();
     pickPack(1);
     QCOMPARE(form->FramePackHead1->Text(), QString("Pack No. 02"));
     QTRY_VERIFY_WITH_TIMEOUT(form->ShowsStaleValues(), 30000);
     QVERIFY2(form->StatePanel->text().endsWith(QStringLiteral("--")), qPrintable(form->StatePanel->text()));
-    QCOMPARE(DevInfo->GetLastGoodAnalog(2).PackNo, quint8(0));
-    QVERIFY(!DevInfo->GetLink(2).LastGood.isValid());
+    QCOMPARE(session.DevInfo->GetLastGoodAnalog(2).PackNo, quint8(0));
+    QVERIFY(!session.DevInfo->GetLink(2).LastGood.isValid());
     // Back to pack 1: its own time again, once it has answered.
     pickPack(0);
     QTRY_VERIFY_WITH_TIMEOUT(!form->ShowsStaleValues(), 30000);
@@ -567,7 +569,7 @@ void tst_MainWindow::parameterTabStopsPollingAfterTheSweep()
     openWindow({{"PackCount", 2}, {"PackRead", 1}});
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count(1, A) >= 1, 10000);
     form->PageControl1->setCurrentIndex(TabIndex(TFramePackParameter::Tab));
-    QVERIFY(ActivePage.load() == TFramePackParameter::Tab);
+    QVERIFY(session.ActivePage.load() == TFramePackParameter::Tab);
     // The sweep under way (which may just have begun) completes with its alarm
     // read; then the thread only idles.
     QTRY_VERIFY_WITH_TIMEOUT(pacer->Count(TPollPause::Idle) >= 1, 10000);
@@ -576,7 +578,7 @@ void tst_MainWindow::parameterTabStopsPollingAfterTheSweep()
     QTRY_VERIFY_WITH_TIMEOUT(pacer->Count(TPollPause::Idle) >= 4, 10000);
     QCOMPARE(bus->Count(), sent);
     form->PageControl1->setCurrentIndex(0);
-    QVERIFY(ActivePage.load() == EMainTab::LiveMonitor);
+    QVERIFY(session.ActivePage.load() == EMainTab::LiveMonitor);
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count() > sent, 10000);
 }
 
@@ -612,7 +614,7 @@ void tst_MainWindow::monitorAndLogPagesFollowThePolling()
 
     // Tab 1: the monitor shows both packs side by side and follows the polling.
     form->PageControl1->setCurrentIndex(1);
-    QVERIFY(ActivePage.load() == EMainTab::ParallelMonitor);
+    QVERIFY(session.ActivePage.load() == EMainTab::ParallelMonitor);
     const QAbstractItemModel *monitor = form->FramePackDataMonitor1->Grid()->model();
     QCOMPARE(monitor->columnCount(), TPackMonitorModel::FixedColumns + 2);
     QTRY_VERIFY_WITH_TIMEOUT(!monitor->index(0, TPackMonitorModel::PackColumn(2)).data().toString().isEmpty(), 10000);
@@ -639,7 +641,7 @@ void tst_MainWindow::failedOpenSaysWhy()
     SetDefaultLinkPort(nullptr);
     qputenv("VELMORA_PORTS", file.toLocal8Bit());
     openWindow({{"TextKind", 1}});
-    QVERIFY(!DevInfo->IsSerialOpen(Port));
+    QVERIFY(!session.DevInfo->IsSerialOpen(session.Port));
     QVERIFY(messages.isEmpty());
     form->BtnCom->click();
     QCOMPARE(messages.size(), 1);
@@ -699,7 +701,7 @@ void tst_MainWindow::closingPortWaitsForPageCommand()
     form->FramePackParameter1->WaitForCommand();
     bus->SetBeforeAnswer({});
     QVERIFY(ended);
-    QVERIFY(!DevInfo->IsSerialOpen(Port));
+    QVERIFY(!session.DevInfo->IsSerialOpen(session.Port));
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.front().Text, TTextOper().GetText(TextId::OperationSucceeded));
     form->PageControl1->setCurrentIndex(0);
@@ -712,12 +714,12 @@ void tst_MainWindow::portButtonClosesAndReopens()
     QTest::mouseClick(form->BtnCom, Qt::LeftButton);
     QCOMPARE(form->BtnCom->text(), QString("打开串口"));
     QVERIFY(form->ComboBoxExt1->isEnabled());
-    QVERIFY(!DevInfo->IsSerialOpen(Port));
+    QVERIFY(!session.DevInfo->IsSerialOpen(session.Port));
     QTRY_VERIFY_WITH_TIMEOUT(!form->PollingRunning(), 10000);
     QCOMPARE(form->LinkState(), LinkFault);
     for (int i = 0; i < 4; ++i)
         QCOMPARE(form->StatusText(i), QString());
-    QCOMPARE(DevInfo->PolledPack.load(), quint8(0));
+    QCOMPARE(session.DevInfo->PolledPack.load(), quint8(0));
     // Nothing polls the closed port. A polling loop pauses after every read,
     // and the first pause from here on holds its loop: opened again, that
     // first pause is the new loop's, so no loop read while the port was closed.
@@ -768,7 +770,7 @@ void tst_MainWindow::lockButton()
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Return);
         QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
-        QVERIFY2(DevInfo->IsSerialOpen(Port), field->metaObject()->className());
+        QVERIFY2(session.DevInfo->IsSerialOpen(session.Port), field->metaObject()->className());
     }
     form->ComboBoxExt1->setEnabled(false);
     // A focused push button takes Enter: it is pressed, the port stays open.
@@ -778,29 +780,29 @@ void tst_MainWindow::lockButton()
     QVERIFY(form->ComboBoxExt2->isEnabled());
     QTest::keyClick(form->BtnPack, Qt::Key_Enter, Qt::KeypadModifier);
     QVERIFY(!form->ComboBoxExt2->isEnabled());
-    QVERIFY(DevInfo->IsSerialOpen(Port));
+    QVERIFY(session.DevInfo->IsSerialOpen(session.Port));
     QVERIFY(form->PollingRunning());
     // Where no control claims it, Enter presses the port button.
     form->PageControl1->tabBar()->setFocus();
     QTest::keyClick(form->PageControl1->tabBar(), Qt::Key_Return);
-    QVERIFY(!DevInfo->IsSerialOpen(Port));
+    QVERIFY(!session.DevInfo->IsSerialOpen(session.Port));
     QCOMPARE(form->BtnCom->text(), QString("打开串口"));
 }
 
 void tst_MainWindow::passwordField()
 {
     openWindow();
-    QCOMPARE(Password, QString("QT741852"));
+    QCOMPARE(session.Password, QString("QT741852"));
     QTest::keyClicks(form->Edit1, "QT741852");
-    QVERIFY(Unlocked);
+    QVERIFY(session.Unlocked);
     QCOMPARE(form->Edit1->palette().color(QPalette::Base), QColor(0x00, 0x80, 0x00));
     QTest::keyClicks(form->Edit1, "9");
-    QVERIFY(!Unlocked);
+    QVERIFY(!session.Unlocked);
     QCOMPARE(form->Edit1->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xFF));
     QTest::keyClick(form->Edit1, Qt::Key_Backspace);
-    QVERIFY(Unlocked);
+    QVERIFY(session.Unlocked);
     form->Edit1->setText("qt741852"); // case counts
-    QVERIFY(!Unlocked);
+    QVERIFY(!session.Unlocked);
     QCOMPARE(form->Edit1->maxLength(), 20);
     QCOMPARE(form->Edit1->echoMode(), QLineEdit::Password);
 }
@@ -813,18 +815,18 @@ void tst_MainWindow::passwordChange()
     QVERIFY(messages.isEmpty());
     form->SetPasswordDialog([](QWidget *) { return QString("NEWPASS1"); });
     QTest::mouseClick(form->BtnChange, Qt::LeftButton);
-    QCOMPARE(Password, QString("NEWPASS1"));
+    QCOMPARE(session.Password, QString("NEWPASS1"));
     QCOMPARE(ReadPassword(), QString("NEWPASS1"));
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].Text, QString("密码修改成功！"));
-    QVERIFY(!Unlocked); // the field is not re-evaluated
+    QVERIFY(!session.Unlocked); // the field is not re-evaluated
 }
 
 void tst_MainWindow::languageSwitch()
 {
     openWindow();
     QTest::mouseClick(form->RadioButton2, Qt::LeftButton);
-    QCOMPARE(TextKind.load(), quint8(1));
+    QCOMPARE(session.TextKind.load(), quint8(1));
     QCOMPARE(iniValue("TextKind").toInt(), 1);
     QCOMPARE(form->PageControl1->tabText(0), QString("Live monitor"));
     QCOMPARE(form->PageControl1->tabText(2), QString("Real-time data"));
@@ -919,8 +921,7 @@ void tst_MainWindow::closeWithCancelThenOk()
     QVERIFY(form->close());
     QVERIFY(form->IsShutDown());
     QVERIFY(!form->PollingRunning());
-    QVERIFY(!DevInfo);
-    QVERIFY(!TextOper);
+    QVERIFY(!session.DevInfo);
     // The logs of both pages went to the Data folder.
     const QStringList logs = QDir(home.filePath("Data")).entryList({"*.csv"}, QDir::Files);
     QCOMPARE(logs.size(), 2);

@@ -8,7 +8,7 @@
 #include "app/Main.h"
 #include "pages/PackCellVoltage.h"
 #include "pages/PackInfo.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "widgets/MessageBox.h"
 
 #include <QDir>
@@ -36,6 +36,8 @@ private:
     QTemporaryDir home;
     QTemporaryDir config;
     std::unique_ptr<LiveBus> bus;
+    // The run's state, as the program creates it; every window of the test uses it.
+    TSession session;
     std::unique_ptr<TMainForm> form;
 };
 
@@ -65,7 +67,7 @@ void tst_MonitorPicture::initTestCase()
     ini.setValue("BMS/PackCount", 2);
     ini.setValue("BMS/PackRead", 1);
     ini.sync();
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<TMainForm>(session);
     form->show();
 }
 

@@ -23,7 +23,7 @@
 #include "model/CsvFile.h"
 #include "model/DevInfo.h"
 #include "model/PackEvents.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "pages/TrendsPage.h"
 #include "widgets/CellOverview.h"
 #include "widgets/EventTableModel.h"
@@ -90,6 +90,8 @@ private:
     QTemporaryDir home;
     QTemporaryDir config;
     std::unique_ptr<LiveBus> bus;
+    // The run's state, as the program creates it; every window of the test uses it.
+    TSession session;
     std::unique_ptr<TMainForm> form;
 };
 
@@ -121,7 +123,7 @@ void tst_Rack::openWindow(int packCount, int packRead)
     ini.setValue("BMS/PackCount", packCount);
     ini.setValue("BMS/PackRead", packRead);
     ini.sync();
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<TMainForm>(session);
     form->show();
 }
 
@@ -218,7 +220,7 @@ void tst_Rack::autoSweepsTheRackPastASilentPack()
     trends->PackBox->setCurrentIndex(AlarmPack - 1);
     QCOMPARE(trends->ShownPack(), AlarmPack);
     QTRY_COMPARE(trends->Overview->Summary().Highest,
-                 SummariseCells(DevInfo->GetAnalog(AlarmPack), DevInfo->GetAlarm(AlarmPack)).Highest);
+                 SummariseCells(session.DevInfo->GetAnalog(AlarmPack), session.DevInfo->GetAlarm(AlarmPack)).Highest);
     QVERIFY(trends->Overview->Summary().HasCells());
     // Pack 12's protection, set from its first read, is an event of pack 12
     // in the table; the silent pack has none.
@@ -271,13 +273,13 @@ void tst_Rack::summaryRowShowsThePackAtOnce()
     QTest::mouseClick(summary->viewport(), Qt::LeftButton, {}, rowRect.center());
     QCOMPARE(form->PageControl1->currentIndex(), 0);
     QCOMPARE(form->ComboBoxExt2->currentText(), QString("05"));
-    QCOMPARE(SelectedPack.load(), quint8(5));
+    QCOMPARE(session.SelectedPack.load(), quint8(5));
     QCOMPARE(QSettings(home.filePath("BMS.ini"), QSettings::IniFormat).value("BMS/PackRead").toInt(), 5);
-    const RPackAnalog pack5 = DevInfo->GetAnalog(5);
+    const RPackAnalog pack5 = session.DevInfo->GetAnalog(5);
     QVERIFY(pack5.CellVoltage[0] != 0);
     QCOMPARE(cell(*form->FramePackCellVoltage1->Grid(), 1, 1), QString::number(pack5.CellVoltage[0]));
     // The cell overview beside the grid shows pack 5 as well, and so do the trends.
-    QCOMPARE(form->FrameCellOverview1->Summary().Highest, SummariseCells(pack5, DevInfo->GetAlarm(5)).Highest);
+    QCOMPARE(form->FrameCellOverview1->Summary().Highest, SummariseCells(pack5, session.DevInfo->GetAlarm(5)).Highest);
     QVERIFY(form->FrameCellOverview1->Summary().HasCells());
     QCOMPARE(form->FrameTrends1->ShownPack(), quint8(5));
     // The status bar names pack 5 too, not the pack the sweep read last.
@@ -289,7 +291,7 @@ void tst_Rack::summaryRowShowsThePackAtOnce()
     form->PageControl1->setCurrentIndex(1);
     QTest::mouseClick(summary->viewport(), Qt::LeftButton, {},
                       summary->visualRect(summary->model()->index(2, TRackSummaryModel::Pack)).center());
-    QCOMPARE(SelectedPack.load(), quint8(5));
+    QCOMPARE(session.SelectedPack.load(), quint8(5));
     QCOMPARE(form->PageControl1->currentIndex(), 1);
 }
 

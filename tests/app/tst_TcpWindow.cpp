@@ -14,7 +14,7 @@
 #include "model/TextIds.h"
 #include "model/TextOper.h"
 #include "platform/SerialPorts.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "sim/SimEngine.h"
 #include "sim/SimTcpServer.h"
 #include "widgets/MessageBox.h"
@@ -52,6 +52,8 @@ private:
     std::unique_ptr<TSimEngine> engine;
     std::unique_ptr<TSimTcpServer> server;
     std::unique_ptr<LoopPacer> pacer;
+    // The run's state, as the program creates it; every window of the test uses it.
+    TSession session;
     std::unique_ptr<TMainForm> form;
     QStringList messages;
 };
@@ -97,14 +99,14 @@ void tst_TcpWindow::cleanup()
 
 void tst_TcpWindow::openWindow()
 {
-    form = std::make_unique<TMainForm>(nullptr, pacer->Pacer());
+    form = std::make_unique<TMainForm>(session, nullptr, pacer->Pacer());
     form->show();
 }
 
 void tst_TcpWindow::typeAndOpen(const QString &address)
 {
     // A serial port of this machine the window opened at its start is closed first.
-    if (DevInfo->IsSerialOpen(Port))
+    if (session.DevInfo->IsSerialOpen(session.Port))
         form->BtnCom->click();
     QVERIFY(form->ComboBoxExt1->isEnabled());
     // Typed as the user types: into the focused port field.
@@ -131,15 +133,15 @@ void tst_TcpWindow::typedAddressIsOpenedPolledAndKept()
 {
     openWindow();
     typeAndOpen(server->Address());
-    QVERIFY2(Port >= ComPortRange::FirstNetwork, qPrintable(messages.join('\n')));
-    QCOMPARE(COM_OpenFailure(Port), ComOpenFailure::None);
+    QVERIFY2(session.Port >= ComPortRange::FirstNetwork, qPrintable(messages.join('\n')));
+    QCOMPARE(COM_OpenFailure(session.Port), ComOpenFailure::None);
     QVERIFY(!form->ComboBoxExt1->isEnabled());
     QCOMPARE(form->ComboBoxExt1->currentText(), server->Address());
     QCOMPARE(form->BtnCom->text(), TTextOper().GetText(TextId::ButtonClosePort));
-    QCOMPARE(iniValue("Port").toInt(), int(Port));
+    QCOMPARE(iniValue("Port").toInt(), int(session.Port));
     // Polled over TCP: the link comes up and the pack's values arrive.
-    QTRY_VERIFY_WITH_TIMEOUT(form->LinkState() == LinkOk && DevInfo->GetAnalog(1).Voltage != Decimal4(), 30000);
-    QVERIFY(DevInfo->IsSerialOpen(Port));
+    QTRY_VERIFY_WITH_TIMEOUT(form->LinkState() == LinkOk && session.DevInfo->GetAnalog(1).Voltage != Decimal4(), 30000);
+    QVERIFY(session.DevInfo->IsSerialOpen(session.Port));
     QVERIFY(server->AnswersSent() >= 2);
     if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty()) {
         pacer->HoldAtNext(TPollPause::Step);
@@ -152,13 +154,13 @@ void tst_TcpWindow::typedAddressIsOpenedPolledAndKept()
     }
 
     // The next start opens the same address again and polls it.
-    const quint8 saved = Port;
+    const quint8 saved = session.Port;
     pacer->Release();
     form.reset();
     pacer = std::make_unique<LoopPacer>();
     openWindow();
-    QCOMPARE(Port.load(), saved);
-    QVERIFY(DevInfo->IsSerialOpen(Port));
+    QCOMPARE(session.Port.load(), saved);
+    QVERIFY(session.DevInfo->IsSerialOpen(session.Port));
     QCOMPARE(form->ComboBoxExt1->currentText(), server->Address());
     const int sent = server->AnswersSent();
     QTRY_VERIFY_WITH_TIMEOUT(server->AnswersSent() > sent + 1, 30000);
@@ -183,7 +185,7 @@ void tst_TcpWindow::addressThatFailsSaysWhy()
     QFETCH(quint16, reason);
     openWindow();
     form->RadioButton2->click(); // English
-    if (DevInfo->IsSerialOpen(Port))
+    if (session.DevInfo->IsSerialOpen(session.Port))
         form->BtnCom->click();
     messages.clear();
     typeAndOpen(address);

@@ -12,7 +12,7 @@
 #include "link/DevOper.h"
 #include "model/DevInfo.h"
 #include "platform/SerialPorts.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -28,6 +28,8 @@ namespace {
 class RecordingWindow : public QObject, public TPollWindow
 {
 public:
+    explicit RecordingWindow(const TSession &session) : Session(session) { }
+
     QStringList Calls;
     QList<QThread *> Threads;
     QList<quint8> ShownPacks;
@@ -35,7 +37,7 @@ public:
     void ShowPolledPack() override
     {
         Note("pack");
-        ShownPacks << SelectedPack;
+        ShownPacks << Session.SelectedPack;
     }
     void ShowStatusTime() override { Note("time"); }
     void ShowDeviceInfo() override { Note("info"); }
@@ -44,6 +46,8 @@ public:
     void ShowAlarm() override { Note("alarm"); }
 
 private:
+    const TSession &Session;
+
     void Note(const char *what)
     {
         Calls << QString::fromLatin1(what);
@@ -142,8 +146,10 @@ private:
 
     QTemporaryDir config;
     std::unique_ptr<LiveBus> bus;
-    TParameterInfo catalogue;
-    std::unique_ptr<TDevInfo> model;
+    // The polling thread's session; its device model is made by each test's
+    // init() on the simulator's in-memory link.
+    TSession session;
+    TDevInfo *model = nullptr;
     std::unique_ptr<RecordingWindow> window;
     std::unique_ptr<PauseLog> pauses;
     QPointer<TThreadPack> thread;
@@ -155,18 +161,21 @@ void tst_ThreadPack::init()
 {
     bus = std::make_unique<LiveBus>();
     QVERIFY(bus->Start());
-    model = std::make_unique<TDevInfo>();
-    model->Init(catalogue);
+    session.ParameterInfo = std::make_unique<TParameterInfo>();
+    session.DevInfo = std::make_unique<TDevInfo>();
+    model = session.DevInfo.get();
+    model->Init(*session.ParameterInfo);
+    model->DevOper->UsePortNumber(session.Port);
     model->DevOper->SetLinkPort(bus->InMemory());
-    Port = COM_AddDevice(bus->DevicePath());
-    QVERIFY(Port != 0);
-    model->InitSerial(Port);
-    QVERIFY(model->OpenSerial(Port));
-    window = std::make_unique<RecordingWindow>();
+    session.Port = COM_AddDevice(bus->DevicePath());
+    QVERIFY(session.Port != 0);
+    model->InitSerial(session.Port);
+    QVERIFY(model->OpenSerial(session.Port));
+    window = std::make_unique<RecordingWindow>(session);
     pauses = std::make_unique<PauseLog>(*window);
-    PackCount = 1;
-    ActivePage = EMainTab::LiveMonitor;
-    NeedDeviceInfo = false;
+    session.PackCount = 1;
+    session.ActivePage = EMainTab::LiveMonitor;
+    session.NeedDeviceInfo = false;
     model->SelectPack(1);
 }
 
@@ -174,14 +183,15 @@ void tst_ThreadPack::cleanup()
 {
     stop();
     if (model)
-        model->CloseSerial(Port);
+        model->CloseSerial(session.Port);
     pauses.reset();
     window.reset();
-    model.reset();
+    session.Finish();
+    model = nullptr;
     bus.reset();
 }
 
-void tst_ThreadPack::start() { thread = new TThreadPack(*model, window.get(), *window, pauses->Pacer()); }
+void tst_ThreadPack::start() { thread = new TThreadPack(session, window.get(), *window, pauses->Pacer()); }
 
 void tst_ThreadPack::stop()
 {
@@ -205,28 +215,28 @@ void tst_ThreadPack::oneCycleInOrder()
     const QList<Request> seen = bus->Requests();
     for (int i = 0; i < 6; ++i)
         QCOMPARE(seen[i], (Request{1, i % 2 == 0 ? A : L}));
-    QCOMPARE(SelectedPack.load(), quint8(1));
+    QCOMPARE(session.SelectedPack.load(), quint8(1));
     QCOMPARE(model->PolledPack.load(), quint8(1));
     QCOMPARE(model->LastResult.load(), quint8(0));
 }
 
 void tst_ThreadPack::identityReadFirst()
 {
-    NeedDeviceInfo = true;
+    session.NeedDeviceInfo = true;
     start();
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count() >= 5, 10000);
     stop();
     const QList<Request> seen = bus->Requests();
     QCOMPARE(seen.mid(0, 5),
              (QList<Request>{{1, LiveBus::CidBarCode}, {1, LiveBus::CidDevInfo}, {1, A}, {1, L}, {1, A}}));
-    QVERIFY(!NeedDeviceInfo);
+    QVERIFY(!session.NeedDeviceInfo);
     QVERIFY(!model->DeviceCode().isEmpty());
     QVERIFY(model->SoftwareVersion != 0);
 }
 
 void tst_ThreadPack::autoPollsBothPacksInTurn()
 {
-    PackCount = 2;
+    session.PackCount = 2;
     model->SelectAllPacks();
     start();
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count() >= 8, 10000);
@@ -253,14 +263,14 @@ void tst_ThreadPack::noSelectedPackPollsNothing()
 
 void tst_ThreadPack::idlesAbovePageTwoAfterTheSweep()
 {
-    PackCount = 2;
+    session.PackCount = 2;
     model->SelectAllPacks();
     pauses->HoldAfter(0);
     start();
     // Held in the pause after pack 1's analog read.
     QTRY_COMPARE_WITH_TIMEOUT(pauses->Count(), 1, 10000);
     QCOMPARE(bus->Requests(), (QList<Request>{{1, A}}));
-    ActivePage = FirstOnDemandPage; // during pack 1's cycle: both packs' commands still go out
+    session.ActivePage = FirstOnDemandPage; // during pack 1's cycle: both packs' commands still go out
     // Three more steps finish the sweep, then the loop idles: held at the fourth idle check.
     pauses->HoldAfter(7);
     QTRY_COMPARE_WITH_TIMEOUT(pauses->Count(), 8, 10000);
@@ -268,7 +278,7 @@ void tst_ThreadPack::idlesAbovePageTwoAfterTheSweep()
     QCOMPARE(pauses->Count(TPollPause::Idle), 4); // no other pause, no command between
     QCOMPARE(pauses->Entries().last().UsualMs, TThreadPack::IdleWaitMs);
     QCOMPARE(bus->Requests(), (QList<Request>{{1, A}, {1, L}, {2, A}, {2, L}}));
-    ActivePage = EMainTab::LiveMonitor;
+    session.ActivePage = EMainTab::LiveMonitor;
     pauses->Release();
     QTRY_VERIFY_WITH_TIMEOUT(bus->Count() > 4, 10000);
     QCOMPARE(bus->Requests().at(4), (Request{1, A}));
@@ -284,7 +294,7 @@ void tst_ThreadPack::lostPortIsRetriedWithoutSpinning()
     const QList<PauseLog::Entry> entries = pauses->Entries();
     const QStringList calls = window->Calls;
     stop();
-    QVERIFY(!model->IsSerialOpen(Port));
+    QVERIFY(!model->IsSerialOpen(session.Port));
     // Every try to get the port back is followed by the recovery pause of a
     // second: a handful of updates between two pauses, never a busy retry.
     // (Before the first pause the lost answers themselves are shown.)

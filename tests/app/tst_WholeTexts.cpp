@@ -22,7 +22,7 @@
 #include "model/ValueRange.h"
 #include "model/WidestValues.h"
 #include "pages/PackParameter.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "pages/PackAlarmDataInfo.h"
 #include "pages/PackWorkDataInfo.h"
 #include "pages/TrendsPage.h"
@@ -82,10 +82,10 @@ RHistoryRecord widestHistory(quint8 pack, quint8 alarm)
 }
 
 // A parameter set whose every value has the longest text its field can carry.
-RParameter widestParameters()
+RParameter widestParameters(const TParameterInfo &catalogue)
 {
     RParameter set;
-    ParameterInfo->InitParameter(2, set);
+    catalogue.InitParameter(2, set);
     for (RParameterKind &kind : set.Items) {
         const std::optional<RValueRange> range = ValueRange::FieldRange(kind.Number);
         if (!kind.Defined || !range)
@@ -244,6 +244,8 @@ private:
     QTemporaryDir home;
     QTemporaryDir config;
     std::unique_ptr<LiveBus> bus;
+    // The run's state, as the program creates it; every window of the test uses it.
+    TSession session;
     std::unique_ptr<TMainForm> form;
 };
 
@@ -260,13 +262,13 @@ void tst_WholeTexts::initTestCase()
         ini.setValue("BMS/PackCount", 2);
         ini.setValue("BMS/PackRead", 2);
     }
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<TMainForm>(session);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     // Polling off: the panels keep the values put there.
     QTest::mouseClick(form->BtnCom, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!form->PollingRunning(), 10000);
-    Unlocked = true;
+    session.Unlocked = true;
 }
 
 void tst_WholeTexts::cleanupTestCase()
@@ -338,7 +340,7 @@ void tst_WholeTexts::everyTabShowsWholeTexts()
             page->AddRecordRow(widestHistory(2, quint8(alarm)));
     }
     if (EMainTab(tab) == TFramePackParameter::Tab)
-        form->FramePackParameter1->ShowParameters(widestParameters());
+        form->FramePackParameter1->ShowParameters(widestParameters(*session.ParameterInfo));
     QApplication::processEvents();
 
     ElisionCheck check;

@@ -6,7 +6,6 @@
 
 #include "CliRunner.h"
 #include "SimLauncher.h"
-#include "core/PortNumber.h"
 #include "model/CsvFile.h"
 #include "model/HistoryColumns.h"
 #include "model/RealTimeColumns.h"
@@ -536,7 +535,7 @@ void tst_CliCommands::controllerTextsWithControlCharacters()
         TDevOper op;
         const quint8 port = COM_AddDevice(sim.DevicePath());
         QVERIFY(port != 0);
-        Port = port;
+        op.SetPortNumber(port);
         op.InitSerial(port);
         QVERIFY(op.OpenSerial(port));
         QCOMPARE(op.WriteBarCode(1, 1, code), ResultCode::Success);

@@ -7,7 +7,6 @@
 #include "FrameText.h"
 #include "LinkFixture.h"
 #include "PtyResponder.h"
-#include "core/PortNumber.h"
 #include "link/DevOper.h"
 #include "model/TraceFormat.h"
 #include "platform/SerialPorts.h"
@@ -66,7 +65,7 @@ struct PtyRig
         port = COM_AddDevice(line.devicePath());
         if (port == 0)
             return false;
-        Port = port;
+        op.SetPortNumber(port);
         op.SetTrace(trace);
         op.InitSerial(port);
         return op.OpenSerial(port);

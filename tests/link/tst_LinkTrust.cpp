@@ -10,7 +10,6 @@
 #include "FrameText.h"
 #include "PtyResponder.h"
 #include "SimBus.h"
-#include "core/PortNumber.h"
 #include "model/HistoryFetch.h"
 #include "platform/SerialPorts.h"
 #include "sim/SimLayouts.h"
@@ -134,8 +133,8 @@ void tst_LinkTrust::wrongAnswersAreRefused()
     QVERIFY(line.isOpen());
     const quint8 port = COM_AddDevice(line.devicePath());
     QVERIFY(port != 0);
-    Port = port;
     TDevOper op;
+    op.SetPortNumber(port);
     op.InitSerial(port);
     QVERIFY(op.OpenSerial(port));
 

@@ -3,7 +3,6 @@
 
 #include "FrameText.h"
 #include "MemoryLink.h"
-#include "core/PortNumber.h"
 #include "link/DevOper.h"
 #include "core/UPSDef.h"
 
@@ -195,7 +194,7 @@ private:
 
 void tst_LiveData::initTestCase()
 {
-    Port = port;
+    op.SetPortNumber(port);
     op.SetLinkPort(responder);
     op.InitSerial(port);
     QVERIFY(op.OpenSerial(port));

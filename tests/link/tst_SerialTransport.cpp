@@ -3,7 +3,6 @@
 
 #include "FrameText.h"
 #include "PtyResponder.h"
-#include "core/PortNumber.h"
 #include "link/DevOper.h"
 #include "core/UPSDef.h"
 #include "platform/SerialPorts.h"
@@ -80,7 +79,7 @@ quint8 tst_SerialTransport::openResponderPort()
     op.InitSerial(n);
     if (!op.OpenSerial(n))
         return 0;
-    Port = n;
+    op.SetPortNumber(n);
     return n;
 }
 
@@ -184,10 +183,10 @@ void tst_SerialTransport::unknownPortsFailCleanly()
     QVERIFY(!op.IsSerialOpen(0));
     char rx[16];
     QCOMPARE(COM_ReadWriteSerial(16, "~\r", 2, rx, 16, 10), -1);
-    const quint8 saved = Port;
-    Port = 15;
+    const quint8 saved = op.PortNumber();
+    op.SetPortNumber(15);
     QCOMPARE(exchange(10), quint8(0xAF));
-    Port = saved;
+    op.SetPortNumber(saved);
 }
 
 void tst_SerialTransport::portKeepsItsNumber()

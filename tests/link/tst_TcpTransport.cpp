@@ -5,7 +5,6 @@
 // the server drops in the middle of a session.
 
 #include "SimBus.h"
-#include "core/PortNumber.h"
 #include "link/DevOper.h"
 #include "link/LinkTrace.h"
 #include "core/UPSDef.h"
@@ -128,7 +127,7 @@ bool tst_TcpTransport::openTcp()
     port = COM_AddDevice(server->Address());
     if (port < ComPortRange::FirstNetwork)
         return false;
-    Port = port;
+    op.SetPortNumber(port);
     op.CloseSerial(port);
     op.InitSerial(port);
     return op.OpenSerial(port) && op.IsSerialOpen(port);
@@ -227,9 +226,9 @@ void tst_TcpTransport::pollValuesEqualTheSerialPoll()
     QVERIFY(serial >= 1 && serial <= ComPortRange::LastSerial);
     for (quint8 pack : {quint8(1), quint8(2)}) {
         RPackAnalog overTcp{}, overSerial{};
-        Port = port;
+        op.SetPortNumber(port);
         QCOMPARE(readAnalog(pack, overTcp), ResultCode::Success);
-        Port = serial;
+        op.SetPortNumber(serial);
         op.CloseSerial(serial);
         op.InitSerial(serial);
         QVERIFY(op.OpenSerial(serial));
@@ -240,7 +239,7 @@ void tst_TcpTransport::pollValuesEqualTheSerialPoll()
         QCOMPARE(overTcp.CellVoltage[14] != 0, true);
         QCOMPARE(overTcp.CellVoltage[15] != 0, pack == 1); // 16 cells and 15
     }
-    Port = port;
+    op.SetPortNumber(port);
 }
 
 void tst_TcpTransport::lateAnswerNeverTakenForTheNext()
@@ -313,11 +312,11 @@ void tst_TcpTransport::unreachableAddressesSayWhy()
     QVERIFY(!op.IsSerialOpen(other));
     QCOMPARE(COM_OpenFailure(other), reason);
     // An exchange on it fails as on a closed serial port.
-    const quint8 saved = Port;
-    Port = other;
+    const quint8 saved = op.PortNumber();
+    op.SetPortNumber(other);
     RPackAnalog values{};
     QCOMPARE(readAnalog(1, values), ResultCode::NoResponse);
-    Port = saved;
+    op.SetPortNumber(saved);
     // The address that failed is not kept for the next start: ports.ini is as before.
     QCOMPARE(keptAddresses(), kept);
 }

@@ -2,7 +2,7 @@
 // table and list, and the small helpers the panels use.
 
 #include "PtyResponder.h"
-#include "core/PortNumber.h"
+#include "link/DevOper.h"
 #include "model/ComboBoxExt.h"
 #include "model/DevInfo.h"
 
@@ -78,7 +78,7 @@ void tst_DevInfo::failedPollStoresAClearedRecord()
     record.SOC = 90;
     record.UpdateTime = QDateTime::currentDateTime().addDays(-1);
     model.StoreAnalog(record);
-    Port = 16; // nothing open there: the poll gets no response
+    model.DevOper->SetPortNumber(16); // nothing open there: the poll gets no response
     QCOMPARE(model.PollAnalog(1, 1), quint8(0xAF));
     const RPackAnalog after = model.GetAnalog(1);
     QCOMPARE(after.SOC, quint8(0));

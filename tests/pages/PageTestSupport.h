@@ -1,12 +1,12 @@
 #pragma once
-// Helpers shared by the page tests: process-wide objects in temporary
-// folders and a recorder that answers the program's message boxes. The modal
-// dialogs the file functions open are answered by tests/support/DialogDriver.h.
+// Helpers shared by the page tests: a session in temporary folders and a
+// recorder that answers the program's message boxes. The modal dialogs the
+// file functions open are answered by tests/support/DialogDriver.h.
 
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
+#include "TestSession.h"
 #include "DialogDriver.h"
 #include "SimBus.h"
 #include "widgets/MessageBox.h"
@@ -22,30 +22,15 @@
 
 #include <deque>
 
-// InitGlobals with BMS.ini, the Data and Parameter folders, the password
-// store and the serial layer's port list in temporary folders.
-struct PageGlobals
+// A started session for the page tests: pack 1 selected and the pages
+// unlocked.
+struct PageGlobals : TTestSession
 {
-    QTemporaryDir Home;
-    QTemporaryDir Config;
-
-    explicit PageGlobals(int language = 0)
+    explicit PageGlobals(int language = 0) : TTestSession(language)
     {
-        qputenv("VELMORA_HOME", Home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", Config.path().toLocal8Bit());
-        QStandardPaths::setTestModeEnabled(true);
-        InitGlobals();
-        SetLanguage(language);
-        SelectedPack = 1;
-        SelectedAddress = 1;
-        Unlocked = true;
-    }
-    ~PageGlobals() { FreeGlobals(); }
-
-    static void SetLanguage(int language)
-    {
-        TextKind = quint8(language);
-        TextOper->SetLanguage(language);
+        Session.SelectedPack = 1;
+        Session.SelectedAddress = 1;
+        Session.Unlocked = true;
     }
 };
 
@@ -93,7 +78,7 @@ struct MessageLog
     void Clear() { Entries.clear(); }
 };
 
-inline QString Text(quint16 id) { return TextOper->GetText(id); }
+inline QString Text(quint16 id) { return TTextOper().GetText(id); }
 
 // A simulator bus whose values hold still and that stores no periodic
 // records, with its port opened; null (and the reason in *error) when it

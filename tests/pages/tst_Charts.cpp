@@ -13,7 +13,7 @@
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -74,13 +74,15 @@ private slots:
 
 private:
     QTemporaryDir Home;
+    // Only its folders are set: the pages here read and write files there.
+    TSession Session;
 };
 
 void tst_Charts::initTestCase()
 {
     QVERIFY(Home.isValid());
-    AppPath = Home.path() + QLatin1Char('/');
-    DataPath = AppPath + QStringLiteral("Data");
+    Session.AppPath = Home.path() + QLatin1Char('/');
+    Session.DataPath = Session.AppPath + QStringLiteral("Data");
 }
 
 void tst_Charts::cellOverview()
@@ -147,6 +149,7 @@ void tst_Charts::cellOverview()
 void tst_Charts::spreadWarning()
 {
     TFrameCellOverview overview;
+    overview.SetSettingsFile(Session.SettingsFile());
     overview.LoadSpreadLimit();
     QCOMPARE(overview.SpreadLimit(), 0);
     RPackAnalog a = packOf(1, 16, 0);
@@ -160,8 +163,11 @@ void tst_Charts::spreadWarning()
     QVERIFY(overview.SpreadWarningShown());
     QCOMPARE(overview.Warning->text(), TTextOper().GetText(TextId::SpreadWarning));
     // Kept in the settings for the next start.
-    QCOMPARE(QSettings(SettingsFile(), QSettings::IniFormat).value(QStringLiteral("BMS/CellSpreadLimit")).toInt(), 40);
+    QCOMPARE(
+        QSettings(Session.SettingsFile(), QSettings::IniFormat).value(QStringLiteral("BMS/CellSpreadLimit")).toInt(),
+        40);
     TFrameCellOverview next;
+    next.SetSettingsFile(Session.SettingsFile());
     next.LoadSpreadLimit();
     QCOMPARE(next.SpreadLimit(), 40);
     overview.SetSpreadLimit(50);
@@ -172,7 +178,7 @@ void tst_Charts::spreadWarning()
 
 void tst_Charts::trendsFollowAndZoom()
 {
-    TFrameTrends trends(DataPath);
+    TFrameTrends trends(Session.DataPath);
     trends.SetPackCount(2);
     trends.resize(1200, 640);
     trends.show();
@@ -214,8 +220,8 @@ void tst_Charts::trendsFollowAndZoom()
 
 void tst_Charts::eventTable()
 {
-    QDir(DataPath).removeRecursively();
-    TFrameTrends trends(DataPath);
+    QDir(Session.DataPath).removeRecursively();
+    TFrameTrends trends(Session.DataPath);
     trends.AddAlarm(alarmOf(1, 0x00), Start);
     trends.AddAlarm(alarmOf(2, 0x80), Start.addSecs(1)); // short circuit already set
     trends.AddAlarm(alarmOf(1, 0x01), Start.addSecs(2)); // cell over-voltage protection
@@ -237,17 +243,17 @@ void tst_Charts::eventTable()
     QCOMPARE(model.index(0, TEventTableModel::ColumnItem).data().toString(),
              QStringLiteral("Short-circuit protection"));
     // Every event is in the day's file.
-    QFile file(QDir(DataPath).filePath(QStringLiteral("events_20260305.csv")));
+    QFile file(QDir(Session.DataPath).filePath(QStringLiteral("events_20260305.csv")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll().count("\r\n"), 1 + 3);
 }
 
 void tst_Charts::openLogWrittenByLogPage()
 {
-    QDir(DataPath).removeRecursively();
+    QDir(Session.DataPath).removeRecursively();
     TTextOper().SetLanguage(2); // traditional Chinese headers
     {
-        TFrameRealTimeData page1(1), page2(2);
+        TFrameRealTimeData page1(Session, 1), page2(Session, 2);
         page1.ResetGrid();
         page2.ResetGrid();
         for (int s = 0; s < 30; ++s) {
@@ -256,15 +262,15 @@ void tst_Charts::openLogWrittenByLogPage()
         }
         QVERIFY(page1.SaveLogAt(Start.addSecs(30)));
     }
-    const QStringList logs = QDir(DataPath).entryList({QStringLiteral("1_*.csv")});
+    const QStringList logs = QDir(Session.DataPath).entryList({QStringLiteral("1_*.csv")});
     QCOMPARE(logs.size(), 1);
     TTextOper().SetLanguage(1);
-    TFrameTrends trends(DataPath);
+    TFrameTrends trends(Session.DataPath);
     trends.resize(1200, 640);
     trends.show();
     for (int s = 0; s < 10; ++s)
         trends.AddAnalog(packOf(1, 16, 1000 + s));
-    QVERIFY(trends.OpenLog(QDir(DataPath).filePath(logs.first())));
+    QVERIFY(trends.OpenLog(QDir(Session.DataPath).filePath(logs.first())));
     QVERIFY(trends.ShowingLog());
     QCOMPARE(trends.PackBox->count(), 1);
     QCOMPARE(trends.ShownRange().first, Start.toMSecsSinceEpoch());
@@ -290,7 +296,7 @@ void tst_Charts::refuseForeignFile()
     f.write("No.,Value,Unit\r\n30,3600,mV\r\n");
     f.close();
     TTextOper().SetLanguage(1);
-    TFrameTrends trends(DataPath);
+    TFrameTrends trends(Session.DataPath);
     QStringList messages;
     trends.SetMessageBox([&](QWidget *, const QString &m) { messages << m; });
     trends.AddAnalog(packOf(1, 16, 5));
@@ -309,7 +315,7 @@ void tst_Charts::openLogOffTheWindowThread()
     // A reader that counts rows until Stop: the page shows the count, keeps
     // its controls answering, refuses a second open, and Stop changes nothing.
     TTextOper().SetLanguage(1);
-    TFrameTrends trends(DataPath);
+    TFrameTrends trends(Session.DataPath);
     trends.resize(1180, 600);
     trends.show();
     const int widthBefore = trends.minimumSizeHint().width();
@@ -347,17 +353,17 @@ void tst_Charts::openLogOffTheWindowThread()
     QTemporaryDir dir;
     const QString name =
         dir.filePath(QStringLiteral("1_20260305_080000_a_very_long_log_file_name_kept_by_the_engineer.csv"));
-    QDir(DataPath).removeRecursively();
+    QDir(Session.DataPath).removeRecursively();
     {
-        TFrameRealTimeData page(1);
+        TFrameRealTimeData page(Session, 1);
         page.ResetGrid();
         for (int s = 0; s < 5; ++s)
             page.AppendRecord(packOf(1, 255, s));
         QVERIFY(page.SaveLogAt(Start.addSecs(5)));
     }
-    const QStringList logs = QDir(DataPath).entryList({QStringLiteral("1_*.csv")});
+    const QStringList logs = QDir(Session.DataPath).entryList({QStringLiteral("1_*.csv")});
     QCOMPARE(logs.size(), 1);
-    QVERIFY(QFile::rename(QDir(DataPath).filePath(logs.first()), name));
+    QVERIFY(QFile::rename(QDir(Session.DataPath).filePath(logs.first()), name));
     trends.SetLogReader([](const QString &file, const RealTimeLogReader::ProgressCall &progress) {
         return RealTimeLogReader::Read(file, progress);
     });

@@ -141,10 +141,10 @@ void tst_HistoryPages::columns()
     QCOMPARE(table.headerData(column, Qt::Horizontal).toString(), design);
     QCOMPARE(THistoryTableModel::ColumnWidth(kind, column), width);
 
-    PageGlobals::SetLanguage(1);
+    Globals->SetLanguage(1);
     table.ApplyTexts();
     QCOMPARE(table.headerData(column, Qt::Horizontal).toString(), english);
-    PageGlobals::SetLanguage(0);
+    Globals->SetLanguage(0);
 }
 
 namespace {
@@ -226,7 +226,7 @@ void tst_HistoryPages::emptyRowFirstRecordAndClear()
     RHistoryRecord r = sampleRecord();
     table.AddRecord(r);
     QCOMPARE(table.rowCount(), 1);
-    QCOMPARE(table.data(table.index(0, 8)).toString(), TextOper->GetAlarmText(1));
+    QCOMPARE(table.data(table.index(0, 8)).toString(), TTextOper().GetAlarmText(1));
     QVERIFY(!table.data(table.index(0, 8)).toString().isEmpty());
     table.AddRecord(r);
     table.AddRecord(r);
@@ -253,6 +253,7 @@ void tst_HistoryPages::init()
     QString error;
     Bus = OpenHeldBus(&error);
     QVERIFY2(Bus, qPrintable(error));
+    Globals->Session.Port = Bus->PortNumber();
     Bus->Engine().Modify(1, [](TSimPack &p) { p.BarCode = QByteArray(22, ' ') + "VM-00042"; });
     StepLog.clear();
     Bus->Server().SetLogger([this](const QByteArray &request, const RSimReply &reply) {
@@ -263,15 +264,15 @@ void tst_HistoryPages::init()
         }
     });
     Log = std::make_unique<MessageLog>();
-    DataPage = std::make_unique<TFramePackWorkDataInfo>();
-    AlarmPage = std::make_unique<TFramePackAlarmDataInfo>();
+    DataPage = std::make_unique<TFramePackWorkDataInfo>(Globals->Session);
+    AlarmPage = std::make_unique<TFramePackAlarmDataInfo>(Globals->Session);
     for (TFrameHistory *page :
          {static_cast<TFrameHistory *>(DataPage.get()), static_cast<TFrameHistory *>(AlarmPage.get())}) {
         page->ResetPage();
         page->PreparePage();
         page->SetTickInterval(0);
     }
-    ActivePage = TFramePackWorkDataInfo::Tab;
+    Globals->Session.ActivePage = TFramePackWorkDataInfo::Tab;
     Bus->Engine().ResetCounts();
 }
 
@@ -341,7 +342,7 @@ void tst_HistoryPages::downloadWithLineFaults()
 void tst_HistoryPages::alarmRecordsDownload()
 {
     Bus->Engine().Prefill(1, 0, 12);
-    ActivePage = TFramePackAlarmDataInfo::Tab;
+    Globals->Session.ActivePage = TFramePackAlarmDataInfo::Tab;
     Download(*AlarmPage);
     const THistoryTableModel &table = AlarmPage->Table();
     QCOMPARE(table.RecordCount(), 12);
@@ -352,7 +353,7 @@ void tst_HistoryPages::alarmRecordsDownload()
         for (int i = 0; i < 12; ++i) {
             const quint8 code = p.Alarms.All().at(std::size_t(i)).AlarmCode;
             QCOMPARE(table.CellText(i, 7), QString::number(code));
-            QCOMPARE(table.CellText(i, 8), TextOper->GetAlarmText(code));
+            QCOMPARE(table.CellText(i, 8), TTextOper().GetAlarmText(code));
         }
     });
     QCOMPARE(table.CellText(11, 317), QStringLiteral("VM-00042"));
@@ -373,12 +374,12 @@ void tst_HistoryPages::threeMissingAnswersEnd()
     Bus->Engine().SetFaultRate(TSimFault::NoAnswer, 1.0);
     Download(*DataPage);
     // Not "finished": the failure and how many records came.
-    QCOMPARE(Log->Last(), TextOper->GetErrorText(ResultCode::NoResponse) + "\n" + Text(TextId::RecordsRead) + " 0");
+    QCOMPARE(Log->Last(), TTextOper().GetErrorText(ResultCode::NoResponse) + "\n" + Text(TextId::RecordsRead) + " 0");
     QCOMPARE(DataPage->Table().RecordCount(), 0);
     // The device code could not be read either: the column stays empty,
     // and the page says so beside the record count.
     QCOMPARE(DataPage->Table().DeviceCode(), QString());
-    const QString note = Text(TextId::DeviceCodeNotRead).arg(TextOper->GetErrorText(ResultCode::NoResponse));
+    const QString note = Text(TextId::DeviceCodeNotRead).arg(TTextOper().GetErrorText(ResultCode::NoResponse));
     QVERIFY2(DataPage->findChild<QLabel *>("LabelProgress")->text().endsWith(note),
              qPrintable(DataPage->findChild<QLabel *>("LabelProgress")->text()));
     QCOMPARE(Steps(), (QList<int>{0, 2, 2}));
@@ -400,7 +401,7 @@ void tst_HistoryPages::repeatedErrorsEndWithTheirCode()
     const int rows = DataPage->Table().RecordCount();
     QVERIFY(rows >= 2 && rows < 50);
     QCOMPARE(Log->Last(),
-             TextOper->GetErrorText(0x04) + "\n" + Text(TextId::RecordsRead) + " " + QString::number(rows));
+             TTextOper().GetErrorText(0x04) + "\n" + Text(TextId::RecordsRead) + " " + QString::number(rows));
     // The first failed request asked for the next record, the other nine repeated it.
     QCOMPARE(Steps().mid(Steps().size() - THistoryFetch::FailureLimit),
              QList<int>{1} + QList<int>(THistoryFetch::FailureLimit - 1, 2));
@@ -428,12 +429,12 @@ void tst_HistoryPages::twoMissingAnswersThenSuccessGoOn()
 void tst_HistoryPages::pausedWhileTabHidden()
 {
     Bus->Engine().Prefill(1, 5, 0);
-    ActivePage = TFramePackAlarmDataInfo::Tab; // another tab than the data page's
+    Globals->Session.ActivePage = TFramePackAlarmDataInfo::Tab; // another tab than the data page's
     Button(*DataPage, "BtnRead")->click();
     QTest::qWait(300);
     QVERIFY(DataPage->Reading());
     QCOMPARE(Steps(), QList<int>{});
-    ActivePage = TFramePackWorkDataInfo::Tab;
+    Globals->Session.ActivePage = TFramePackWorkDataInfo::Tab;
     QTRY_VERIFY_WITH_TIMEOUT(!DataPage->Reading(), 60000);
     QCOMPARE(DataPage->Table().RecordCount(), 5);
 }
@@ -444,7 +445,7 @@ void tst_HistoryPages::stopSendsOneStopRequest()
     DataPage->SetTickInterval(20);
     Button(*DataPage, "BtnRead")->click();
     QTRY_VERIFY_WITH_TIMEOUT(DataPage->Table().RecordCount() >= 3, 60000);
-    ActivePage = EMainTab::LiveMonitor; // leaving the tab holds the fetch where it is
+    Globals->Session.ActivePage = EMainTab::LiveMonitor; // leaving the tab holds the fetch where it is
 
     // Cancelled: the fetch goes on.
     Log->Answers = {QMessageBox::Cancel};
@@ -479,7 +480,7 @@ void tst_HistoryPages::startRefusedOrCancelledSendsNothing()
     QCOMPARE(Log->Texts(), QStringList{Text(TextId::AskReadRecords)});
 
     Log->Clear();
-    DevInfo->CloseSerial(Port);
+    Globals->Session.DevInfo->CloseSerial(Globals->Session.Port);
     Button(*DataPage, "BtnRead")->click();
     QVERIFY(!DataPage->Reading());
     QCOMPARE(Log->Texts(), QStringList{Text(TextId::PortNotOpen)});

@@ -130,7 +130,7 @@ void showParameterPage(TFramePackParameter &page)
 {
     page.resize(1200, 650);
     page.ResetPage();
-    page.ShowParameters(DevInfo->GetParameters(1));
+    page.ShowParameters(page.Session.DevInfo->GetParameters(1));
     page.ApplyTexts();
     page.show();
 }
@@ -179,8 +179,8 @@ void tst_OnDemandCommands::initTestCase()
     // The model's link is made with the process-wide objects.
     SetDefaultLinkPort(&Controller->Link);
     Globals = std::make_unique<PageGlobals>();
-    Port = 1;
-    QVERIFY(DevInfo->OpenSerial(Port));
+    Globals->Session.Port = 1;
+    QVERIFY(Globals->Session.DevInfo->OpenSerial(Globals->Session.Port));
 }
 
 void tst_OnDemandCommands::cleanupTestCase()
@@ -194,11 +194,11 @@ void tst_OnDemandCommands::cleanupTestCase()
 void tst_OnDemandCommands::init()
 {
     Controller->CloseGate();
-    PageGlobals::SetLanguage(0);
-    Unlocked = true;
+    Globals->SetLanguage(0);
+    Globals->Session.Unlocked = true;
     RParameter fresh;
-    ParameterInfo->InitParameter(1, fresh);
-    DevInfo->StoreParameters(fresh);
+    Globals->Session.ParameterInfo->InitParameter(1, fresh);
+    Globals->Session.DevInfo->StoreParameters(fresh);
     Log = std::make_unique<MessageLog>();
 }
 
@@ -235,7 +235,7 @@ void tst_OnDemandCommands::parameterCommandsLeaveWindowAnswering()
     QFETCH(bool, write);
     QFETCH(int, exchanges);
     Controller->Engine.Modify(1, [](TSimPack &p) { p.Params.SetRaw(30, 3612); });
-    TFramePackParameter page;
+    TFramePackParameter page(Globals->Session);
     showParameterPage(page);
     if (write) {
         // The pack's set first (a write sends every value), then the value
@@ -278,7 +278,7 @@ void tst_OnDemandCommands::parameterCommandsLeaveWindowAnswering()
         QVERIFY2(Enabled(&page, button), button);
     const int shown = write ? 3555 : 3612;
     QCOMPARE(TParameterInfo::GetIntValue(30, page.Parameters()), shown);
-    QCOMPARE(TParameterInfo::GetIntValue(30, DevInfo->GetParameters(1)), shown);
+    QCOMPARE(TParameterInfo::GetIntValue(30, Globals->Session.DevInfo->GetParameters(1)), shown);
 }
 
 void tst_OnDemandCommands::configCommandsLeaveWindowAnswering_data()
@@ -301,7 +301,7 @@ void tst_OnDemandCommands::configCommandsLeaveWindowAnswering()
     QFETCH(QString, button);
     QFETCH(QString, box);
     QFETCH(quint16, progress);
-    TFramePackConfig page;
+    TFramePackConfig page(Globals->Session);
     page.ResetPage();
     page.ApplyTexts();
     page.show();
@@ -333,9 +333,9 @@ void tst_OnDemandCommands::configCommandsLeaveWindowAnswering()
 void tst_OnDemandCommands::waitForCommandShowsResult()
 {
     Controller->Engine.Modify(1, [](TSimPack &p) { p.Params.SetRaw(30, 3456); });
-    TFramePackParameter page;
+    TFramePackParameter page(Globals->Session);
     page.ResetPage();
-    page.ShowParameters(DevInfo->GetParameters(1));
+    page.ShowParameters(Globals->Session.DevInfo->GetParameters(1));
     page.BtnReadParameterClick();
     QVERIFY(page.CommandRunning());
     std::thread release([this] {
@@ -353,7 +353,7 @@ void tst_OnDemandCommands::waitForCommandShowsResult()
 // the exchange is waited for and its result never reaches the freed page.
 void tst_OnDemandCommands::pageGoneDropsResult()
 {
-    auto parameters = std::make_unique<TFramePackParameter>();
+    auto parameters = std::make_unique<TFramePackParameter>(Globals->Session);
     parameters->BtnReadParameterClick();
     QVERIFY(parameters->CommandRunning());
     int turns = 0;
@@ -363,7 +363,7 @@ void tst_OnDemandCommands::pageGoneDropsResult()
     release.join();
     // A page whose command has answered but whose end has not run yet.
     Controller->OpenGate();
-    auto config = std::make_unique<TFramePackConfig>();
+    auto config = std::make_unique<TFramePackConfig>(Globals->Session);
     config->BtnReadCapacityClick();
     QVERIFY(config->CommandRunning());
     config.reset();
@@ -377,9 +377,9 @@ void tst_OnDemandCommands::readUnderWayPictures()
     if (folder.isEmpty())
         QSKIP("VELMORA_SCREENSHOTS is not set");
     for (const auto &[language, suffix] : {std::pair{0, "zh"}, std::pair{1, "en"}}) {
-        PageGlobals::SetLanguage(language);
+        Globals->SetLanguage(language);
         Controller->CloseGate();
-        TFramePackParameter page;
+        TFramePackParameter page(Globals->Session);
         showParameterPage(page);
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         page.BtnReadParameterClick();

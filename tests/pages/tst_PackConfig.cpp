@@ -96,10 +96,11 @@ void tst_PackConfig::init()
     QString error;
     Bus = OpenHeldBus(&error);
     QVERIFY2(Bus, qPrintable(error));
-    QVERIFY(DevInfo->IsSerialOpen(Port));
+    Globals->Session.Port = Bus->PortNumber();
+    QVERIFY(Globals->Session.DevInfo->IsSerialOpen(Globals->Session.Port));
     Log = std::make_unique<MessageLog>();
-    Unlocked = true;
-    Page = std::make_unique<TFramePackConfig>();
+    Globals->Session.Unlocked = true;
+    Page = std::make_unique<TFramePackConfig>(Globals->Session);
     Page->ResetPage();
     Page->ApplyTexts();
     Bus->Engine().ResetCounts();
@@ -124,7 +125,7 @@ void tst_PackConfig::resetContentAndVisibility()
     QFETCH(bool, unlocked);
     SetBox("Edit2", "5");
     SetBox("Edit10", "X");
-    Unlocked = unlocked;
+    Globals->Session.Unlocked = unlocked;
     Page->ResetPage();
 
     QCOMPARE(Box("Edit1"), QStringLiteral("60"));
@@ -151,7 +152,7 @@ void tst_PackConfig::resetContentAndVisibility()
     // Locked, a line tells that the password unlocks writing.
     QCOMPARE(shown("LabelUnlockHint"), !unlocked);
     Page->ApplyTexts();
-    QCOMPARE(Get<QLabel>("LabelUnlockHint")->text(), TextOper->GetText(TextId::UnlockHint));
+    QCOMPARE(Get<QLabel>("LabelUnlockHint")->text(), TTextOper().GetText(TextId::UnlockHint));
     QVERIFY(!Get<QLabel>("LabelUnlockHint")->text().isEmpty());
 }
 
@@ -168,7 +169,7 @@ void tst_PackConfig::portClosedSendsNothing_data()
 void tst_PackConfig::portClosedSendsNothing()
 {
     QFETCH(QString, button);
-    DevInfo->CloseSerial(Port);
+    Globals->Session.DevInfo->CloseSerial(Globals->Session.Port);
     SetBox("Edit2", "1000");
     Click(button.toLatin1().constData());
     QCOMPARE(Log->Texts(), QStringList{Text(TextId::PortNotOpen)});
@@ -305,7 +306,7 @@ void tst_PackConfig::writesReachController()
     // The controller refuses remaining > full: its error text is shown.
     SetBox("Edit4", "200000");
     Click("BtnWriteCapacity");
-    QCOMPARE(Log->Last(), TextOper->GetErrorText(SimRtn::InvalidData));
+    QCOMPARE(Log->Last(), TTextOper().GetErrorText(SimRtn::InvalidData));
     QCOMPARE(Pack().RemainAh, 55.0);
 }
 
@@ -370,19 +371,19 @@ void tst_PackConfig::deviceCodeCharacters()
 // record, so writing it as it stands never resets the count.
 void tst_PackConfig::cycleCountFromLiveRecord()
 {
-    RPackAnalog live = TDevInfo::ClearAnalog(SelectedPack);
-    DevInfo->StoreAnalog(live);
+    RPackAnalog live = TDevInfo::ClearAnalog(Globals->Session.SelectedPack);
+    Globals->Session.DevInfo->StoreAnalog(live);
     Page->ResetPage();
     QCOMPARE(Box("Edit5"), QStringLiteral("0")); // nothing known
     live.Voltage = Decimal4::FromInt(52);
     live.CellVoltage[0] = 3300;
     live.CycleCount = 321;
-    DevInfo->StoreAnalog(live);
+    Globals->Session.DevInfo->StoreAnalog(live);
     Page->ResetPage();
     QCOMPARE(Box("Edit5"), QStringLiteral("321"));
     // The highest count the command carries shows whole and goes out whole.
     live.CycleCount = 65535;
-    DevInfo->StoreAnalog(live);
+    Globals->Session.DevInfo->StoreAnalog(live);
     Page->ResetPage();
     QCOMPARE(Box("Edit5"), QStringLiteral("65535"));
     Click("BtnWriteCycleTime");
@@ -390,7 +391,7 @@ void tst_PackConfig::cycleCountFromLiveRecord()
              qPrintable(Log->Entries[0].Text));
     QCOMPARE(Log->Last(), Text(TextId::OperationSucceeded));
     QCOMPARE(Pack().Cycles, quint16(65535));
-    DevInfo->StoreAnalog(TDevInfo::ClearAnalog(SelectedPack));
+    Globals->Session.DevInfo->StoreAnalog(TDevInfo::ClearAnalog(Globals->Session.SelectedPack));
 }
 
 void tst_PackConfig::widestValues_data()
@@ -549,14 +550,14 @@ void tst_PackConfig::failedReadEmptiesBoxes()
         SetBox(capacity, "1000");
     Bus->Engine().QueueFault(TSimFault::NoAnswer);
     Click("BtnReadCapacity");
-    QCOMPARE(Log->Last(), TextOper->GetErrorText(0xAF));
+    QCOMPARE(Log->Last(), TTextOper().GetErrorText(0xAF));
     for (const char *capacity : {"Edit2", "Edit3", "Edit4"})
         QVERIFY(Box(capacity).isEmpty());
 
     SetBox("Edit10", "OLD");
     Bus->Engine().QueueFault(TSimFault::ErrorRtn);
     Click("BtnReadBarCode");
-    QCOMPARE(Log->Last(), TextOper->GetErrorText(0x04));
+    QCOMPARE(Log->Last(), TTextOper().GetErrorText(0x04));
     QVERIFY(Box("Edit10").isEmpty());
 
     // The clock pickers keep their values.
@@ -564,7 +565,7 @@ void tst_PackConfig::failedReadEmptiesBoxes()
     date->setDate(QDate(2001, 1, 1));
     Bus->Engine().QueueFault(TSimFault::NoAnswer);
     Click("BtnReadDateTime");
-    QCOMPARE(Log->Last(), TextOper->GetErrorText(0xAF));
+    QCOMPARE(Log->Last(), TTextOper().GetErrorText(0xAF));
     QCOMPARE(date->date(), QDate(2001, 1, 1));
 }
 

@@ -9,7 +9,6 @@
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -66,24 +65,18 @@ void tst_PackDataMonitor::initTestCase()
 {
     qputenv("VELMORA_HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    InitGlobals();
 }
 
 void tst_PackDataMonitor::init()
 {
-    TextOper->SetLanguage(0);
-    PackCount = 2;
+    TTextOper().SetLanguage(0);
     frame = std::make_unique<TFramePackDataMonitor>();
     frame->resize(500, 600);
     frame->show();
-    frame->ResetGrid();
+    frame->ResetGrid(2);
 }
 
-void tst_PackDataMonitor::cleanupTestCase()
-{
-    frame.reset();
-    FreeGlobals();
-}
+void tst_PackDataMonitor::cleanupTestCase() { frame.reset(); }
 
 // Text of a grid cell; grid row 0 is the title row.
 QString tst_PackDataMonitor::cell(int gridRow, int column) const
@@ -111,8 +104,7 @@ void tst_PackDataMonitor::layoutFollowsPackCount()
     QFETCH(int, packs);
     QFETCH(QStringList, packTitles);
     frame->ShowPack(AnalogSample::Pack(1));
-    PackCount = quint8(packs);
-    frame->ResetGrid();
+    frame->ResetGrid(packs);
 
     const QAbstractItemModel *model = frame->Grid()->model();
     QCOMPARE(model->rowCount() + 1, 317);
@@ -147,18 +139,18 @@ void tst_PackDataMonitor::fixedColumns()
         QString unit;
     };
     const QList<Row> rows{
-        {1, TextOper->GetText(TextId::PackVoltage), "V"},
-        {2, TextOper->GetText(TextId::PackCurrent), "A"},
+        {1, TTextOper().GetText(TextId::PackVoltage), "V"},
+        {2, TTextOper().GetText(TextId::PackCurrent), "A"},
         {3, "SOC", "%"},
         {4, "SOH", "%"},
-        {5, TextOper->GetText(TextId::RemainCapacity), "Ah"},
-        {6, TextOper->GetText(TextId::DesignCapacity), "Ah"},
-        {7, TextOper->GetText(TextId::CycleCount), ""},
-        {8, TextOper->GetText(TextId::LowestVoltage), "mV"},
-        {9, TextOper->GetText(TextId::HighestVoltage), "mV"},
-        {10, TextOper->GetText(TextId::OutsideVoltage), "V"},
-        {11, TextOper->GetText(TextId::PositiveInsulation), "kΩ"},
-        {12, TextOper->GetText(TextId::NegativeInsulation), "kΩ"},
+        {5, TTextOper().GetText(TextId::RemainCapacity), "Ah"},
+        {6, TTextOper().GetText(TextId::DesignCapacity), "Ah"},
+        {7, TTextOper().GetText(TextId::CycleCount), ""},
+        {8, TTextOper().GetText(TextId::LowestVoltage), "mV"},
+        {9, TTextOper().GetText(TextId::HighestVoltage), "mV"},
+        {10, TTextOper().GetText(TextId::OutsideVoltage), "V"},
+        {11, TTextOper().GetText(TextId::PositiveInsulation), "kΩ"},
+        {12, TTextOper().GetText(TextId::NegativeInsulation), "kΩ"},
         {13, "T1", "℃"},
         {60, "T48", "℃"},
         {61, "V01", "mV"},
@@ -269,8 +261,7 @@ void tst_PackDataMonitor::silentPackLeavesItsColumnEmpty()
 
 void tst_PackDataMonitor::silentPackSaysSo()
 {
-    PackCount = 3;
-    frame->ResetGrid();
+    frame->ResetGrid(3);
     const RPackLink answered = linkOf(1, true);
     const RPackLink silent = linkOf(2, true, 0xAF);
     frame->ShowPack(AnalogSample::Pack(1), RPackAlarm{}, answered);
@@ -302,8 +293,7 @@ void tst_PackDataMonitor::silentPackSaysSo()
 
 void tst_PackDataMonitor::strayPackNumberIsIgnored()
 {
-    PackCount = 1;
-    frame->ResetGrid();
+    frame->ResetGrid(1);
     frame->ShowPack(AnalogSample::Pack(2));
     frame->ShowPack(AnalogSample::Pack(0));
     RPackAnalog stray = AnalogSample::Pack(1);
@@ -327,11 +317,11 @@ void tst_PackDataMonitor::rowColoursAndAlignment()
 
 void tst_PackDataMonitor::languageSwitch()
 {
-    TextOper->SetLanguage(1);
+    TTextOper().SetLanguage(1);
     frame->ApplyTexts();
-    QCOMPARE(cell(0, 0), TextOper->GetText(TextId::ColumnNumber));
-    QCOMPARE(cell(0, 1), TextOper->GetText(TextId::MonitorItem));
-    QCOMPARE(cell(1, 1), TextOper->GetText(TextId::PackVoltage));
+    QCOMPARE(cell(0, 0), TTextOper().GetText(TextId::ColumnNumber));
+    QCOMPARE(cell(0, 1), TTextOper().GetText(TextId::MonitorItem));
+    QCOMPARE(cell(1, 1), TTextOper().GetText(TextId::PackVoltage));
     QVERIFY(cell(0, 0) != QString("序号"));
     QCOMPARE(cell(3, 1), QString("SOC"));
     QCOMPARE(cell(0, 3), QString("PackNo.01"));

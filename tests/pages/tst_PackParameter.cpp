@@ -92,7 +92,7 @@ private:
     void ShowStored()
     {
         Page->ResetPage();
-        Page->ShowParameters(DevInfo->GetParameters(SelectedPack));
+        Page->ShowParameters(Globals->Session.DevInfo->GetParameters(Globals->Session.SelectedPack));
         Page->ApplyTexts();
     }
 
@@ -129,13 +129,14 @@ void tst_PackParameter::init()
     QString error;
     Bus = OpenHeldBus(&error);
     QVERIFY2(Bus, qPrintable(error));
+    Globals->Session.Port = Bus->PortNumber();
     Log = std::make_unique<MessageLog>();
-    PageGlobals::SetLanguage(0);
-    Unlocked = true;
+    Globals->SetLanguage(0);
+    Globals->Session.Unlocked = true;
     RParameter fresh;
-    ParameterInfo->InitParameter(1, fresh);
-    DevInfo->StoreParameters(fresh);
-    Page = std::make_unique<TFramePackParameter>();
+    Globals->Session.ParameterInfo->InitParameter(1, fresh);
+    Globals->Session.DevInfo->StoreParameters(fresh);
+    Page = std::make_unique<TFramePackParameter>(Globals->Session);
     ShowStored();
     Bus->Engine().ResetCounts();
 }
@@ -167,13 +168,13 @@ void tst_PackParameter::gridRowsAndColumns()
     QCOMPARE(Cell(0, 4), QStringLiteral("2"));
     QCOMPARE(Cell(0, 5), QStringLiteral("0"));
     QCOMPARE(Cell(RowOf(11), 4), QStringLiteral("256"));
-    QCOMPARE(Cell(RowOf(13), 2), TextOper->GetUnitText(10));
+    QCOMPARE(Cell(RowOf(13), 2), TTextOper().GetUnitText(10));
     QCOMPARE(Cell(RowOf(13), 3), QString());
     QCOMPARE(ValueOf(13), QStringLiteral("0.00"));
     QCOMPARE(Cell(54, 0), QStringLiteral("160"));
 
     // Names follow the language of the moment the set is shown.
-    PageGlobals::SetLanguage(1);
+    Globals->SetLanguage(1);
     ShowStored();
     QCOMPARE(Cell(0, 1), QStringLiteral("RS485 address"));
     QCOMPARE(Header(1), Text(TextId::ParamColumnName));
@@ -231,7 +232,7 @@ void tst_PackParameter::switchPlaces()
     auto *box = Get<QCheckBox>(QStringLiteral("CheckBox%1").arg(number).toLatin1().constData());
     QCOMPARE(box->parentWidget()->objectName(), group);
     QCOMPARE(box->geometry(), QRect(x, 20 + row * 26, 120, 20));
-    QCOMPARE(box->text(), ParameterInfo->Catalogue()[std::size_t(number)].Names[0]);
+    QCOMPARE(box->text(), Globals->Session.ParameterInfo->Catalogue()[std::size_t(number)].Names[0]);
 }
 
 void tst_PackParameter::listsFollowTheSet()
@@ -267,7 +268,7 @@ void tst_PackParameter::writeButtonFollowsUnlockAtReset()
 {
     auto *write = Get<QPushButton>("BtnWriteParameter");
     QVERIFY(write->isEnabled());
-    Unlocked = false;
+    Globals->Session.Unlocked = false;
     QVERIFY(write->isEnabled()); // only a reset looks at the lock
     auto *hint = Get<QLabel>("LabelUnlockHint");
     QVERIFY(!hint->isVisibleTo(Page.get()));
@@ -276,7 +277,7 @@ void tst_PackParameter::writeButtonFollowsUnlockAtReset()
     // A line tells why: the password unlocks writing.
     QVERIFY(hint->isVisibleTo(Page.get()));
     Page->ApplyTexts();
-    QCOMPARE(hint->text(), TextOper->GetText(TextId::UnlockHint));
+    QCOMPARE(hint->text(), TTextOper().GetText(TextId::UnlockHint));
     QVERIFY(!hint->text().isEmpty());
     QCOMPARE(Rows(), 1);
     QVERIFY(!Editor()->isVisibleTo(Page.get()));
@@ -293,7 +294,7 @@ void tst_PackParameter::portClosedSendsNothing_data()
 void tst_PackParameter::portClosedSendsNothing()
 {
     QFETCH(QString, button);
-    DevInfo->CloseSerial(Port);
+    Globals->Session.DevInfo->CloseSerial(Globals->Session.Port);
     Edit(30, "3333");
     Press(button.toLatin1().constData());
     QCOMPARE(Log->Texts(), QStringList{Text(TextId::PortNotOpen)});
@@ -317,15 +318,15 @@ void tst_PackParameter::readShowsAndStores()
     QCOMPARE(Get<QComboBox>("ComboBoxExt1")->currentIndex(), 2);
     QVERIFY(Get<QCheckBox>("CheckBox185")->isChecked());
     QVERIFY(!Get<QCheckBox>("CheckBox186")->isChecked());
-    QCOMPARE(DevInfo->GetParameters(1), Page->Parameters());
+    QCOMPARE(Globals->Session.DevInfo->GetParameters(1), Page->Parameters());
 
     // A failed read leaves the page and the stored set alone.
     Edit(30, "3000");
     Bus->Engine().QueueFault(TSimFault::NoAnswer);
     Press("BtnReadParameter");
-    QCOMPARE(Log->Last(), TextOper->GetErrorText(0xAF));
+    QCOMPARE(Log->Last(), TTextOper().GetErrorText(0xAF));
     QCOMPARE(ValueOf(30), QStringLiteral("3000"));
-    QCOMPARE(TParameterInfo::GetIntValue(30, DevInfo->GetParameters(1)), 3612);
+    QCOMPARE(TParameterInfo::GetIntValue(30, Globals->Session.DevInfo->GetParameters(1)), 3612);
 }
 
 void tst_PackParameter::editWriteAndReadBack()
@@ -349,7 +350,7 @@ void tst_PackParameter::editWriteAndReadBack()
     // Read back: the page shows what the controller holds now.
     QCOMPARE(Bus->Engine().RequestCount(1, 0x47), 2);
     QCOMPARE(ValueOf(13), QStringLiteral("0.50"));
-    QCOMPARE(TParameterInfo::GetIntValue(30, DevInfo->GetParameters(1)), 3555);
+    QCOMPARE(TParameterInfo::GetIntValue(30, Globals->Session.DevInfo->GetParameters(1)), 3555);
     QVERIFY(!Editor()->isVisibleTo(Page.get()));
 }
 
@@ -410,7 +411,7 @@ void tst_PackParameter::limitCheckStopsWriteAndExport()
     QFETCH(QString, name);
     QFETCH(QString, range);
     QFETCH(bool, exporting);
-    PageGlobals::SetLanguage(1);
+    Globals->SetLanguage(1);
     ShowStored();
     Edit(1, "1");
     Edit(11, "16");
@@ -505,8 +506,9 @@ void tst_PackParameter::importMarksChanges()
         Press("BtnImpParameter");
     }
     QCOMPARE(ValueOf(30), QStringLiteral("3600"));
-    QCOMPARE(ValueOf(70), read70);                                                           // in the file, unchanged
-    QCOMPARE(Page->Parameters().Items[72].Value, DevInfo->GetParameters(1).Items[72].Value); // not in the file
+    QCOMPARE(ValueOf(70), read70); // in the file, unchanged
+    QCOMPARE(Page->Parameters().Items[72].Value,
+             Globals->Session.DevInfo->GetParameters(1).Items[72].Value); // not in the file
     QVERIFY(Page->IsMarked(30));
     QVERIFY(Page->IsMarked(185));
     QVERIFY(!Page->IsMarked(70));
@@ -522,16 +524,16 @@ void tst_PackParameter::importMarksChanges()
         Grid()->scrollTo(Index(RowOf(30), 5));
         QCoreApplication::processEvents(); // the layout the captions asked for
         QVERIFY(Page->grab().save(QDir(folder).filePath("parameters-import-zh.png")));
-        PageGlobals::SetLanguage(1);
+        Globals->SetLanguage(1);
         const RParameter shown = Page->Parameters();
         Page->ResetPage();
         Page->ShowParameters(shown);
         Page->ApplyTexts();
-        Page->MarkChanges(DevInfo->GetParameters(1));
+        Page->MarkChanges(Globals->Session.DevInfo->GetParameters(1));
         Grid()->scrollTo(Index(RowOf(30), 5));
         QCoreApplication::processEvents();
         QVERIFY(Page->grab().save(QDir(folder).filePath("parameters-import-en.png")));
-        PageGlobals::SetLanguage(0);
+        Globals->SetLanguage(0);
     }
 
     // A fresh read shows the pack as it is, without marks.
@@ -547,7 +549,7 @@ void tst_PackParameter::failedWriteKeepsValues()
     Edit(30, "3456");
     Bus->Engine().QueueFault(TSimFault::ErrorRtn);
     Press("BtnWriteParameter");
-    QCOMPARE(Log->Last(), TextOper->GetErrorText(0x04));
+    QCOMPARE(Log->Last(), TTextOper().GetErrorText(0x04));
     QCOMPARE(ValueOf(30), QStringLiteral("3456"));
     QCOMPARE(Bus->Engine().RequestCount(1, 0x47), 0); // no read-back
 }
@@ -564,7 +566,7 @@ void tst_PackParameter::failedReadBackStillSucceeds()
     QCOMPARE(int(SimParams().Raw(30)), 3456);
     QCOMPARE(ValueOf(30), QStringLiteral("3456"));
     QCOMPARE(ValueOf(1), QStringLiteral("1"));
-    QCOMPARE(TParameterInfo::GetIntValue(30, DevInfo->GetParameters(1)), 0); // store unchanged
+    QCOMPARE(TParameterInfo::GetIntValue(30, Globals->Session.DevInfo->GetParameters(1)), 0); // store unchanged
 }
 
 void tst_PackParameter::blankCellLeavesValue()
@@ -682,7 +684,8 @@ void tst_PackParameter::exportAndImportFile()
     QCOMPARE(ValueOf(13), QStringLiteral("0.25"));
     QCOMPARE(ValueOf(1), QStringLiteral("2"));
     QVERIFY(Get<QCheckBox>("CheckBox185")->isChecked());
-    QCOMPARE(TParameterInfo::GetIntValue(30, DevInfo->GetParameters(1)), 0); // the store is not touched
+    QCOMPARE(TParameterInfo::GetIntValue(30, Globals->Session.DevInfo->GetParameters(1)),
+             0); // the store is not touched
     QCOMPARE(Requests(), 0);
 }
 

@@ -59,18 +59,20 @@ void tst_PageScreenshots::pages()
     SimBus bus(simConfig);
     QString error;
     QVERIFY2(bus.Open(&error), qPrintable(error));
+    TSession &session = globals.Session;
+    session.Port = bus.PortNumber();
     bus.Engine().Modify(1, [](TSimPack &p) { p.BarCode = QByteArray(13, ' ') + "VM48100-2210-0042"; });
     bus.Engine().Prefill(1, 0, 60);
 
-    TFramePackParameter parameters;
+    TFramePackParameter parameters(session);
     parameters.ResetPage();
-    parameters.ShowParameters(DevInfo->GetParameters(1));
+    parameters.ShowParameters(session.DevInfo->GetParameters(1));
     parameters.ApplyTexts();
     parameters.findChild<QPushButton *>("BtnReadParameter")->click();
     parameters.WaitForCommand();
     Save(parameters, 3, "parameters.png");
 
-    TFramePackConfig config;
+    TFramePackConfig config(session);
     config.ResetPage();
     config.ApplyTexts();
     for (const char *read : {"BtnReadDateTime", "BtnReadCapacity", "BtnReadBarCode", "BtnReadDischargeAccumulating"}) {
@@ -79,11 +81,11 @@ void tst_PageScreenshots::pages()
     }
     Save(config, 4, "config.png");
 
-    TFramePackAlarmDataInfo alarms;
+    TFramePackAlarmDataInfo alarms(session);
     alarms.ResetPage();
     alarms.PreparePage();
     alarms.SetTickInterval(0);
-    ActivePage = TFramePackAlarmDataInfo::Tab;
+    session.ActivePage = TFramePackAlarmDataInfo::Tab;
     alarms.findChild<QPushButton *>("BtnRead")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!alarms.Reading(), 60000);
     Save(alarms, 6, "history.png");

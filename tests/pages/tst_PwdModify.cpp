@@ -5,7 +5,7 @@
 #include "pages/PwdModify.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
+#include "TestSession.h"
 #include "widgets/MessageBox.h"
 
 #include <QLabel>
@@ -44,30 +44,24 @@ private:
                 edit(name)->insert(QString(c));
         }
     }
-    QTemporaryDir home;
-    QTemporaryDir config;
+    // The session whose password the dialog checks, in temporary folders.
+    TTestSession test;
     std::unique_ptr<TPwdModifyForm> dialog;
     QStringList messages;
 };
 
-void tst_PwdModify::initTestCase()
-{
-    qputenv("VELMORA_HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    InitGlobals();
-    TextOper->SetLanguage(0);
-}
+void tst_PwdModify::initTestCase() { TTextOper().SetLanguage(0); }
 
 void tst_PwdModify::init()
 {
-    Password = QStringLiteral("QT741852");
+    test.Session.Password = QStringLiteral("QT741852");
     messages.clear();
     SetMessageBoxHook([this](QMessageBox::Icon icon, const QString &text, bool question) {
         if (icon == QMessageBox::Warning && !question) // a refusal
             messages << text;
         return int(QMessageBox::Ok);
     });
-    dialog = std::make_unique<TPwdModifyForm>();
+    dialog = std::make_unique<TPwdModifyForm>(test.Session);
 }
 
 void tst_PwdModify::cleanup()
@@ -76,7 +70,7 @@ void tst_PwdModify::cleanup()
     SetMessageBoxHook({});
 }
 
-void tst_PwdModify::cleanupTestCase() { FreeGlobals(); }
+void tst_PwdModify::cleanupTestCase() { test.Session.Finish(); }
 
 void tst_PwdModify::layoutAndTexts()
 {
@@ -176,7 +170,7 @@ void tst_PwdModify::checks()
     QTest::mouseClick(button("BtnOk"), Qt::LeftButton);
 
     if (message != 0) {
-        QCOMPARE(messages, QStringList{TextOper->GetText(quint16(message))});
+        QCOMPARE(messages, QStringList{TTextOper().GetText(quint16(message))});
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         const QStringList fields{edit("Edit1")->text(), edit("Edit2")->text(), edit("Edit3")->text()};
@@ -214,7 +208,7 @@ void tst_PwdModify::cancelAfterAFailedAttemptHandsBackNothing()
         QTest::mouseClick(button("BtnCancel"), Qt::LeftButton);
     });
     QCOMPARE(dialog->Execute(), QString());
-    QCOMPARE(messages, QStringList{TextOper->GetText(TextId::PasswordsDiffer)});
+    QCOMPARE(messages, QStringList{TTextOper().GetText(TextId::PasswordsDiffer)});
     QCOMPARE(dialog->NewPassword(), QString());
 
     // Escape closes it the same way.

@@ -7,7 +7,7 @@
 #include "model/DevInfo.h"
 #include "model/TextIds.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
+#include "TestSession.h"
 #include "DialogDriver.h"
 #include "TestFiles.h"
 
@@ -68,33 +68,31 @@ private slots:
 
 private:
     QStringList dataFiles() const;
-    QTemporaryDir home;
-    QTemporaryDir config;
+    // The session whose Data folder the log pages write to.
+    TTestSession test;
     std::unique_ptr<TFrameRealTimeData> page;
 };
 
-void tst_RealTimeData::initTestCase()
-{
-    qputenv("VELMORA_HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    InitGlobals();
-}
+void tst_RealTimeData::initTestCase() { }
 
 void tst_RealTimeData::init()
 {
-    TextOper->SetLanguage(0);
-    QDir(DataPath).removeRecursively();
-    QDir().mkpath(DataPath);
-    page = std::make_unique<TFrameRealTimeData>(1);
+    TTextOper().SetLanguage(0);
+    QDir(test.Session.DataPath).removeRecursively();
+    QDir().mkpath(test.Session.DataPath);
+    page = std::make_unique<TFrameRealTimeData>(test.Session, 1);
     page->resize(800, 400);
     page->show();
 }
 
 void tst_RealTimeData::cleanup() { page.reset(); }
 
-void tst_RealTimeData::cleanupTestCase() { FreeGlobals(); }
+void tst_RealTimeData::cleanupTestCase() { test.Session.Finish(); }
 
-QStringList tst_RealTimeData::dataFiles() const { return QDir(DataPath).entryList({"*.csv"}, QDir::Files, QDir::Name); }
+QStringList tst_RealTimeData::dataFiles() const
+{
+    return QDir(test.Session.DataPath).entryList({"*.csv"}, QDir::Files, QDir::Name);
+}
 
 void tst_RealTimeData::columns()
 {
@@ -111,18 +109,18 @@ void tst_RealTimeData::columns()
     const QList<Column> expected{
         {0, "PackNo", 50},
         {1, "时间", 110},
-        {2, TextOper->GetText(TextId::PackVoltage) + "(V)", 80},
-        {3, TextOper->GetText(TextId::PackCurrent) + "(A)", 80},
+        {2, TTextOper().GetText(TextId::PackVoltage) + "(V)", 80},
+        {3, TTextOper().GetText(TextId::PackCurrent) + "(A)", 80},
         {4, "SOC%", 45},
         {5, "SOH%", 45},
-        {6, TextOper->GetText(TextId::RemainCapacity) + "(Ah)", 110},
-        {7, TextOper->GetText(TextId::DesignCapacity) + "(Ah)", 100},
-        {8, TextOper->GetText(TextId::CycleCount), 60},
-        {9, TextOper->GetText(TextId::LowestVoltage) + "(mV)", 80},
-        {10, TextOper->GetText(TextId::HighestVoltage) + "(mV)", 80},
-        {11, TextOper->GetText(TextId::OutsideVoltage) + "(V)", 100},
-        {12, TextOper->GetText(TextId::PositiveInsulation) + "(kΩ)", 120},
-        {13, TextOper->GetText(TextId::NegativeInsulation) + "(kΩ)", 120},
+        {6, TTextOper().GetText(TextId::RemainCapacity) + "(Ah)", 110},
+        {7, TTextOper().GetText(TextId::DesignCapacity) + "(Ah)", 100},
+        {8, TTextOper().GetText(TextId::CycleCount), 60},
+        {9, TTextOper().GetText(TextId::LowestVoltage) + "(mV)", 80},
+        {10, TTextOper().GetText(TextId::HighestVoltage) + "(mV)", 80},
+        {11, TTextOper().GetText(TextId::OutsideVoltage) + "(V)", 100},
+        {12, TTextOper().GetText(TextId::PositiveInsulation) + "(kΩ)", 120},
+        {13, TTextOper().GetText(TextId::NegativeInsulation) + "(kΩ)", 120},
         {14, "T1(℃)", 40},
         {61, "T48(℃)", 40},
         {62, "V01(mV)", 55},
@@ -148,14 +146,14 @@ void tst_RealTimeData::columns()
 
 void tst_RealTimeData::languageTitles()
 {
-    TextOper->SetLanguage(1);
+    TTextOper().SetLanguage(1);
     page->ApplyTexts();
     const QAbstractItemModel *model = page->Grid()->model();
-    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), TextOper->GetText(TextId::ColumnTime));
-    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), TextOper->GetText(TextId::PackVoltage) + "(V)");
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), TTextOper().GetText(TextId::ColumnTime));
+    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), TTextOper().GetText(TextId::PackVoltage) + "(V)");
     QVERIFY(model->headerData(2, Qt::Horizontal).toString() != QString("总电压(V)"));
     QCOMPARE(model->headerData(14, Qt::Horizontal).toString(), QString("T1(℃)"));
-    QCOMPARE(page->ExportAction()->text(), TextOper->GetText(TextId::ButtonExport));
+    QCOMPARE(page->ExportAction()->text(), TTextOper().GetText(TextId::ButtonExport));
     // Longer titles widen their columns.
     const QHeaderView *header = page->Grid()->horizontalHeader();
     for (int column = 0; column < 14; ++column)
@@ -255,7 +253,7 @@ void tst_RealTimeData::rowTexts()
 
 void tst_RealTimeData::eachPageLogsItsOwnPack()
 {
-    TFrameRealTimeData second(2);
+    TFrameRealTimeData second(test.Session, 2);
     for (int step = 0; step < 6; ++step) {
         // "Auto": the polled records of both packs reach both pages.
         const RPackAnalog one = AnalogSample::Pack(1, 16, 4, step);
@@ -287,7 +285,7 @@ void tst_RealTimeData::rowLimitWritesTheFileAndRestarts()
     // The records are in the file already, as they arrived.
     const QStringList live = dataFiles();
     QCOMPARE(live.size(), 1);
-    QCOMPARE(TestFiles::ReadLines(QDir(DataPath).filePath(live[0])).Lines.size(), 1 + 5000);
+    QCOMPARE(TestFiles::ReadLines(QDir(test.Session.DataPath).filePath(live[0])).Lines.size(), 1 + 5000);
 
     page->AppendRecord(AnalogSample::Pack(1, 16, 4, 5000));
     // The full log, and the new one that starts with the 5001st record.
@@ -295,14 +293,15 @@ void tst_RealTimeData::rowLimitWritesTheFileAndRestarts()
     QCOMPARE(files.size(), 2);
     for (const QString &name : files)
         QVERIFY2(QRegularExpression("^1_\\d{14}(_\\d+)?\\.csv$").match(name).hasMatch(), qPrintable(name));
-    std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
-        return QFileInfo(QDir(DataPath).filePath(a)).size() > QFileInfo(QDir(DataPath).filePath(b)).size();
+    const QDir data(test.Session.DataPath);
+    std::sort(files.begin(), files.end(), [&data](const QString &a, const QString &b) {
+        return QFileInfo(data.filePath(a)).size() > QFileInfo(data.filePath(b)).size();
     });
-    const QStringList restarted = TestFiles::ReadLines(QDir(DataPath).filePath(files[1])).Lines;
+    const QStringList restarted = TestFiles::ReadLines(QDir(test.Session.DataPath).filePath(files[1])).Lines;
     QCOMPARE(restarted.size(), 1 + 1);
     QCOMPARE(restarted[1].split(',')[8], QString("5000"));
 
-    const QStringList lines = TestFiles::ReadLines(QDir(DataPath).filePath(files[0])).Lines;
+    const QStringList lines = TestFiles::ReadLines(QDir(test.Session.DataPath).filePath(files[0])).Lines;
     QCOMPARE(lines.size(), 1 + 5000 + 1);
     QVERIFY(lines[0].startsWith("PackNo,时间,"));
     QCOMPARE(lines[0].count(','), 317);
@@ -323,9 +322,9 @@ void tst_RealTimeData::rowLimitWritesTheFileAndRestarts()
 void tst_RealTimeData::rowLimitKeepsTheLogWhenTheFileFails()
 {
     // A plain file where the Data folder should be: no log file can be made.
-    QDir(DataPath).removeRecursively();
+    QDir(test.Session.DataPath).removeRecursively();
     {
-        QFile blocker(DataPath);
+        QFile blocker(test.Session.DataPath);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
     }
     QSignalSpy problems(page.get(), &TFrameRealTimeData::FileProblem);
@@ -337,13 +336,13 @@ void tst_RealTimeData::rowLimitKeepsTheLogWhenTheFileFails()
     QCOMPARE(page->Grid()->model()->rowCount(), LogRowLimit);
     QCOMPARE(page->Model().CellText(0, 8), QString("2"));
     QCOMPARE(page->LostRows(), 2);
-    QVERIFY(page->FileProblemText().contains(QDir::toNativeSeparators(DataPath)));
-    QVERIFY(page->FileProblemText().contains(TextOper->GetText(TextId::LogRowsLost).arg(2)));
+    QVERIFY(page->FileProblemText().contains(QDir::toNativeSeparators(test.Session.DataPath)));
+    QVERIFY(page->FileProblemText().contains(TTextOper().GetText(TextId::LogRowsLost).arg(2)));
     QCOMPARE(problems.size(), 3); // the folder, then one row lost, then two
     QVERIFY(!page->SaveLog());
 
     // Once the folder can be made again, the next record takes the whole log to the file.
-    QVERIFY(QFile::remove(DataPath));
+    QVERIFY(QFile::remove(test.Session.DataPath));
     page->AppendRecord(AnalogSample::Pack(1, 16, 4, 5002));
     QVERIFY(page->FileProblemText().isEmpty());
     QVERIFY(page->SaveLogAt(SaveTime));
@@ -351,12 +350,12 @@ void tst_RealTimeData::rowLimitKeepsTheLogWhenTheFileFails()
     QCOMPARE(files.size(), 2);
     QCOMPARE(files.filter("20240305140709").size(), 1);
     files.removeAll(files.filter("20240305140709").constFirst());
-    const QStringList lines = TestFiles::ReadLines(QDir(DataPath).filePath(files[0])).Lines;
+    const QStringList lines = TestFiles::ReadLines(QDir(test.Session.DataPath).filePath(files[0])).Lines;
     QCOMPARE(lines.size(), 1 + LogRowLimit + 1);
     QCOMPARE(lines[1].split(',')[8], QString("2"));
     QCOMPARE(lines[LogRowLimit].split(',')[8], QString("5001"));
     // The record after it went to a log of its own.
-    const QStringList next = TestFiles::ReadLines(QDir(DataPath).filePath("1_20240305140709.csv")).Lines;
+    const QStringList next = TestFiles::ReadLines(QDir(test.Session.DataPath).filePath("1_20240305140709.csv")).Lines;
     QCOMPARE(next.size(), 1 + 1);
     QCOMPARE(next[1].split(',')[8], QString("5002"));
 }
@@ -370,9 +369,9 @@ void tst_RealTimeData::fullDiskKeepsRowsUntilSpaceReturns()
     if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=128k", "tmpfs", small.path()}) != 0)
         QSKIP("a small filesystem cannot be mounted here (needs root)");
     const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {small.path()}); });
-    const QString dataPath = DataPath;
-    DataPath = small.filePath("Data");
-    const auto restore = qScopeGuard([&] { DataPath = dataPath; });
+    const QString dataPath = test.Session.DataPath;
+    test.Session.DataPath = small.filePath("Data");
+    const auto restore = qScopeGuard([&] { test.Session.DataPath = dataPath; });
     QSignalSpy problems(page.get(), &TFrameRealTimeData::FileProblem);
 
     int step = 0;
@@ -392,7 +391,7 @@ void tst_RealTimeData::fullDiskKeepsRowsUntilSpaceReturns()
     QCOMPARE(problems.size(), 1);
     const QString said = problems[0][0].toString();
     QVERIFY2(said.contains(QString::fromLocal8Bit(strerror(ENOSPC))), qPrintable(said));
-    QVERIFY2(said.startsWith(TextOper->GetText(TextId::LogFileNotWritten)), qPrintable(said));
+    QVERIFY2(said.startsWith(TTextOper().GetText(TextId::LogFileNotWritten)), qPrintable(said));
     for (const int last = step + 5; step < last; ++step)
         page->AppendRecord(AnalogSample::Pack(1, 16, 4, step));
     QCOMPARE(problems.size(), 1);
@@ -403,7 +402,7 @@ void tst_RealTimeData::fullDiskKeepsRowsUntilSpaceReturns()
     QCOMPARE(problems.size(), 2);
     QVERIFY(problems[1][0].toString().isEmpty());
     QVERIFY(page->SaveLogAt(SaveTime));
-    const QStringList lines = TestFiles::ReadLines(QDir(DataPath).filePath("1_20240305140709.csv")).Lines;
+    const QStringList lines = TestFiles::ReadLines(QDir(test.Session.DataPath).filePath("1_20240305140709.csv")).Lines;
     QCOMPARE(lines.size(), 1 + step);
     for (int row = 0; row < step; ++row)
         QCOMPARE(lines[1 + row].split(',')[8], QString::number(row));
@@ -417,7 +416,7 @@ void tst_RealTimeData::recordsReachTheFileAsTheyArrive()
         page->AppendRecord(AnalogSample::Pack(1, 16, 4, step));
     QStringList files = dataFiles();
     QCOMPARE(files.size(), 1);
-    const QString livePath = QDir(DataPath).filePath(files[0]);
+    const QString livePath = QDir(test.Session.DataPath).filePath(files[0]);
     const QStringList live = TestFiles::ReadLines(livePath).Lines;
     QCOMPARE(live.size(), 1 + 3);
     QFile raw(livePath);
@@ -426,7 +425,8 @@ void tst_RealTimeData::recordsReachTheFileAsTheyArrive()
 
     QVERIFY(page->SaveLogAt(SaveTime));
     QCOMPARE(dataFiles(), QStringList{"1_20240305140709.csv"});
-    const QStringList complete = TestFiles::ReadLines(QDir(DataPath).filePath("1_20240305140709.csv")).Lines;
+    const QStringList complete =
+        TestFiles::ReadLines(QDir(test.Session.DataPath).filePath("1_20240305140709.csv")).Lines;
     QCOMPARE(complete, live);
     // Written whole, the grid gives the same lines.
     for (int step = 0; step < 3; ++step)
@@ -447,8 +447,9 @@ void tst_RealTimeData::savesInOneSecondNeverOverwrite()
     QVERIFY(page->SaveLogAt(SaveTime));
 
     QCOMPARE(dataFiles(), (QStringList{"1_20240305140709.csv", "1_20240305140709_1.csv", "1_20240305140709_2.csv"}));
-    const QStringList first = TestFiles::ReadLines(QDir(DataPath).filePath("1_20240305140709.csv")).Lines;
-    const QStringList second = TestFiles::ReadLines(QDir(DataPath).filePath("1_20240305140709_1.csv")).Lines;
+    const QStringList first = TestFiles::ReadLines(QDir(test.Session.DataPath).filePath("1_20240305140709.csv")).Lines;
+    const QStringList second =
+        TestFiles::ReadLines(QDir(test.Session.DataPath).filePath("1_20240305140709_1.csv")).Lines;
     QCOMPARE(first.size(), 1 + 3);
     QCOMPARE(second.size(), 1 + 2);
     QCOMPARE(second[1].split(',')[8], QString("3"));
@@ -465,7 +466,7 @@ void tst_RealTimeData::emptyLogWritesNothing()
 
 void tst_RealTimeData::pagesFreedAtShutdownWriteOneFilePerPack()
 {
-    auto second = std::make_unique<TFrameRealTimeData>(2);
+    auto second = std::make_unique<TFrameRealTimeData>(test.Session, 2);
     for (int step = 0; step < 10; ++step) {
         page->AppendRecord(AnalogSample::Pack(1, 16, 4, step));
         second->AppendRecord(AnalogSample::Pack(2, 16, 4, step));
@@ -479,7 +480,7 @@ void tst_RealTimeData::pagesFreedAtShutdownWriteOneFilePerPack()
     QVERIFY(files[0].startsWith("1_"));
     QVERIFY(files[1].startsWith("2_"));
     for (const QString &name : files)
-        QCOMPARE(TestFiles::ReadLines(QDir(DataPath).filePath(name)).Lines.size(), 11);
+        QCOMPARE(TestFiles::ReadLines(QDir(test.Session.DataPath).filePath(name)).Lines.size(), 11);
 }
 
 void tst_RealTimeData::exportAsksFirstAndReportsAnEmptyLog()
@@ -488,7 +489,7 @@ void tst_RealTimeData::exportAsksFirstAndReportsAnEmptyLog()
         DialogDriver answers;
         answers.PressButton(QMessageBox::Cancel);
         page->ExportAction()->trigger();
-        QCOMPARE(answers.BoxTexts(), QStringList{TextOper->GetText(TextId::AskExport)});
+        QCOMPARE(answers.BoxTexts(), QStringList{TTextOper().GetText(TextId::AskExport)});
         QVERIFY(answers.AllAnswered());
     }
 
@@ -497,7 +498,7 @@ void tst_RealTimeData::exportAsksFirstAndReportsAnEmptyLog()
     empty.PressButton(QMessageBox::Ok);
     page->ExportAction()->trigger();
     QCOMPARE(empty.BoxTexts(),
-             (QStringList{TextOper->GetText(TextId::AskExport), TextOper->GetText(TextId::NoDataToExport)}));
+             (QStringList{TTextOper().GetText(TextId::AskExport), TTextOper().GetText(TextId::NoDataToExport)}));
     QVERIFY(empty.AllAnswered());
 }
 
@@ -505,7 +506,7 @@ void tst_RealTimeData::exportWritesTheShownLog()
 {
     for (int step = 0; step < 3; ++step)
         page->AppendRecord(AnalogSample::Pack(1, 16, 4, step));
-    const QString target = QDir(home.path()).filePath("export.csv");
+    const QString target = QDir(test.Home.path()).filePath("export.csv");
     DialogDriver answers;
     answers.PressButton(QMessageBox::Ok);
     answers.ChooseFile(target);
@@ -513,7 +514,7 @@ void tst_RealTimeData::exportWritesTheShownLog()
     page->ExportAction()->trigger();
     QVERIFY(answers.AllAnswered());
     QCOMPARE(answers.BoxTexts().size(), 2);
-    QVERIFY(answers.BoxTexts()[1].startsWith(TextOper->GetText(TextId::OperationSucceeded) + "*****"));
+    QVERIFY(answers.BoxTexts()[1].startsWith(TTextOper().GetText(TextId::OperationSucceeded) + "*****"));
 
     const QStringList lines = TestFiles::ReadLines(target).Lines;
     QCOMPARE(lines.size(), 1 + 3);
@@ -534,7 +535,7 @@ void tst_RealTimeData::screenshot()
     QTabWidget pages;
     pages.setTabPosition(QTabWidget::South);
     for (quint8 pack : {1, 2}) {
-        auto *log = new TFrameRealTimeData(pack);
+        auto *log = new TFrameRealTimeData(test.Session, pack);
         pages.addTab(log, QStringLiteral("PackNo.%1").arg(pack, 2, 10, QLatin1Char('0')));
         for (int step = 0; step < 40; ++step)
             log->AppendRecord(AnalogSample::Pack(pack, 16, 4, step * 2));

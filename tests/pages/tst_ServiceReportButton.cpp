@@ -58,7 +58,7 @@ void tst_ServiceReportButton::init()
 {
     Log = std::make_unique<MessageLog>();
     Folder = std::make_unique<QTemporaryDir>();
-    Button = std::make_unique<TServiceReportButton>();
+    Button = std::make_unique<TServiceReportButton>(Globals->Session);
     Button->SetFolder(Folder->path());
     Button->ApplyTexts();
 }
@@ -68,24 +68,24 @@ void tst_ServiceReportButton::cleanup()
     Button.reset();
     Log.reset();
     Bus.reset();
-    PageGlobals::SetLanguage(Language::English);
+    Globals->SetLanguage(Language::English);
 }
 
 void tst_ServiceReportButton::captionsFollowLanguage()
 {
     QCOMPARE(Button->Button->text(), QStringLiteral("Report"));
-    PageGlobals::SetLanguage(Language::Simplified);
+    Globals->SetLanguage(Language::Simplified);
     Button->ApplyTexts();
     QCOMPARE(Button->Button->text(), QStringLiteral("报告"));
     QCOMPARE(Button->WithRecords->text(), QStringLiteral("含报警记录"));
-    PageGlobals::SetLanguage(Language::Traditional);
+    Globals->SetLanguage(Language::Traditional);
     Button->ApplyTexts();
     QCOMPARE(Button->Button->text(), QStringLiteral("報告"));
 }
 
 void tst_ServiceReportButton::portClosed()
 {
-    Port = 0;
+    Globals->Session.Port = 0;
     DialogDriver answerer;
     answerer.AnswerEveryDialog();
     Button->Button->click();
@@ -99,9 +99,10 @@ void tst_ServiceReportButton::reportOfPolledPack()
     QString error;
     Bus = OpenHeldBus(&error);
     QVERIFY2(Bus, qPrintable(error));
+    Globals->Session.Port = Bus->PortNumber();
     // What the polling thread would have stored and the events it saw.
-    QCOMPARE(DevInfo->PollAnalog(1, 1), ResultCode::Success);
-    QCOMPARE(DevInfo->PollAlarm(1, 1), ResultCode::Success);
+    QCOMPARE(Globals->Session.DevInfo->PollAnalog(1, 1), ResultCode::Success);
+    QCOMPARE(Globals->Session.DevInfo->PollAlarm(1, 1), ResultCode::Success);
     const QDateTime t = QDateTime::currentDateTime();
     Button->SetEventSource([t] {
         return std::vector<RPackEvent>{{t, 2, EventItem::Flag, flagIndex(u"GprsEnabled"), 0, 1},
@@ -138,6 +139,7 @@ void tst_ServiceReportButton::cancelledDialogWritesNothing()
     QString error;
     Bus = OpenHeldBus(&error);
     QVERIFY2(Bus, qPrintable(error));
+    Globals->Session.Port = Bus->PortNumber();
     DialogDriver answerer; // no file name: the dialog is cancelled
     answerer.AnswerEveryDialog();
     Button->Button->click();

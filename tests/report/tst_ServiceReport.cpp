@@ -10,7 +10,7 @@
 #include "core/ParameterInfo.h"
 #include "model/ServiceReport.h"
 #include "model/TextOper.h"
-#include "model/UPSPublic.h"
+#include "link/DevOper.h"
 #include "PdfText.h"
 #include "report/ServiceReportPdf.h"
 #include "SimBus.h"
@@ -55,11 +55,7 @@ private slots:
     void writeRefusesMissingFolder();
 
 private:
-    void setLanguage(int language)
-    {
-        TextKind = quint8(language);
-        TTextOper().SetLanguage(language);
-    }
+    void setLanguage(int language) { TTextOper().SetLanguage(language); }
     QString write(const RServiceReport &report, const QString &name, int *pages = nullptr);
 
     QTemporaryDir Dir;
@@ -95,6 +91,7 @@ void tst_ServiceReport::initTestCase()
 
     TDevInfo dev;
     dev.Init(Catalogue);
+    dev.DevOper->SetPortNumber(bus.PortNumber());
     Report.Address = 1;
     Report.Pack = 1;
     Report.WithRecords = true;

@@ -3,7 +3,6 @@
 // on SIGTERM, and refuses bad options.
 
 #include "SimLauncher.h"
-#include "core/PortNumber.h"
 #include "link/DevOper.h"
 #include "core/UPSDef.h"
 #include "platform/SerialPorts.h"
@@ -40,7 +39,7 @@ quint8 TestSimProgram::Exchange(const QString &device, quint8 address, quint8 ci
     const quint8 port = COM_AddDevice(device);
     if (port == 0)
         return 0xFF;
-    Port = port;
+    op.SetPortNumber(port);
     op.CloseSerial(port);
     op.InitSerial(port);
     if (!op.OpenSerial(port))

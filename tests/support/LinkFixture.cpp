@@ -1,13 +1,12 @@
 #include "LinkFixture.h"
 
 #include "FrameText.h"
-#include "core/PortNumber.h"
 #include "core/UPSDef.h"
 
 bool LinkFixture::open()
 {
     port = 1;
-    Port = port;
+    op.SetPortNumber(port);
     op.SetLinkPort(responder);
     op.InitSerial(port);
     return op.OpenSerial(port);

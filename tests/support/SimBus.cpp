@@ -1,6 +1,5 @@
 #include "SimBus.h"
 
-#include "core/PortNumber.h"
 #include "core/UPSDef.h"
 #include "platform/SerialPorts.h"
 
@@ -34,7 +33,7 @@ bool SimBus::Open(QString *error)
             *error = QStringLiteral("no port number for %1").arg(ServerPtr->DevicePath());
         return false;
     }
-    Port = PortNo;
+    DevPtr->SetPortNumber(PortNo);
     DevPtr->CloseSerial(PortNo);
     DevPtr->InitSerial(PortNo);
     if (!DevPtr->OpenSerial(PortNo)) {

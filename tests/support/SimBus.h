@@ -1,7 +1,7 @@
 #pragma once
 // An in-process simulated bus for tests: a TSimEngine served on a
 // pseudo-terminal by TSimPtyServer, with the program's serial layer pointed at
-// it (the device gets a port number and the global Port is set to it), and a
+// it (the device gets a port number, which its TDevOper uses), and a
 // TDevOper to talk through. Answers go out unpaced unless the options say so.
 
 #include "link/DevOper.h"

@@ -12,7 +12,7 @@
 #include "model/TraceFormat.h"
 #include "model/TextOper.h"
 #include "core/UPSDef.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 #include "model/WidestValues.h"
 
 #include <QHBoxLayout>
@@ -136,10 +136,10 @@ void tst_WindowFinish::closedPortMessage()
     QFETCH(bool, keptOpen);
     const TTextOper texts;
     texts.SetLanguage(language);
-    Port = 16;
-    PortKeptOpen = keptOpen;
-    const QString message = OnDemand::PortClosedMessage();
-    PortKeptOpen = false;
+    TSession session;
+    session.Port = 16;
+    session.PortKeptOpen = keptOpen;
+    const QString message = OnDemand::PortClosedMessage(session);
     texts.SetLanguage(0);
     if (!keptOpen) {
         TTextOper().SetLanguage(language);

@@ -1,4 +1,4 @@
-#include "model/UPSPublic.h"
+#include "model/Session.h"
 
 #include "model/DevInfo.h"
 #include "core/ParameterInfo.h"
@@ -11,54 +11,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
-#include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <utility>
 
-QString AppPath;
-QString DataPath;
-QString ParameterPath;
-std::atomic<quint8> TextKind{0};
-std::atomic<quint8> PackCount{1};
-std::atomic<quint8> PackRead{1};
-std::atomic<quint8> SelectedPack{0};
-std::atomic<quint8> SelectedAddress{0};
-QString Password;
-std::atomic<bool> Unlocked{false};
-std::atomic<EMainTab> ActivePage{EMainTab::LiveMonitor};
-std::atomic<bool> NeedDeviceInfo{true};
-std::atomic<bool> PortKeptOpen{false};
-RSoftInfo SoftInfo;
-
-std::unique_ptr<TTextOper> TextOper;
-std::unique_ptr<TDevInfo> DevInfo;
-std::unique_ptr<TParameterInfo> ParameterInfo;
-
 namespace {
-
-// A start notice: its text number, the default text and the arguments of
-// its %1, %2, ... or a text appended after it.
-struct RStartNotice
-{
-    quint16 Text;
-    const char *Default;
-    QStringList Args;
-    QString After;
-};
-
-QList<RStartNotice> StartNotices;
 
 // Why a file cannot be created in `folder`; empty when it can.
 QString writeProblem(const QString &folder)
@@ -111,7 +74,7 @@ bool IsInstalledProgramFolder(const QString &folder)
         || path.startsWith(QLatin1String("/usr/"));
 }
 
-QString ChooseAppPath()
+QString ChooseAppPath(QList<RStartNotice> *notices)
 {
     const QString home = qEnvironmentVariable("VELMORA_HOME");
     const QString program = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
@@ -131,18 +94,23 @@ QString ChooseAppPath()
         QString instead = QDir::toNativeSeparators(user);
         if (!userProblem.isEmpty())
             instead += QStringLiteral(" (%1)").arg(userProblem);
-        StartNotices.append(
-            {TextId::SettingsFolderUnusable,
-             "设置文件夹 %1 无法使用（%2）。设置、日志和参数文件改存到 %3",
-             {QDir::toNativeSeparators(installed ? user : chosen), installed ? userProblem : problem, instead},
-             {}});
+        if (notices)
+            notices->append(
+                {TextId::SettingsFolderUnusable,
+                 "设置文件夹 %1 无法使用（%2）。设置、日志和参数文件改存到 %3",
+                 {QDir::toNativeSeparators(installed ? user : chosen), installed ? userProblem : problem, instead},
+                 {}});
     }
     return withSlash(user);
 }
 
-QString SettingsFile() { return AppPath + QStringLiteral("BMS.ini"); }
+TSession::TSession() = default;
 
-void ReadSettings()
+TSession::~TSession() { Finish(); }
+
+QString TSession::SettingsFile() const { return AppPath + QStringLiteral("BMS.ini"); }
+
+void TSession::ReadSettings()
 {
     const RSettings settings = RSettings::Read(SettingsFile());
     TextKind = quint8(settings.TextKind);
@@ -151,10 +119,7 @@ void ReadSettings()
     Port = quint8(settings.Port);
 }
 
-namespace {
-
-// The settings as the program holds them now, for saving one key.
-RSettings currentSettings()
+RSettings TSession::CurrentSettings() const
 {
     RSettings settings;
     settings.TextKind = TextKind;
@@ -164,25 +129,23 @@ RSettings currentSettings()
     return settings;
 }
 
-} // namespace
+void TSession::WriteTextKind() const { CurrentSettings().Save(SettingsFile(), RSettings::EKey::TextKind); }
+void TSession::WritePackCount() const { CurrentSettings().Save(SettingsFile(), RSettings::EKey::PackCount); }
+void TSession::WritePackRead() const { CurrentSettings().Save(SettingsFile(), RSettings::EKey::PackRead); }
+void TSession::WritePort() const { CurrentSettings().Save(SettingsFile(), RSettings::EKey::Port); }
 
-void WriteTextKind() { currentSettings().Save(SettingsFile(), RSettings::EKey::TextKind); }
-void WritePackCount() { currentSettings().Save(SettingsFile(), RSettings::EKey::PackCount); }
-void WritePackRead() { currentSettings().Save(SettingsFile(), RSettings::EKey::PackRead); }
-void WritePort() { currentSettings().Save(SettingsFile(), RSettings::EKey::Port); }
+int TSession::ReadSpreadLimit() const { return int(RSettings::Read(SettingsFile()).SpreadLimit); }
 
-int ReadSpreadLimit() { return int(RSettings::Read(SettingsFile()).SpreadLimit); }
-
-void WriteSpreadLimit(int mv)
+void TSession::WriteSpreadLimit(int mv) const
 {
     RSettings settings;
     settings.SpreadLimit = mv;
     settings.Save(SettingsFile(), RSettings::EKey::SpreadLimit);
 }
 
-void InitGlobals()
+void TSession::Start()
 {
-    AppPath = ChooseAppPath();
+    AppPath = ChooseAppPath(&StartNotices);
     DataPath = AppPath + QStringLiteral("Data");
     ParameterPath = AppPath + QStringLiteral("Parameter");
     QDir().mkpath(DataPath);
@@ -206,21 +169,20 @@ void InitGlobals()
     NeedDeviceInfo = true;
     PortKeptOpen = false;
 
-    TextOper = std::make_unique<TTextOper>();
     // The one parameter catalogue: the model takes its fresh sets from it.
     ParameterInfo = std::make_unique<TParameterInfo>();
     DevInfo = std::make_unique<TDevInfo>();
     DevInfo->Init(*ParameterInfo);
+    DevInfo->DevOper->UsePortNumber(Port);
 }
 
-void FreeGlobals()
+void TSession::Finish()
 {
     DevInfo.reset();
     ParameterInfo.reset();
-    TextOper.reset();
 }
 
-void MakeSoftInfo()
+void TSession::MakeSoftInfo()
 {
     SoftInfo.Title = QStringLiteral("VELMORA (%1 x %2) ").arg(MaxCells).arg(MaxTemperatures);
     SoftInfo.Version = QStringLiteral("V3.81 2022-11-10");
@@ -255,7 +217,7 @@ bool SavePassword(const QString &text)
     return VCI_SavePwd(buffer.data(), int(buffer.size())) == VciStatus::Ok;
 }
 
-QStringList TakeStartNotices()
+QStringList TSession::TakeStartNotices()
 {
     const TTextOper texts;
     QStringList notices;
@@ -267,31 +229,4 @@ QStringList TakeStartNotices()
     }
     StartNotices.clear();
     return notices;
-}
-
-void Delay(int ms)
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    const bool windowThread = app && QThread::currentThread() == app->thread();
-    if (!windowThread) {
-        QThread::msleep(ulong(std::max(ms, 0)));
-        return;
-    }
-    QCoreApplication::processEvents();
-    if (ms <= 0)
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-QString DeviceTimeText(const RDeviceTime &time)
-{
-    return QStringLiteral("%1-%2-%3 %4:%5:%6")
-        .arg(time.Year, 4, 10, QLatin1Char('0'))
-        .arg(time.Month, 2, 10, QLatin1Char('0'))
-        .arg(time.Day, 2, 10, QLatin1Char('0'))
-        .arg(time.Hour, 2, 10, QLatin1Char('0'))
-        .arg(time.Minute, 2, 10, QLatin1Char('0'))
-        .arg(time.Second, 2, 10, QLatin1Char('0'));
 }

@@ -1,9 +1,11 @@
-// Settings and start-up globals: BMS.ini with its clamps, folders, password,
-// identity texts and the waiting routine.
+// The session: BMS.ini with its clamps, folders, password, identity texts,
+// start notices; and the waiting routine.
 
 #include "model/DevInfo.h"
 #include "model/Settings.h"
-#include "model/UPSPublic.h"
+#include "model/Session.h"
+#include "model/Delay.h"
+#include "model/DeviceTimeText.h"
 
 #include <QDir>
 #include <QProcess>
@@ -12,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class tst_UPSPublic : public QObject
+class tst_Session : public QObject
 {
     Q_OBJECT
 
@@ -40,28 +42,29 @@ private:
     void writeIni(const QMap<QString, QString> &keys);
     QTemporaryDir home;
     QTemporaryDir config;
+    TSession session;
 };
 
-void tst_UPSPublic::initTestCase()
+void tst_Session::initTestCase()
 {
     qputenv("VELMORA_HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
 }
 
-void tst_UPSPublic::cleanup()
+void tst_Session::cleanup()
 {
-    FreeGlobals();
+    session.Finish();
     QFile::remove(home.filePath("BMS.ini"));
 }
 
-void tst_UPSPublic::writeIni(const QMap<QString, QString> &keys)
+void tst_Session::writeIni(const QMap<QString, QString> &keys)
 {
     QSettings ini(home.filePath("BMS.ini"), QSettings::IniFormat);
     for (auto it = keys.begin(); it != keys.end(); ++it)
         ini.setValue("BMS/" + it.key(), it.value());
 }
 
-void tst_UPSPublic::settingsClamps_data()
+void tst_Session::settingsClamps_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
@@ -102,65 +105,67 @@ void tst_UPSPublic::settingsClamps_data()
                                     << "" << 1;
 }
 
-void tst_UPSPublic::settingsClamps()
+void tst_Session::settingsClamps()
 {
     QFETCH(QString, key);
     QFETCH(QString, value);
     QFETCH(int, expected);
     writeIni({{key, value}});
-    InitGlobals();
-    const int read = key == "PackCount" ? PackCount.load() : key == "Port" ? Port.load() : TextKind.load();
+    session.Start();
+    const int read = key == "PackCount" ? session.PackCount.load()
+        : key == "Port"                 ? session.Port.load()
+                                        : session.TextKind.load();
     QCOMPARE(read, expected);
 }
 
-void tst_UPSPublic::missingFileReadsOnes()
+void tst_Session::missingFileReadsOnes()
 {
-    InitGlobals();
-    QCOMPARE(TextKind.load(), quint8(1));
-    QCOMPARE(PackCount.load(), quint8(1));
-    QCOMPARE(PackRead.load(), quint8(1));
-    QCOMPARE(Port.load(), quint8(1));
+    session.Start();
+    QCOMPARE(session.TextKind.load(), quint8(1));
+    QCOMPARE(session.PackCount.load(), quint8(1));
+    QCOMPARE(session.PackRead.load(), quint8(1));
+    QCOMPARE(session.Port.load(), quint8(1));
 
     // PackRead depends on the PackCount just read; 255 always stays.
-    FreeGlobals();
+    session.Finish();
     writeIni({{"PackCount", "1"}, {"PackRead", "2"}});
-    InitGlobals();
-    QCOMPARE(PackRead.load(), quint8(1));
-    FreeGlobals();
+    session.Start();
+    QCOMPARE(session.PackRead.load(), quint8(1));
+    session.Finish();
     writeIni({{"PackCount", "1"}, {"PackRead", "255"}});
-    InitGlobals();
-    QCOMPARE(PackRead.load(), quint8(255));
-    FreeGlobals();
+    session.Start();
+    QCOMPARE(session.PackRead.load(), quint8(255));
+    session.Finish();
     writeIni({{"PackCount", "2"}, {"PackRead", "2"}});
-    InitGlobals();
-    QCOMPARE(PackRead.load(), quint8(2));
+    session.Start();
+    QCOMPARE(session.PackRead.load(), quint8(2));
     // A rack: pack 12 stays chosen with 16 packs, not with 8.
-    FreeGlobals();
+    session.Finish();
     writeIni({{"PackCount", "16"}, {"PackRead", "12"}});
-    InitGlobals();
-    QCOMPARE(PackRead.load(), quint8(12));
-    FreeGlobals();
+    session.Start();
+    QCOMPARE(session.PackRead.load(), quint8(12));
+    session.Finish();
     writeIni({{"PackCount", "8"}, {"PackRead", "12"}});
-    InitGlobals();
-    QCOMPARE(PackRead.load(), quint8(1));
+    session.Start();
+    QCOMPARE(session.PackRead.load(), quint8(1));
 }
 
-void tst_UPSPublic::writersWriteOneKeyEach()
+void tst_Session::writersWriteOneKeyEach()
 {
-    InitGlobals();
-    PackCount = 2;
-    WritePackCount();
+    session.Start();
+    session.PackCount = 2;
+    session.WritePackCount();
     {
         QSettings ini(home.filePath("BMS.ini"), QSettings::IniFormat);
         QCOMPARE(ini.value("BMS/PackCount").toString(), QString("2"));
         QVERIFY(!ini.contains("BMS/Port"));
     }
-    Port = 9;
-    WritePort();
-    TextKind = 0;
-    WriteTextKind();
-    PackRead = 255;
-    WritePackRead();
+    session.Port = 9;
+    session.WritePort();
+    session.TextKind = 0;
+    session.WriteTextKind();
+    session.PackRead = 255;
+    session.WritePackRead();
     QSettings ini(home.filePath("BMS.ini"), QSettings::IniFormat);
     QCOMPARE(ini.value("BMS/Port").toString(), QString("9"));
     QCOMPARE(ini.value("BMS/TextKind").toString(), QString("0"));
@@ -168,7 +173,7 @@ void tst_UPSPublic::writersWriteOneKeyEach()
     QCOMPARE(ini.value("BMS/PackCount").toString(), QString("2"));
 }
 
-void tst_UPSPublic::settingsLoadThenNormalize()
+void tst_Session::settingsLoadThenNormalize()
 {
     // Load keeps what the file says; Normalize brings it into range, PackRead
     // against the PackCount it has just clamped.
@@ -201,39 +206,42 @@ void tst_UPSPublic::settingsLoadThenNormalize()
     QVERIFY(!ini.contains("BMS/TextKind"));
 }
 
-void tst_UPSPublic::startUpCreatesFoldersAndObjects()
+void tst_Session::startUpCreatesFoldersAndObjects()
 {
-    InitGlobals();
-    QCOMPARE(AppPath, QDir(home.path()).absolutePath() + "/");
-    QVERIFY(QFileInfo(DataPath).isDir());
-    QVERIFY(QFileInfo(ParameterPath).isDir());
-    QCOMPARE(DataPath, AppPath + "Data");
-    QVERIFY(TextOper && DevInfo && ParameterInfo);
-    QVERIFY(DevInfo->DevOper);
-    QCOMPARE(DevInfo->GetParameters(2).PackNo, quint8(2));
-    QVERIFY(NeedDeviceInfo);
-    QVERIFY(!Unlocked);
-    QCOMPARE(SelectedPack.load(), quint8(0));
-    FreeGlobals();
-    QVERIFY(!TextOper && !DevInfo && !ParameterInfo);
+    session.Start();
+    QCOMPARE(session.AppPath, QDir(home.path()).absolutePath() + "/");
+    QVERIFY(QFileInfo(session.DataPath).isDir());
+    QVERIFY(QFileInfo(session.ParameterPath).isDir());
+    QCOMPARE(session.DataPath, session.AppPath + "Data");
+    QVERIFY(session.DevInfo && session.ParameterInfo);
+    QVERIFY(session.DevInfo->DevOper);
+    // Every exchange of the model goes to the session's port.
+    session.Port = 16;
+    QCOMPARE(session.DevInfo->DevOper->PortNumber(), quint8(16));
+    QCOMPARE(session.DevInfo->GetParameters(2).PackNo, quint8(2));
+    QVERIFY(session.NeedDeviceInfo);
+    QVERIFY(!session.Unlocked);
+    QCOMPARE(session.SelectedPack.load(), quint8(0));
+    session.Finish();
+    QVERIFY(!session.DevInfo && !session.ParameterInfo);
 }
 
-void tst_UPSPublic::passwordDefaultAndRoundTrip()
+void tst_Session::passwordDefaultAndRoundTrip()
 {
-    InitGlobals();
-    QCOMPARE(Password, QString("QT741852"));
+    session.Start();
+    QCOMPARE(session.Password, QString("QT741852"));
     SavePassword("  secret7 ");
     QCOMPARE(ReadPassword(), QString("  secret7 "));
-    FreeGlobals();
-    InitGlobals();
-    QCOMPARE(Password, QString("secret7"));
+    session.Finish();
+    session.Start();
+    QCOMPARE(session.Password, QString("secret7"));
     SavePassword("abcdefghijklmnopqrst"); // 20 characters, all kept
     QCOMPARE(ReadPassword(), QString("abcdefghijklmnopqrst"));
 }
 
-void tst_UPSPublic::passwordLongerThanTheStoreIsRefused()
+void tst_Session::passwordLongerThanTheStoreIsRefused()
 {
-    InitGlobals();
+    session.Start();
     QVERIFY(SavePassword(QStringLiteral("密码密码密码ab"))); // 18 + 2 = 20 bytes
     QCOMPARE(ReadPassword(), QStringLiteral("密码密码密码ab"));
     // Seven Chinese characters are 21 bytes: refused, nothing cut and stored.
@@ -242,7 +250,7 @@ void tst_UPSPublic::passwordLongerThanTheStoreIsRefused()
     QCOMPARE(ReadPassword(), QStringLiteral("密码密码密码ab"));
 }
 
-void tst_UPSPublic::damagedPasswordStoreIsToldAndDefaultApplies()
+void tst_Session::damagedPasswordStoreIsToldAndDefaultApplies()
 {
     const QString store = config.filePath("velmora/password");
     QDir().mkpath(QFileInfo(store).absolutePath());
@@ -250,17 +258,17 @@ void tst_UPSPublic::damagedPasswordStoreIsToldAndDefaultApplies()
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray(4096, '\x9c'));
     file.close();
-    TakeStartNotices();
-    InitGlobals();
-    QCOMPARE(Password, QStringLiteral("QT741852"));
-    const QStringList notices = TakeStartNotices();
+    session.TakeStartNotices();
+    session.Start();
+    QCOMPARE(session.Password, QStringLiteral("QT741852"));
+    const QStringList notices = session.TakeStartNotices();
     QCOMPARE(notices.size(), 1);
     QVERIFY2(notices[0].endsWith(store), qPrintable(notices[0]));
-    QVERIFY(TakeStartNotices().isEmpty()); // told once
+    QVERIFY(session.TakeStartNotices().isEmpty()); // told once
     QFile::remove(store);
 }
 
-void tst_UPSPublic::unusableSettingsFolder_data()
+void tst_Session::unusableSettingsFolder_data()
 {
     QTest::addColumn<QString>("blocked"); // made a plain file, relative to the folder
     QTest::addColumn<QString>("home");    // VELMORA_HOME, relative to the test folder
@@ -280,7 +288,7 @@ void tst_UPSPublic::unusableSettingsFolder_data()
 // Root may write anywhere, so the folder is made unusable with paths the
 // system refuses to anyone: a file where a folder must be, a folder where
 // BMS.ini must be.
-void tst_UPSPublic::unusableSettingsFolder()
+void tst_Session::unusableSettingsFolder()
 {
     QFETCH(QString, blocked);
     QFETCH(QString, home);
@@ -302,23 +310,23 @@ void tst_UPSPublic::unusableSettingsFolder()
         QVERIFY(plain.open(QIODevice::WriteOnly));
     }
     qputenv("VELMORA_HOME", folder.toLocal8Bit());
-    TakeStartNotices();
-    InitGlobals();
+    session.TakeStartNotices();
+    session.Start();
     qputenv("VELMORA_HOME", this->home.path().toLocal8Bit());
-    QCOMPARE(AppPath, data + "/velmora/");
-    QVERIFY(QFileInfo(DataPath).isDir() && QFileInfo(ParameterPath).isDir());
-    const QStringList notices = TakeStartNotices();
+    QCOMPARE(session.AppPath, data + "/velmora/");
+    QVERIFY(QFileInfo(session.DataPath).isDir() && QFileInfo(session.ParameterPath).isDir());
+    const QStringList notices = session.TakeStartNotices();
     QCOMPARE(notices.size(), 1);
     QVERIFY2(notices[0].contains(QDir::toNativeSeparators(folder)), qPrintable(notices[0]));
     QVERIFY2(notices[0].contains(QDir::toNativeSeparators(data + "/velmora")), qPrintable(notices[0]));
     // The system's own reason is given.
     QVERIFY2(notices[0].contains(QRegularExpression("Not a directory|It is a folder|It is not a regular file|exists")),
              qPrintable(notices[0]));
-    WriteTextKind(); // settings can be saved where the program went
+    session.WriteTextKind(); // settings can be saved where the program went
     QVERIFY(QFileInfo::exists(data + "/velmora/BMS.ini"));
 }
 
-void tst_UPSPublic::installedProgramFolders_data()
+void tst_Session::installedProgramFolders_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("installed");
@@ -332,29 +340,29 @@ void tst_UPSPublic::installedProgramFolders_data()
     QTest::newRow("usr-like name") << "/home/usrdata/velmora" << false;
 }
 
-void tst_UPSPublic::installedProgramFolders()
+void tst_Session::installedProgramFolders()
 {
     QFETCH(QString, folder);
     QFETCH(bool, installed);
     QCOMPARE(IsInstalledProgramFolder(folder), installed);
 }
 
-void tst_UPSPublic::identity()
+void tst_Session::identity()
 {
-    InitGlobals();
-    MakeSoftInfo();
-    QCOMPARE(SoftInfo.Title, QString("VELMORA (256 x 48) "));
-    QCOMPARE(SoftInfo.Version, QString("V3.81 2022-11-10"));
-    QVERIFY(!SoftInfo.Text515.isEmpty());
+    session.Start();
+    session.MakeSoftInfo();
+    QCOMPARE(session.SoftInfo.Title, QString("VELMORA (256 x 48) "));
+    QCOMPARE(session.SoftInfo.Version, QString("V3.81 2022-11-10"));
+    QVERIFY(!session.SoftInfo.Text515.isEmpty());
 }
 
-void tst_UPSPublic::deviceTimeText()
+void tst_Session::deviceTimeText()
 {
     QCOMPARE(DeviceTimeText(RDeviceTime{2022, 11, 10, 8, 5, 9}), QString("2022-11-10 08:05:09"));
     QCOMPARE(DeviceTimeText(RDeviceTime{}), QString("0000-00-00 00:00:00"));
 }
 
-void tst_UPSPublic::delayZeroProcessesPendingEvents()
+void tst_Session::delayZeroProcessesPendingEvents()
 {
     bool ran = false;
     QMetaObject::invokeMethod(
@@ -367,5 +375,5 @@ void tst_UPSPublic::delayZeroProcessesPendingEvents()
     QVERIFY(clock.elapsed() >= 45);
 }
 
-QTEST_GUILESS_MAIN(tst_UPSPublic)
-#include "tst_UPSPublic.moc"
+QTEST_GUILESS_MAIN(tst_Session)
+#include "tst_Session.moc"

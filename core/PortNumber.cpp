@@ -1,3 +1,0 @@
-#include "core/PortNumber.h"
-
-std::atomic<quint8> Port{1};
