@@ -247,5 +247,5 @@ private:
     bool Closing = false;    // shutdown under way: updates are dropped
     bool StartingUp = false; // the window's own first open of the saved port
     int AskedLanguage = -1;  // the language asked for on the command line
-    bool ShutDown = false;   // process-wide objects freed
+    bool ShutDown = false;   // the session's model freed
 };

@@ -91,8 +91,8 @@ void TMainForm::BuildWindow()
         Pages[i] = new QWidget;
         PageControl1->addTab(Pages[i], QString::fromUtf16(TabCaptions[i].Text));
     }
-    // The first three tabs need no process-wide objects; the frames of the
-    // trends and later tabs are placed by the start-up, once those exist.
+    // The first three tabs need no started session; the frames of the
+    // trends and later tabs are placed by the start-up, once it has started.
     HostPage(TabIndex(EMainTab::LiveMonitor), BuildLiveMonitor());
     FramePackDataMonitor1 = HostPage<TFramePackDataMonitor>(TabIndex(EMainTab::ParallelMonitor));
     PageControl2 = HostPage<QTabWidget>(TabIndex(EMainTab::RealTimeData));

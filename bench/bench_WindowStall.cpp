@@ -90,7 +90,7 @@ int main(int argc, char *argv[])
     const int records = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const int pauseMs = argc > 2 ? std::max(0, atoi(argv[2])) : 300;
 
-    PageGlobals globals;
+    PageSession test;
     MessageLog messages; // answers every question with OK
     TSimConfig config;
     config.Packs = {TSimPackConfig{1}};
@@ -106,7 +106,7 @@ int main(int argc, char *argv[])
         std::printf("cannot open the simulated bus: %s\n", qPrintable(error));
         return 1;
     }
-    TSession &session = globals.Session;
+    TSession &session = test.Session;
     session.Port = bus->PortNumber();
     bus->Engine().Prefill(1, records, 0);
     std::printf("controller at 9600 baud; 255 cells, 48 sensors; %d ms before each parameter answer\n", pauseMs);

@@ -16,7 +16,7 @@ MessageBoxHook &hook()
 QString defaultCaption()
 {
     // TTextOper keeps no state, so a local one answers in the current language
-    // even before the process-wide objects exist or after they are freed.
+    // even before the session has started or after it has finished.
     return TTextOper().GetText(TextId::MessageCaption);
 }
 

@@ -24,9 +24,9 @@
 
 // A started session for the page tests: pack 1 selected and the pages
 // unlocked.
-struct PageGlobals : TTestSession
+struct PageSession : TTestSession
 {
-    explicit PageGlobals(int language = 0) : TTestSession(language)
+    explicit PageSession(int language = 0) : TTestSession(language)
     {
         Session.SelectedPack = 1;
         Session.SelectedAddress = 1;

@@ -55,7 +55,7 @@ private:
     QList<int> Steps();
     RSimRecord SimData(int index);
 
-    std::unique_ptr<PageGlobals> Globals;
+    std::unique_ptr<PageSession> Globals;
     std::unique_ptr<SimBus> Bus;
     std::unique_ptr<MessageLog> Log;
     std::unique_ptr<TFramePackWorkDataInfo> DataPage;
@@ -64,7 +64,7 @@ private:
     QList<int> StepLog;
 };
 
-void tst_HistoryPages::initTestCase() { Globals = std::make_unique<PageGlobals>(); }
+void tst_HistoryPages::initTestCase() { Globals = std::make_unique<PageSession>(); }
 
 void tst_HistoryPages::cleanupTestCase() { Globals.reset(); }
 

@@ -169,16 +169,16 @@ private:
     }
 
     std::unique_ptr<GatedController> Controller;
-    std::unique_ptr<PageGlobals> Globals;
+    std::unique_ptr<PageSession> Globals;
     std::unique_ptr<MessageLog> Log;
 };
 
 void tst_OnDemandCommands::initTestCase()
 {
     Controller = std::make_unique<GatedController>();
-    // The model's link is made with the process-wide objects.
+    // The session's model takes the default link port when it is made.
     SetDefaultLinkPort(&Controller->Link);
-    Globals = std::make_unique<PageGlobals>();
+    Globals = std::make_unique<PageSession>();
     Globals->Session.Port = 1;
     QVERIFY(Globals->Session.DevInfo->OpenSerial(Globals->Session.Port));
 }

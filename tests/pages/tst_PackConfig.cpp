@@ -81,13 +81,13 @@ private:
         return *copy;
     }
 
-    std::unique_ptr<PageGlobals> Globals;
+    std::unique_ptr<PageSession> Globals;
     std::unique_ptr<SimBus> Bus;
     std::unique_ptr<MessageLog> Log;
     std::unique_ptr<TFramePackConfig> Page;
 };
 
-void tst_PackConfig::initTestCase() { Globals = std::make_unique<PageGlobals>(); }
+void tst_PackConfig::initTestCase() { Globals = std::make_unique<PageSession>(); }
 
 void tst_PackConfig::cleanupTestCase() { Globals.reset(); }
 

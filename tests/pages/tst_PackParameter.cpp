@@ -96,7 +96,7 @@ private:
         Page->ApplyTexts();
     }
 
-    std::unique_ptr<PageGlobals> Globals;
+    std::unique_ptr<PageSession> Globals;
     std::unique_ptr<SimBus> Bus;
     std::unique_ptr<MessageLog> Log;
     std::unique_ptr<TFramePackParameter> Page;
@@ -120,7 +120,7 @@ void tst_PackParameter::Edit(int number, const QString &text)
     Page->Edit1Exit();
 }
 
-void tst_PackParameter::initTestCase() { Globals = std::make_unique<PageGlobals>(); }
+void tst_PackParameter::initTestCase() { Globals = std::make_unique<PageSession>(); }
 
 void tst_PackParameter::cleanupTestCase() { Globals.reset(); }
 

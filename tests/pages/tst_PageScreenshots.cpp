@@ -51,7 +51,7 @@ void tst_PageScreenshots::Save(QWidget &page, int tab, const QString &name)
 
 void tst_PageScreenshots::pages()
 {
-    PageGlobals globals;
+    PageSession test;
     MessageLog answers;
     TSimConfig simConfig;
     simConfig.Hold = true;
@@ -59,7 +59,7 @@ void tst_PageScreenshots::pages()
     SimBus bus(simConfig);
     QString error;
     QVERIFY2(bus.Open(&error), qPrintable(error));
-    TSession &session = globals.Session;
+    TSession &session = test.Session;
     session.Port = bus.PortNumber();
     bus.Engine().Modify(1, [](TSimPack &p) { p.BarCode = QByteArray(13, ' ') + "VM48100-2210-0042"; });
     bus.Engine().Prefill(1, 0, 60);

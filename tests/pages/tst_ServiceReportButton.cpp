@@ -36,7 +36,7 @@ class tst_ServiceReportButton : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Globals = std::make_unique<PageGlobals>(Language::English); }
+    void initTestCase() { Globals = std::make_unique<PageSession>(Language::English); }
     void cleanupTestCase() { Globals.reset(); }
     void init();
     void cleanup();
@@ -47,7 +47,7 @@ private slots:
     void cancelledDialogWritesNothing();
 
 private:
-    std::unique_ptr<PageGlobals> Globals;
+    std::unique_ptr<PageSession> Globals;
     std::unique_ptr<SimBus> Bus;
     std::unique_ptr<MessageLog> Log;
     std::unique_ptr<TServiceReportButton> Button;
