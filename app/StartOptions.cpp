@@ -1,5 +1,6 @@
 #include "app/StartOptions.h"
 
+#include "app/LanguageOption.h"
 #include "platform/ProgramVersion.h"
 
 #include <QCommandLineParser>
@@ -42,6 +43,8 @@ void declareOptions(QCommandLineParser &p)
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     p.addOption({{"h", "help"}, QStringLiteral("Show this help.")});
     p.addOption({"version", QStringLiteral("Show the version.")});
+    p.addOption(
+        {QLatin1String(LanguageOption::Name), QStringLiteral("The language to start in."), QStringLiteral("zh|en|tw")});
     for (const RQtOption &q : QtOptions) {
         QCommandLineOption option(QLatin1String(q.Name), QString(), q.TakesValue ? QStringLiteral("value") : QString());
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -77,11 +80,15 @@ RStartOptions Parse(const QStringList &arguments)
     else if (!p.positionalArguments().isEmpty()) {
         r.Result = RStartOptions::Usage;
         r.Error = QStringLiteral("unexpected argument %1").arg(p.positionalArguments().constFirst());
+    } else if (const LanguageOption::RParsed language = LanguageOption::Parse(arguments); !language.Error.isEmpty()) {
+        // Refused here, before the window needs a display.
+        r.Result = RStartOptions::Usage;
+        r.Error = language.Error;
     }
     return r;
 }
 
-QString UsageLine() { return QStringLiteral("usage: velmora [--help] [--version]"); }
+QString UsageLine() { return QStringLiteral("usage: velmora [--help] [--version] [--lang zh|en|tw]"); }
 
 QString HelpText()
 {
@@ -93,6 +100,10 @@ a serial bus, shows their live values and reads and writes their parameters.
 Options:
   -h, --help     print this help and exit
   --version      print the version and exit
+  --lang LANG    start in simplified Chinese (zh), English (en) or
+                 traditional Chinese (tw); without it the window starts in
+                 simplified Chinese, or in traditional Chinese when it was
+                 last used in it
 
 Qt's own options (-platform, -style, -reverse, ...) are passed on to Qt.
 See also velmora-cli --help for the command-line tool.)");

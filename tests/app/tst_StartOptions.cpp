@@ -38,6 +38,11 @@ void tst_StartOptions::parse_data()
     row("a value the option does not take", {"--version=1"}, RStartOptions::Usage, "version");
     row("Qt option without its value", {"-platform"}, RStartOptions::Usage, "platform");
     row("stray argument", {"file.prt"}, RStartOptions::Usage, "file.prt");
+    row("language", {"--lang", "en"}, RStartOptions::Run);
+    row("language with =", {"--lang=tw"}, RStartOptions::Run);
+    row("language beside a Qt option", {"-platform", "offscreen", "--lang", "zh"}, RStartOptions::Run);
+    row("unknown language", {"--lang", "fr"}, RStartOptions::Usage, "fr");
+    row("language without its value", {"--lang"}, RStartOptions::Usage, "lang");
 }
 
 void tst_StartOptions::parse()

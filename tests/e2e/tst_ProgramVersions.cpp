@@ -81,7 +81,7 @@ void tst_ProgramVersions::windowHelp()
     const RRun r = run(QStringLiteral(VELMORA_PATH), {QStringLiteral("--help")});
     QCOMPARE(r.ExitCode, 0);
     QVERIFY2(r.Out.startsWith(QStringLiteral("usage: velmora")), qPrintable(r.Out));
-    for (const char *option : {"--help", "--version"})
+    for (const char *option : {"--help", "--version", "--lang"})
         QVERIFY2(r.Out.contains(QLatin1String(option)), option);
 }
 
@@ -91,6 +91,8 @@ void tst_ProgramVersions::windowRefusesWhatItDoesNotKnow_data()
     QTest::addColumn<QString>("named");
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--colour")} << QStringLiteral("colour");
     QTest::newRow("stray argument") << QStringList{QStringLiteral("pack.prt")} << QStringLiteral("pack.prt");
+    QTest::newRow("unknown language") << QStringList{QStringLiteral("--lang"), QStringLiteral("fr")}
+                                      << QStringLiteral("fr");
 }
 
 void tst_ProgramVersions::windowRefusesWhatItDoesNotKnow()
