@@ -179,16 +179,6 @@ struct RFactoryInfo
     bool operator==(const RFactoryInfo &) const = default;
 };
 
-// A named state code; the list that holds these stays empty.
-struct RStateKind
-{
-    quint32 Code = 0;
-    std::array<QString, LanguageCount> Names; // by Language index
-    quint32 Reserved = 0;
-
-    bool operator==(const RStateKind &) const = default;
-};
-
 // ---- parameters ---------------------------------------------------------------
 
 // One parameter slot of the catalogue or of a parameter set.
