@@ -90,8 +90,12 @@ bool TSimPtyServer::Start(QString *error)
 void TSimPtyServer::Stop()
 {
     Stopping = true;
-    if (WakePipe[1] >= 0)
-        (void)::write(WakePipe[1], "x", 1);
+    if (WakePipe[1] >= 0) {
+        // The byte only wakes the worker, and a failed write loses nothing:
+        // the non-blocking pipe refuses it only when full, with bytes already
+        // waiting, and the worker sees Stopping at its next poll anyway.
+        [[maybe_unused]] const ssize_t woken = ::write(WakePipe[1], "x", 1);
+    }
     if (Worker.joinable())
         Worker.join();
     RemoveLink();
