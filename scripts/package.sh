@@ -20,7 +20,7 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 # CMake takes no CPPFLAGS: the preprocessor flags (_FORTIFY_SOURCE) go with the compiler's.
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_TESTS=OFF \
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_TESTS=OFF -DVELMORA_WERROR=ON \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   -DCMAKE_STRIP="$PWD/scripts/deb-strip.sh" >/dev/null
 cmake --build "$dir"

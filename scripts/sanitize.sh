@@ -28,7 +28,8 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVELMORA_SANITIZE=address,undefined \
-  -DVELMORA_FUZZ=ON
+  -DVELMORA_FUZZ=ON \
+  -DVELMORA_WERROR=ON
 cmake --build "$build" -j2
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j2
 

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tests=(app_tst_ThreadPack app_tst_MainWindow model_tst_DevInfo link_tst_SerialTransport link_tst_ConfigCommands cli_tst_MqttPublisher
        pages_tst_OnDemandCommands link_tst_LinkTrace)
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=thread
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=thread -DVELMORA_WERROR=ON
 cmake --build build-tsan --target "${tests[@]}"
 export QT_QPA_PLATFORM=offscreen
 # A runtime folder of this run's own (the window's single-instance lock), as
