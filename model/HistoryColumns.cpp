@@ -11,39 +11,22 @@ namespace HistoryColumns {
 
 namespace {
 
-// What a column shows.
-enum class Field : quint8 {
-    Number,
-    PackNo,
-    Time,
-    Mode,
-    Voltage,
-    Current,
-    Soc,
-    AlarmNumber,
-    AlarmText,
-    Lowest,
-    Highest,
-    Ambient,
-    Fet,
-    Temperature,
-    Cell,
-    DeviceCode,
-};
-
 struct RColumn
 {
-    Field What = Field::Number;
+    THistoryField What = THistoryField::Number;
     int Index = 0; // sensor or cell index (0-based)
 };
 
 constexpr std::array DataLead{
-    Field::Number, Field::PackNo, Field::Time,    Field::Mode,    Field::Voltage, Field::Current,
-    Field::Soc,    Field::Lowest, Field::Highest, Field::Ambient, Field::Fet,
+    THistoryField::Number,  THistoryField::PackNo,  THistoryField::Time, THistoryField::Mode,
+    THistoryField::Voltage, THistoryField::Current, THistoryField::Soc,  THistoryField::Lowest,
+    THistoryField::Highest, THistoryField::Ambient, THistoryField::Fet,
 };
 constexpr std::array AlarmLead{
-    Field::Number,      Field::PackNo,    Field::Time,   Field::Mode,    Field::Voltage, Field::Current, Field::Soc,
-    Field::AlarmNumber, Field::AlarmText, Field::Lowest, Field::Highest, Field::Ambient, Field::Fet,
+    THistoryField::Number,    THistoryField::PackNo,  THistoryField::Time,    THistoryField::Mode,
+    THistoryField::Voltage,   THistoryField::Current, THistoryField::Soc,     THistoryField::AlarmNumber,
+    THistoryField::AlarmText, THistoryField::Lowest,  THistoryField::Highest, THistoryField::Ambient,
+    THistoryField::Fet,
 };
 static_assert(int(DataLead.size()) + MaxTemperatures + MaxCells + 1 == DataCount);
 static_assert(int(AlarmLead.size()) + MaxTemperatures + MaxCells + 1 == AlarmCount);
@@ -55,25 +38,25 @@ struct RLook
     const char *Suffix; // appended to the language text
 };
 
-RLook lookOf(Field field)
+RLook lookOf(THistoryField field)
 {
     switch (field) {
-    case Field::Number: return {TextId::ColumnNumber, "序号", ""};
-    case Field::PackNo: return {0, "PackNo", ""};
-    case Field::Time: return {TextId::ColumnTime, "时间", ""};
-    case Field::Mode: return {TextId::ColumnMode, "模式", ""};
-    case Field::Voltage: return {TextId::ColumnVoltage, "电压(V)", "(V)"};
-    case Field::Current: return {TextId::ColumnCurrent, "电流(A)", "(A)"};
-    case Field::Soc: return {0, "SOC(%)", ""};
-    case Field::AlarmNumber: return {TextId::ColumnAlarmNumber, "告警号", ""};
-    case Field::AlarmText: return {TextId::ColumnAlarmText, "告警信息", ""};
-    case Field::Lowest: return {TextId::LowestVoltage, "最低电压(mV)", "(mV)"};
-    case Field::Highest: return {TextId::HighestVoltage, "最高电压(mV)", "(mV)"};
-    case Field::Ambient: return {TextId::ColumnAmbient, "环境(℃)", "(℃)"};
-    case Field::Fet: return {0, "FET(℃)", ""};
-    case Field::DeviceCode: return {TextId::DeviceCode, "设备编码", ""};
-    case Field::Temperature:
-    case Field::Cell: break;
+    case THistoryField::Number: return {TextId::ColumnNumber, "序号", ""};
+    case THistoryField::PackNo: return {0, "PackNo", ""};
+    case THistoryField::Time: return {TextId::ColumnTime, "时间", ""};
+    case THistoryField::Mode: return {TextId::ColumnMode, "模式", ""};
+    case THistoryField::Voltage: return {TextId::ColumnVoltage, "电压(V)", "(V)"};
+    case THistoryField::Current: return {TextId::ColumnCurrent, "电流(A)", "(A)"};
+    case THistoryField::Soc: return {0, "SOC(%)", ""};
+    case THistoryField::AlarmNumber: return {TextId::ColumnAlarmNumber, "告警号", ""};
+    case THistoryField::AlarmText: return {TextId::ColumnAlarmText, "告警信息", ""};
+    case THistoryField::Lowest: return {TextId::LowestVoltage, "最低电压(mV)", "(mV)"};
+    case THistoryField::Highest: return {TextId::HighestVoltage, "最高电压(mV)", "(mV)"};
+    case THistoryField::Ambient: return {TextId::ColumnAmbient, "环境(℃)", "(℃)"};
+    case THistoryField::Fet: return {0, "FET(℃)", ""};
+    case THistoryField::DeviceCode: return {TextId::DeviceCode, "设备编码", ""};
+    case THistoryField::Temperature:
+    case THistoryField::Cell: break;
     }
     return {0, "", ""};
 }
@@ -85,42 +68,42 @@ RColumn columnOf(Kind kind, int column)
 {
     const int lead = leadCount(kind);
     if (column < 0 || column >= Count(kind))
-        return {Field::Number, -1};
+        return {THistoryField::Number, -1};
     if (column < lead)
         return {kind == Kind::Alarm ? AlarmLead[size_t(column)] : DataLead[size_t(column)], 0};
     if (column < lead + MaxTemperatures)
-        return {Field::Temperature, column - lead};
+        return {THistoryField::Temperature, column - lead};
     if (column < lead + MaxTemperatures + MaxCells)
-        return {Field::Cell, column - lead - MaxTemperatures};
-    return {Field::DeviceCode, 0};
+        return {THistoryField::Cell, column - lead - MaxTemperatures};
+    return {THistoryField::DeviceCode, 0};
 }
 
 QString fieldText(const RHistoryRecord &r, int rowNumber, const QString &deviceCode, RColumn column)
 {
     int cell = 1;
     switch (column.What) {
-    case Field::Number: return QString::number(rowNumber);
-    case Field::PackNo: return QString::number(r.PackNo);
-    case Field::Time: return DeviceTimeText(r.Time);
-    case Field::Mode: return TDevInfo::WorkStateText(r.WorkState);
-    case Field::Voltage: return r.Voltage.Format(3);
-    case Field::Current: return r.Current.Format(3);
-    case Field::Soc: return QString::number(r.SOC);
-    case Field::AlarmNumber: return QString::number(r.AlarmCode);
-    case Field::AlarmText: return TTextOper().GetAlarmText(r.AlarmCode);
-    case Field::Lowest: {
+    case THistoryField::Number: return QString::number(rowNumber);
+    case THistoryField::PackNo: return QString::number(r.PackNo);
+    case THistoryField::Time: return DeviceTimeText(r.Time);
+    case THistoryField::Mode: return TDevInfo::WorkStateText(r.WorkState);
+    case THistoryField::Voltage: return r.Voltage.Format(3);
+    case THistoryField::Current: return r.Current.Format(3);
+    case THistoryField::Soc: return QString::number(r.SOC);
+    case THistoryField::AlarmNumber: return QString::number(r.AlarmCode);
+    case THistoryField::AlarmText: return TTextOper().GetAlarmText(r.AlarmCode);
+    case THistoryField::Lowest: {
         const quint16 mv = TDevInfo::MinNonZeroValue(r.CellVoltage, cell);
         return CellPairText(cell, mv);
     }
-    case Field::Highest: {
+    case THistoryField::Highest: {
         const quint16 mv = TDevInfo::MaxValue(r.CellVoltage, cell);
         return CellPairText(cell, mv);
     }
-    case Field::Ambient: return r.AmbientTemperature.Format(1);
-    case Field::Fet: return r.FetTemperature.Format(1);
-    case Field::Temperature: return r.Temperature[size_t(column.Index)].Format(1);
-    case Field::Cell: return QString::number(r.CellVoltage[size_t(column.Index)]);
-    case Field::DeviceCode: return deviceCode;
+    case THistoryField::Ambient: return r.AmbientTemperature.Format(1);
+    case THistoryField::Fet: return r.FetTemperature.Format(1);
+    case THistoryField::Temperature: return r.Temperature[size_t(column.Index)].Format(1);
+    case THistoryField::Cell: return QString::number(r.CellVoltage[size_t(column.Index)]);
+    case THistoryField::DeviceCode: return deviceCode;
     }
     return {};
 }
@@ -135,8 +118,8 @@ QString DefaultHeader(Kind kind, int column)
     if (c.Index < 0)
         return {};
     switch (c.What) {
-    case Field::Temperature: return QStringLiteral("T%1(℃)").arg(c.Index + 1);
-    case Field::Cell: return QStringLiteral("V%1(mV)").arg(c.Index + 1, 2, 10, QLatin1Char('0'));
+    case THistoryField::Temperature: return QStringLiteral("T%1(℃)").arg(c.Index + 1);
+    case THistoryField::Cell: return QStringLiteral("V%1(mV)").arg(c.Index + 1, 2, 10, QLatin1Char('0'));
     default: return QString::fromUtf8(lookOf(c.What).Design);
     }
 }
@@ -145,7 +128,7 @@ QString Header(Kind kind, int column)
 {
     const RColumn c = columnOf(kind, column);
     const RLook look = lookOf(c.What);
-    if (c.Index < 0 || look.TextId == 0 || c.What == Field::Temperature || c.What == Field::Cell)
+    if (c.Index < 0 || look.TextId == 0 || c.What == THistoryField::Temperature || c.What == THistoryField::Cell)
         return DefaultHeader(kind, column);
     const QString text = TTextOper().GetText(look.TextId);
     return text.isEmpty() ? DefaultHeader(kind, column) : text + QString::fromUtf8(look.Suffix);

@@ -14,6 +14,27 @@
 #include <QString>
 #include <QStringList>
 
+// What one column of a record row shows; the record pages' table
+// (pages/HistoryTable.h) uses the same kinds.
+enum class THistoryField : quint8 {
+    Number,
+    PackNo,
+    Time,
+    Mode,
+    Voltage,
+    Current,
+    Soc,
+    AlarmNumber,
+    AlarmText,
+    Lowest,
+    Highest,
+    Ambient,
+    Fet,
+    Temperature,
+    Cell,
+    DeviceCode,
+};
+
 namespace HistoryColumns {
 
 enum class Kind : quint8 { Data, Alarm };

@@ -13,6 +13,7 @@
 // always do.
 
 #include "core/UPSDef.h"
+#include "model/HistoryColumns.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -22,26 +23,6 @@
 #include <vector>
 
 enum class THistoryKind : quint8 { Data, Alarm };
-
-// What one column of a record row shows.
-enum class THistoryField : quint8 {
-    Number,
-    PackNo,
-    Time,
-    Mode,
-    Voltage,
-    Current,
-    Soc,
-    AlarmNumber,
-    AlarmText,
-    Lowest,
-    Highest,
-    Ambient,
-    Fet,
-    Temperature,
-    Cell,
-    DeviceCode,
-};
 
 struct RHistoryColumn
 {
