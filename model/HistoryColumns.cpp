@@ -11,12 +11,6 @@ namespace HistoryColumns {
 
 namespace {
 
-struct RColumn
-{
-    THistoryField What = THistoryField::Number;
-    int Index = 0; // sensor or cell index (0-based)
-};
-
 constexpr std::array DataLead{
     THistoryField::Number,  THistoryField::PackNo,  THistoryField::Time, THistoryField::Mode,
     THistoryField::Voltage, THistoryField::Current, THistoryField::Soc,  THistoryField::Lowest,
@@ -63,25 +57,10 @@ RLook lookOf(THistoryField field)
 
 int leadCount(Kind kind) { return kind == Kind::Alarm ? int(AlarmLead.size()) : int(DataLead.size()); }
 
-// The column's field; nothing (Number at index -1) outside the table.
-RColumn columnOf(Kind kind, int column)
-{
-    const int lead = leadCount(kind);
-    if (column < 0 || column >= Count(kind))
-        return {THistoryField::Number, -1};
-    if (column < lead)
-        return {kind == Kind::Alarm ? AlarmLead[size_t(column)] : DataLead[size_t(column)], 0};
-    if (column < lead + MaxTemperatures)
-        return {THistoryField::Temperature, column - lead};
-    if (column < lead + MaxTemperatures + MaxCells)
-        return {THistoryField::Cell, column - lead - MaxTemperatures};
-    return {THistoryField::DeviceCode, 0};
-}
-
-QString fieldText(const RHistoryRecord &r, int rowNumber, const QString &deviceCode, RColumn column)
+QString fieldText(const RHistoryRecord &r, int rowNumber, const QString &deviceCode, RHistoryColumn column)
 {
     int cell = 1;
-    switch (column.What) {
+    switch (column.Field) {
     case THistoryField::Number: return QString::number(rowNumber);
     case THistoryField::PackNo: return QString::number(r.PackNo);
     case THistoryField::Time: return DeviceTimeText(r.Time);
@@ -112,23 +91,37 @@ QString fieldText(const RHistoryRecord &r, int rowNumber, const QString &deviceC
 
 int Count(Kind kind) { return kind == Kind::Alarm ? AlarmCount : DataCount; }
 
+RHistoryColumn ColumnOf(Kind kind, int column)
+{
+    const int lead = leadCount(kind);
+    if (column < 0 || column >= Count(kind))
+        return {THistoryField::Number, -1};
+    if (column < lead)
+        return {kind == Kind::Alarm ? AlarmLead[size_t(column)] : DataLead[size_t(column)], 0};
+    if (column < lead + MaxTemperatures)
+        return {THistoryField::Temperature, column - lead};
+    if (column < lead + MaxTemperatures + MaxCells)
+        return {THistoryField::Cell, column - lead - MaxTemperatures};
+    return {THistoryField::DeviceCode, 0};
+}
+
 QString DefaultHeader(Kind kind, int column)
 {
-    const RColumn c = columnOf(kind, column);
+    const RHistoryColumn c = ColumnOf(kind, column);
     if (c.Index < 0)
         return {};
-    switch (c.What) {
+    switch (c.Field) {
     case THistoryField::Temperature: return QStringLiteral("T%1(℃)").arg(c.Index + 1);
     case THistoryField::Cell: return QStringLiteral("V%1(mV)").arg(c.Index + 1, 2, 10, QLatin1Char('0'));
-    default: return QString::fromUtf8(lookOf(c.What).Design);
+    default: return QString::fromUtf8(lookOf(c.Field).Design);
     }
 }
 
 QString Header(Kind kind, int column)
 {
-    const RColumn c = columnOf(kind, column);
-    const RLook look = lookOf(c.What);
-    if (c.Index < 0 || look.TextId == 0 || c.What == THistoryField::Temperature || c.What == THistoryField::Cell)
+    const RHistoryColumn c = ColumnOf(kind, column);
+    const RLook look = lookOf(c.Field);
+    if (c.Index < 0 || look.TextId == 0 || c.Field == THistoryField::Temperature || c.Field == THistoryField::Cell)
         return DefaultHeader(kind, column);
     const QString text = TTextOper().GetText(look.TextId);
     return text.isEmpty() ? DefaultHeader(kind, column) : text + QString::fromUtf8(look.Suffix);
@@ -146,7 +139,7 @@ QStringList Headers(Kind kind)
 
 QString CellText(Kind kind, const RHistoryRecord &record, int rowNumber, const QString &deviceCode, int column)
 {
-    const RColumn c = columnOf(kind, column);
+    const RHistoryColumn c = ColumnOf(kind, column);
     if (c.Index < 0)
         return {};
     return fieldText(record, rowNumber, deviceCode, c);
@@ -158,7 +151,7 @@ QStringList RowTexts(Kind kind, const RHistoryRecord &record, int rowNumber, con
     const int count = Count(kind);
     texts.reserve(count);
     for (int c = 0; c < count; ++c)
-        texts << fieldText(record, rowNumber, deviceCode, columnOf(kind, c));
+        texts << fieldText(record, rowNumber, deviceCode, ColumnOf(kind, c));
     return texts;
 }
 

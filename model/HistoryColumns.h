@@ -35,6 +35,14 @@ enum class THistoryField : quint8 {
     DeviceCode,
 };
 
+// One column of a record row: what it shows and, for a sensor or a cell,
+// which one (0-based).
+struct RHistoryColumn
+{
+    THistoryField Field = THistoryField::Number;
+    int Index = 0;
+};
+
 namespace HistoryColumns {
 
 enum class Kind : quint8 { Data, Alarm };
@@ -42,6 +50,8 @@ enum class Kind : quint8 { Data, Alarm };
 constexpr int DataCount = 316;
 constexpr int AlarmCount = 318;
 int Count(Kind kind);
+// What a column shows; Index -1 for a column outside the table.
+RHistoryColumn ColumnOf(Kind kind, int column);
 
 // The design (simplified Chinese) header of a column.
 QString DefaultHeader(Kind kind, int column);

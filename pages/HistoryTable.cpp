@@ -1,67 +1,28 @@
 #include "pages/HistoryTable.h"
 
-#include "model/DevInfo.h"
-#include "model/TextIds.h"
-#include "model/TextOper.h"
-#include "model/DeviceTimeText.h"
-
-#include <array>
-
 namespace {
 
-// The columns before the temperature sensors.
-constexpr std::array DataLead{
-    THistoryField::Number,  THistoryField::PackNo,  THistoryField::Time, THistoryField::Mode,
-    THistoryField::Voltage, THistoryField::Current, THistoryField::Soc,  THistoryField::Lowest,
-    THistoryField::Highest, THistoryField::Ambient, THistoryField::Fet,
-};
-constexpr std::array AlarmLead{
-    THistoryField::Number,    THistoryField::PackNo,  THistoryField::Time,    THistoryField::Mode,
-    THistoryField::Voltage,   THistoryField::Current, THistoryField::Soc,     THistoryField::AlarmNumber,
-    THistoryField::AlarmText, THistoryField::Lowest,  THistoryField::Highest, THistoryField::Ambient,
-    THistoryField::Fet,
-};
-
-int leadCount(THistoryKind kind) { return kind == THistoryKind::Alarm ? int(AlarmLead.size()) : int(DataLead.size()); }
-
-struct RFieldLook
-{
-    const char *Design; // simplified-Chinese design header
-    quint16 TextId;     // 0: the design header stays
-    const char *Suffix; // appended to the language text
-    int Width;
-};
-
-RFieldLook lookOf(THistoryField field)
+int widthOf(THistoryField field)
 {
     switch (field) {
-    case THistoryField::Number: return {"序号", TextId::ColumnNumber, "", 40};
-    case THistoryField::PackNo: return {"PackNo", 0, "", 50};
-    case THistoryField::Time: return {"时间", TextId::ColumnTime, "", 120};
-    case THistoryField::Mode: return {"模式", TextId::ColumnMode, "", 60};
-    case THistoryField::Voltage: return {"电压(V)", TextId::ColumnVoltage, "(V)", 60};
-    case THistoryField::Current: return {"电流(A)", TextId::ColumnCurrent, "(A)", 60};
-    case THistoryField::Soc: return {"SOC(%)", 0, "", 50};
-    case THistoryField::AlarmNumber: return {"告警号", TextId::ColumnAlarmNumber, "", 50};
-    case THistoryField::AlarmText: return {"告警信息", TextId::ColumnAlarmText, "", 250};
-    case THistoryField::Lowest: return {"最低电压(mV)", TextId::LowestVoltage, "(mV)", 75};
-    case THistoryField::Highest: return {"最高电压(mV)", TextId::HighestVoltage, "(mV)", 75};
-    case THistoryField::Ambient: return {"环境(℃)", TextId::ColumnAmbient, "(℃)", 50};
-    case THistoryField::Fet: return {"FET(℃)", 0, "", 50};
-    case THistoryField::Temperature: return {"", 0, "", 40};
-    case THistoryField::Cell: return {"", 0, "", 50};
-    case THistoryField::DeviceCode: return {"设备编码", TextId::DeviceCode, "", 200};
+    case THistoryField::Number: return 40;
+    case THistoryField::Time: return 120;
+    case THistoryField::Mode:
+    case THistoryField::Voltage:
+    case THistoryField::Current: return 60;
+    case THistoryField::AlarmText: return 250;
+    case THistoryField::Lowest:
+    case THistoryField::Highest: return 75;
+    case THistoryField::Temperature: return 40;
+    case THistoryField::DeviceCode: return 200;
+    case THistoryField::PackNo:
+    case THistoryField::Soc:
+    case THistoryField::AlarmNumber:
+    case THistoryField::Ambient:
+    case THistoryField::Fet:
+    case THistoryField::Cell: break;
     }
-    return {"", 0, "", 50};
-}
-
-QString designHeader(RHistoryColumn column)
-{
-    switch (column.Field) {
-    case THistoryField::Temperature: return QStringLiteral("T%1(℃)").arg(column.Index + 1);
-    case THistoryField::Cell: return QStringLiteral("V%1(mV)").arg(column.Index + 1, 2, 10, QLatin1Char('0'));
-    default: return QString::fromUtf8(lookOf(column.Field).Design);
-    }
+    return 50;
 }
 
 } // namespace
@@ -78,30 +39,18 @@ THistoryTableModel::THistoryTableModel(THistoryKind kind, QObject *parent)
     SetDesignHeaders();
 }
 
-int THistoryTableModel::ColumnCountOf(THistoryKind kind) { return leadCount(kind) + MaxTemperatures + MaxCells + 1; }
+int THistoryTableModel::ColumnCountOf(THistoryKind kind) { return HistoryColumns::Count(kind); }
 
 RHistoryColumn THistoryTableModel::ColumnOf(THistoryKind kind, int column)
 {
-    const int lead = leadCount(kind);
-    if (column < 0)
-        return {};
-    if (column < lead)
-        return {kind == THistoryKind::Alarm ? AlarmLead[std::size_t(column)] : DataLead[std::size_t(column)], 0};
-    if (column < lead + MaxTemperatures)
-        return {THistoryField::Temperature, column - lead};
-    if (column < lead + MaxTemperatures + MaxCells)
-        return {THistoryField::Cell, column - lead - MaxTemperatures};
-    return {THistoryField::DeviceCode, 0};
+    return HistoryColumns::ColumnOf(kind, column);
 }
 
-int THistoryTableModel::ColumnWidth(THistoryKind kind, int column)
-{
-    return lookOf(ColumnOf(kind, column).Field).Width;
-}
+int THistoryTableModel::ColumnWidth(THistoryKind kind, int column) { return widthOf(ColumnOf(kind, column).Field); }
 
 QString THistoryTableModel::CellPairText(int cellNumber, quint16 millivolts)
 {
-    return QStringLiteral("%1->%2").arg(cellNumber, 2, 10, QLatin1Char('0')).arg(millivolts);
+    return HistoryColumns::CellPairText(cellNumber, millivolts);
 }
 
 void THistoryTableModel::Clear()
@@ -149,18 +98,13 @@ void THistoryTableModel::SetDesignHeaders()
     Headers.clear();
     Headers.reserve(count);
     for (int c = 0; c < count; ++c)
-        Headers << designHeader(ColumnOf(TableKind, c));
+        Headers << HistoryColumns::DefaultHeader(TableKind, c);
     emit headerDataChanged(Qt::Horizontal, 0, count - 1);
 }
 
 void THistoryTableModel::ApplyTexts()
 {
-    const TTextOper texts;
-    for (int c = 0; c < Headers.size(); ++c) {
-        const RFieldLook look = lookOf(ColumnOf(TableKind, c).Field);
-        if (look.TextId != 0)
-            Headers[c] = texts.GetText(look.TextId) + QString::fromUtf8(look.Suffix);
-    }
+    Headers = HistoryColumns::Headers(TableKind);
     emit headerDataChanged(Qt::Horizontal, 0, int(Headers.size()) - 1);
 }
 
@@ -168,37 +112,7 @@ QString THistoryTableModel::CellText(int row, int column) const
 {
     if (row < 0 || row >= RecordCount() || column < 0 || column >= columnCount())
         return {};
-    return FieldText(Records[std::size_t(row)], row, ColumnOf(TableKind, column));
-}
-
-QString THistoryTableModel::FieldText(const RHistoryRecord &r, int row, RHistoryColumn column) const
-{
-    int cell = 1;
-    switch (column.Field) {
-    case THistoryField::Number: return QString::number(row + 1);
-    case THistoryField::PackNo: return QString::number(r.PackNo);
-    case THistoryField::Time: return DeviceTimeText(r.Time);
-    case THistoryField::Mode: return TDevInfo::WorkStateText(r.WorkState);
-    case THistoryField::Voltage: return r.Voltage.Format(3);
-    case THistoryField::Current: return r.Current.Format(3);
-    case THistoryField::Soc: return QString::number(r.SOC);
-    case THistoryField::AlarmNumber: return QString::number(r.AlarmCode);
-    case THistoryField::AlarmText: return TTextOper().GetAlarmText(r.AlarmCode);
-    case THistoryField::Lowest: {
-        const quint16 mv = TDevInfo::MinNonZeroValue(r.CellVoltage, cell);
-        return CellPairText(cell, mv);
-    }
-    case THistoryField::Highest: {
-        const quint16 mv = TDevInfo::MaxValue(r.CellVoltage, cell);
-        return CellPairText(cell, mv);
-    }
-    case THistoryField::Ambient: return r.AmbientTemperature.Format(1);
-    case THistoryField::Fet: return r.FetTemperature.Format(1);
-    case THistoryField::Temperature: return r.Temperature[std::size_t(column.Index)].Format(1);
-    case THistoryField::Cell: return QString::number(r.CellVoltage[std::size_t(column.Index)]);
-    case THistoryField::DeviceCode: return Code;
-    }
-    return {};
+    return HistoryColumns::CellText(TableKind, Records[std::size_t(row)], row + 1, Code, column);
 }
 
 int THistoryTableModel::rowCount(const QModelIndex &parent) const

@@ -22,13 +22,10 @@
 
 #include <vector>
 
-enum class THistoryKind : quint8 { Data, Alarm };
-
-struct RHistoryColumn
-{
-    THistoryField Field = THistoryField::Number;
-    int Index = 0; // sensor or cell index (0-based) for Temperature and Cell
-};
+// The layout, headers and cell texts are the model's (model/HistoryColumns.h),
+// the same the command-line tool's download writes; this table adds the
+// column widths and keeps the rows.
+using THistoryKind = HistoryColumns::Kind;
 
 // Row colours of every data grid: even grid rows (counting the header as row
 // 0) pale yellow, odd ones pale blue. `dataRow` counts from 0 for the first
@@ -77,8 +74,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QString FieldText(const RHistoryRecord &record, int row, RHistoryColumn column) const;
-
     THistoryKind TableKind;
     std::vector<RHistoryRecord> Records;
     QString Code;
