@@ -76,9 +76,9 @@ public:
     static int UsualMs(TPollPause pause);
 
     // session: the selection, pack count, port and device model the loop
-    // follows (its DevInfo must exist); window: the object that carries out the updates, living on the window
-    // thread; view: its update operations; pacer: see TPollPacer. The thread
-    // starts at once.
+    // follows (its DevInfo must exist); window: the object that carries out
+    // the updates, living on the window thread; view: its update operations;
+    // pacer: see TPollPacer. The thread starts at once.
     TThreadPack(TSession &session, QObject *window, TPollWindow &view, TPollPacer pacer = {});
     ~TThreadPack() override;
 

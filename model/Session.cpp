@@ -134,15 +134,6 @@ void TSession::WritePackCount() const { CurrentSettings().Save(SettingsFile(), R
 void TSession::WritePackRead() const { CurrentSettings().Save(SettingsFile(), RSettings::EKey::PackRead); }
 void TSession::WritePort() const { CurrentSettings().Save(SettingsFile(), RSettings::EKey::Port); }
 
-int TSession::ReadSpreadLimit() const { return int(RSettings::Read(SettingsFile()).SpreadLimit); }
-
-void TSession::WriteSpreadLimit(int mv) const
-{
-    RSettings settings;
-    settings.SpreadLimit = mv;
-    settings.Save(SettingsFile(), RSettings::EKey::SpreadLimit);
-}
-
 void TSession::Start()
 {
     AppPath = ChooseAppPath(&StartNotices);

@@ -86,10 +86,6 @@ public:
     void WritePackCount() const;
     void WritePackRead() const;
     void WritePort() const;
-    // The cell spread limit of the cell overview, mV, 0..MaxSpreadLimit (see
-    // model/Settings.h); 0 (the default) gives no warning.
-    int ReadSpreadLimit() const;
-    void WriteSpreadLimit(int mv) const;
 
 private:
     // The settings as the session holds them now, for saving one key.

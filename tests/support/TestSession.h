@@ -16,15 +16,13 @@ struct TTestSession
     QTemporaryDir Config;
     TSession Session;
 
-    // Points the program's folders at Home and Config; with `start`, starts
-    // the session there in `language`.
-    explicit TTestSession(int language = 0, bool start = true)
+    // Points the program's folders at Home and Config and starts the session
+    // there in `language`.
+    explicit TTestSession(int language = 0)
     {
         qputenv("VELMORA_HOME", Home.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", Config.path().toLocal8Bit());
         QStandardPaths::setTestModeEnabled(true);
-        if (!start)
-            return;
         Session.Start();
         SetLanguage(language);
     }
